@@ -236,20 +236,21 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-    RunCommand({"Initialize LCD"}, [this] { InitLCD(bus_); });
+    RunCommand(CommandKind::InitializeLCD, [this] { InitLCD(bus_); });
 }
 
 void TForm1::Button3Click() {
-    RunCommand({"Clear Display", 4266}, [this] { ClearDisplay(bus_); });
+    RunCommand(CommandKind::ClearDisplay, [this] { ClearDisplay(bus_); });
 }
 
 void TForm1::Button4Click() {
-    RunCommand({"Write Text"}, [this, lines = FirstLines(Memo1->toPlainText(), DisplayPages),
-                                smallFont = CheckBox1->isChecked()] { WriteText(bus_, lines, smallFont); });
+    RunCommand(CommandKind::WriteText,
+               [this, lines = FirstLines(Memo1->toPlainText(), DisplayPages),
+                smallFont = CheckBox1->isChecked()] { WriteText(bus_, lines, smallFont); });
 }
 
 void TForm1::Button5Click() {
-    RunCommand({"Draw Picture", 4256}, [this] { DrawPicture(bus_); });
+    RunCommand(CommandKind::DrawPicture, [this] { DrawPicture(bus_); });
 }
 
 void TForm1::Button6Click() {
@@ -258,7 +259,7 @@ void TForm1::Button6Click() {
     }
     testProgress_.page = -1;
     testProgress_.step = -1;
-    RunCommand({"Test"},
+    RunCommand(CommandKind::Test,
                [this, pause = testStepPause] { RunTest(bus_, runner_.Signal(), testProgress_, pause); });
 }
 
@@ -275,7 +276,7 @@ void TForm1::Button8Click() {
         dialogs_->ShowMessage(CouldNotShowBitmap);
         return;
     }
-    RunCommand({"Show BMP", 4256, true}, [this, path = QFile::encodeName(fileName).toStdString()] {
+    RunCommand(CommandKind::ShowBMP, [this, path = QFile::encodeName(fileName).toStdString()] {
         ShowBMPOnDisplay(bus_, bitmap_, path);
     });
 }
@@ -297,14 +298,14 @@ void TForm1::StopClick() {
     runner_.RequestStop();
 }
 
-void TForm1::RunCommand(const RunningCommand& command, std::function<void()> body) {
+void TForm1::RunCommand(CommandKind kind, std::function<void()> body) {
     if (runner_.IsRunning() || closing_) {
         return;
     }
-    if (!command.reportsAsShowBMP) {
+    if (kind != CommandKind::ShowBMP) {
         bitmapNote_.clear();
     }
-    command_ = command;
+    command_ = kind;
     commandDone_ = false;
     delayText_.SetText(Edit1->text().toStdString());
     recorder_.Clear();
@@ -324,19 +325,19 @@ void TForm1::CommandFinished(CommandRunner::Outcome outcome, const QString& erro
     switch (outcome) {
         case CommandRunner::Outcome::Done:
             commandDone_ = true;
-            lastOutcome_ = QString("%1 done in %2 s.").arg(command_.name, seconds);
+            lastOutcome_ = QString("%1 done in %2 s.").arg(CommandName(command_), seconds);
             break;
         case CommandRunner::Outcome::Stopped:
-            lastOutcome_ = QString("%1 stopped after %2 s.").arg(command_.name, seconds);
+            lastOutcome_ = QString("%1 stopped after %2 s.").arg(CommandName(command_), seconds);
             break;
         case CommandRunner::Outcome::Failed:
-            lastOutcome_ = QString("%1 failed: %2").arg(command_.name, errorText);
+            lastOutcome_ = QString("%1 failed: %2").arg(CommandName(command_), errorText);
             break;
     }
     SetCommandControlsEnabled(true);
     UpdateStatus();
     if (outcome == CommandRunner::Outcome::Failed && !closing_) {
-        if (command_.reportsAsShowBMP) {
+        if (command_ == CommandKind::ShowBMP) {
             dialogs_->ShowMessage(CouldNotShowBitmap);
         } else {
             dialogs_->ShowException(errorText);
@@ -370,14 +371,14 @@ QString TForm1::CommandState(std::uint64_t writes) const {
     if (!runner_.IsRunning()) {
         return lastOutcome_;
     }
-    if (command_.name == "Test") {
+    if (command_ == CommandKind::Test) {
         const int page = testProgress_.page;
         return page < 0 ? QString("Test running.")
                         : QString("Test running: page %1 of 8, step %2 of 128.")
                               .arg(page + 1)
                               .arg(testProgress_.step + 1);
     }
-    return QString("%1 running: %2 port writes.").arg(command_.name).arg(writes);
+    return QString("%1 running: %2 port writes.").arg(CommandName(command_)).arg(writes);
 }
 
 void TForm1::UpdateStatus() {
@@ -398,12 +399,8 @@ void TForm1::UpdateStatus() {
 
     int percent = runner_.IsRunning() || !commandDone_ ? 0 : 100;
     if (runner_.IsRunning()) {
-        if (command_.name == "Test") {
-            const int done = std::max(0, testProgress_.page * 128 + testProgress_.step);
-            percent = done * 100 / (8 * 128);
-        } else if (command_.expectedWrites > 0) {
-            percent = static_cast<int>(
-                std::min<std::uint64_t>(100, writes * 100 / static_cast<unsigned>(command_.expectedWrites)));
+        if (const std::uint64_t expected = ExpectedPortWrites(command_); expected > 0) {
+            percent = static_cast<int>(std::min<std::uint64_t>(100, writes * 100 / expected));
         }
     }
     progress_->setValue(percent);

@@ -7,7 +7,7 @@
 
 #include "CommandRunner.h"
 #include "Dialogs.h"
-#include "PanelCommands.h"
+#include "commands/Commands.h"
 #include "display/DelaySource.h"
 #include "display/DisplayBus.h"
 #include "display/PortSystemCalls.h"
@@ -81,15 +81,9 @@ class TForm1 : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
-    struct RunningCommand {
-        QString name;
-        int expectedWrites = 0;  // 0 when not known in advance
-        bool reportsAsShowBMP = false;
-    };
-
     void BuildControls();
     void BuildModulePanel();
-    void RunCommand(const RunningCommand& command, std::function<void()> body);
+    void RunCommand(CommandKind kind, std::function<void()> body);
     void CommandFinished(CommandRunner::Outcome outcome, const QString& errorText);
     void SetCommandControlsEnabled(bool enabled);
     void UpdateStatus();
@@ -107,7 +101,7 @@ class TForm1 : public QWidget {
     BitmapImport bitmap_;
     TestProgress testProgress_;
 
-    RunningCommand command_;
+    CommandKind command_ = CommandKind::InitializeLCD;
     QString lastOutcome_;
     QString bitmapNote_;
     std::uint64_t writesAtStart_ = 0;

@@ -1,10 +1,11 @@
 #pragma once
 
-// The bodies of the window's commands. They run on the command thread and touch no widget: what they
-// read of the window comes in as a snapshot taken when the button was pressed.
+// The bodies of the display commands, shared by the window and the command line. They touch nothing but
+// the bus they are given: whatever they read of the window or the command line comes in as arguments.
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,15 @@ namespace lcd {
 class BitmapImport;
 class DisplayBus;
 class StopSignal;
+
+enum class CommandKind { InitializeLCD, ClearDisplay, WriteText, DrawPicture, Test, ShowBMP };
+
+// The name a person knows the command by: "Initialize LCD", "Clear Display", ...
+const char* CommandName(CommandKind kind);
+
+// How many port writes the command makes when it runs to its end, for a progress bar; 0 when that depends
+// on its arguments (Write Text).
+std::uint64_t ExpectedPortWrites(CommandKind kind);
 
 // Where the Test command is, for the status line: page 0-7 and step 0-127, -1 before it starts.
 struct TestProgress {

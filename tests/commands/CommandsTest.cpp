@@ -1,0 +1,157 @@
+// The commands on a bus whose writes reach both a recorder and the module model, checked by their port
+// traffic and by what the module then shows.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BusFixture.h"
+#include "commands/Commands.h"
+#include "display/ControllerAddressing.h"
+#include "drawing/BitmapFiles.h"
+#include "drawing/BitmapImport.h"
+#include "module/ModuleModel.h"
+
+namespace lcd::testing {
+namespace {
+
+class CommandsTest : public BusFixture {
+  protected:
+    CommandsTest() { port.AttachListener(module); }
+
+    // The byte of one page and column as the module shows it: bit k lit for row 8 * page + k.
+    std::uint8_t Shown(int page, int column) const {
+        const ModuleSnapshot snapshot = module.Snapshot();
+        std::uint8_t byte = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            byte |= snapshot.PixelOn(column, page * 8 + bit) ? (1u << bit) : 0u;
+        }
+        return byte;
+    }
+
+    std::vector<std::uint8_t> ShownPage(int page, int from, int count) const {
+        std::vector<std::uint8_t> bytes;
+        for (int column = from; column < from + count; ++column) {
+            bytes.push_back(Shown(page, column));
+        }
+        return bytes;
+    }
+
+    bool PageBlankOutside(int page, int from, int to) const {
+        for (int column = 0; column < 128; ++column) {
+            if ((column < from || column > to) && Shown(page, column) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    ModuleModel module;
+};
+
+// Write counts worked out by hand: an instruction to both halves is 10 writes, a data byte 4; a page of a
+// whole-screen transfer is its page and column instructions (20) and 128 bytes (512), 532 in all.
+TEST_F(CommandsTest, EachCommandMakesTheWritesItsProgressCountsOn) {
+    struct Row {
+        CommandKind kind;
+        std::uint64_t writes;
+    };
+    // Initialize LCD: display on (10), Clear (10 + 8 * 532), five banner lines each addressed (20) and
+    // six columns a character (24) for 12 + 4 * 13 = 64 characters.
+    // Test: per page, 128 steps of two addressed glyphs (40) and 1240 glyph bytes cut at the edge.
+    const Row rows[] = {
+        {CommandKind::InitializeLCD, 10 + 10 + 8 * 532 + 5 * 20 + 64 * 24},
+        {CommandKind::ClearDisplay, 10 + 8 * 532},
+        {CommandKind::DrawPicture, 8 * 532},
+        {CommandKind::ShowBMP, 8 * 532},
+        {CommandKind::Test, 8 * (128 * 40 + 1240 * 4)},
+        {CommandKind::WriteText, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ExpectedPortWrites(row.kind), row.writes) << CommandName(row.kind);
+    }
+
+    const auto writesOf = [this](auto command) {
+        recorder.writes.clear();
+        command();
+        return recorder.writes.size();
+    };
+    EXPECT_EQ(writesOf([this] { InitLCD(bus); }), rows[0].writes);
+    EXPECT_EQ(writesOf([this] { ClearDisplay(bus); }), rows[1].writes);
+    EXPECT_EQ(writesOf([this] { DrawPicture(bus); }), rows[2].writes);
+    TestProgress progress;
+    EXPECT_EQ(writesOf([&] { RunTest(bus, stop, progress, std::chrono::milliseconds(0)); }), rows[4].writes);
+}
+
+TEST_F(CommandsTest, InitializeLcdSwitchesOnClearsAndDrawsTheBanner) {
+    InitLCD(bus);
+    const ModuleSnapshot snapshot = module.Snapshot();
+    EXPECT_TRUE(snapshot.controllers[0].displayOn);
+    EXPECT_TRUE(snapshot.controllers[1].displayOn);
+    // "PrintLCDText" streamed from column 0: P, then its blank sixth column, then r.
+    EXPECT_EQ(ShownPage(0, 0, 12), (std::vector<std::uint8_t>{0x7F, 0x09, 0x09, 0x09, 0x06, 0x00, 0x7C, 0x08,
+                                                              0x04, 0x04, 0x08, 0x00}));
+    EXPECT_TRUE(PageBlankOutside(0, 0, 71));
+    // "SetLCDXY(2,6)" from cell 2 of page 6: S at column 12.
+    EXPECT_EQ(ShownPage(6, 12, 5), (std::vector<std::uint8_t>{0x46, 0x49, 0x49, 0x49, 0x31}));
+    EXPECT_TRUE(PageBlankOutside(6, 12, 89));
+    for (const int page : {4, 5, 7}) {
+        EXPECT_TRUE(PageBlankOutside(page, 128, 128)) << "page " << page;
+    }
+}
+
+TEST_F(CommandsTest, WriteTextDrawsEachMemoLineOnItsPageWithoutClearing) {
+    LCDDisplayOn(bus);
+    ClearDisplay(bus);
+    WriteText(bus, {"Memo1"}, false);
+    // Large-font M: 8 columns at 0-7, and the line ends at column 39.
+    EXPECT_NE(Shown(0, 0), 0);
+    EXPECT_TRUE(PageBlankOutside(0, 0, 39));
+
+    WriteText(bus, {"", "AB"}, true);
+    EXPECT_EQ(ShownPage(1, 0, 11),
+              (std::vector<std::uint8_t>{0x7E, 0x11, 0x11, 0x11, 0x7E, 0x00, 0x7F, 0x49, 0x49, 0x49, 0x36}));
+    EXPECT_NE(Shown(0, 0), 0) << "an empty memo line leaves its page alone";
+}
+
+TEST_F(CommandsTest, TestLeavesEveryPageBlank) {
+    LCDDisplayOn(bus);
+    DrawPicture(bus);
+    ASSERT_FALSE(PageBlankOutside(3, 128, 128));
+    TestProgress progress;
+    RunTest(bus, stop, progress, std::chrono::milliseconds(0));
+    for (int page = 0; page < 8; ++page) {
+        EXPECT_TRUE(PageBlankOutside(page, 128, 128)) << "page " << page;
+    }
+    EXPECT_EQ(progress.page, 7);
+    EXPECT_EQ(progress.step, 127);
+}
+
+TEST_F(CommandsTest, ShowBmpLightsTheFilesBlackPixels) {
+    ScratchDirectory folder;
+    // All white but the top-left pixel (offset 1070, the top row's first byte) and the bottom row.
+    std::vector<std::uint8_t> file = MonochromeFile(0xFF, {{1070, 0x7F}});
+    for (std::size_t i = 62; i < 78; ++i) {
+        file[i] = 0x00;
+    }
+    const std::string path = folder.Write("picture.bmp", file);
+    BitmapImport bitmap;
+    LCDDisplayOn(bus);
+    ShowBMPOnDisplay(bus, bitmap, path);
+    EXPECT_EQ(Shown(0, 0), 0x01);
+    EXPECT_EQ(Shown(0, 1), 0x00);
+    EXPECT_EQ(Shown(7, 64), 0x80);
+    EXPECT_TRUE(PageBlankOutside(3, 128, 128));
+}
+
+TEST_F(CommandsTest, ShowBmpOfAMissingFileSendsNothing) {
+    BitmapImport bitmap;
+    EXPECT_THROW(ShowBMPOnDisplay(bus, bitmap, "/nonexistent/picture.bmp"), std::runtime_error);
+    EXPECT_TRUE(recorder.writes.empty());
+}
+
+}  // namespace
+}  // namespace lcd::testing

@@ -51,6 +51,9 @@ class BusRecorder : public PortWriteListener {
     std::size_t WriteCount() const { return writes_.size(); }
     bool Overflowed() const { return overflowed_; }
     const std::vector<RecordedWrite>& Writes() const { return writes_; }
+    // The registers as they stood when this recording began.
+    std::uint8_t StartControl() const { return startControl_; }
+    std::uint8_t StartData() const { return startData_; }
 
     void WriteVcd(std::ostream& out) const;
     // Throws std::runtime_error naming the file and the reason when it cannot be written.

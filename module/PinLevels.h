@@ -17,6 +17,11 @@ struct PinLevels {
         return PinLevels{(control & 0x01) == 0, (control & 0x08) == 0, (control & 0x02) == 0,
                          (control & 0x04) != 0};
     }
+    // The control-register value that gives these levels through the correct wiring, bits 4-7 clear.
+    constexpr std::uint8_t ToControl() const {
+        return static_cast<std::uint8_t>((e ? 0x00 : 0x01) | (cs1 ? 0x00 : 0x02) | (cs2 ? 0x04 : 0x00) |
+                                         (di ? 0x00 : 0x08));
+    }
     friend constexpr bool operator==(PinLevels, PinLevels) = default;
 };
 

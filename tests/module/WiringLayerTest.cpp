@@ -1,0 +1,249 @@
+// Each wiring fault on a short bus sequence, with what the two controllers end up holding worked out by
+// hand from the wires: the faults bend instructions, move writes between halves and shift the moment of
+// the latch, which no transform of the finished picture could do.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ModuleDriver.h"
+#include "module/ModuleModel.h"
+#include "module/WiringLayer.h"
+
+namespace lcd::testing {
+namespace {
+
+struct Registers {
+    bool displayOn;
+    std::uint8_t page;
+    std::uint8_t y;
+    std::uint8_t startLine;
+};
+
+struct RamCell {
+    int controller;  // 0 left, 1 right
+    int page;
+    int y;
+    std::uint8_t byte;
+};
+
+struct FaultCase {
+    std::string fault;
+    std::function<void(ModuleDriver&)> drive;
+    Registers left;
+    Registers right;
+    std::vector<RamCell> written = {};  // every other RAM byte keeps its power-up value
+    std::uint64_t unknownInstructions = 0;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.fault;
+}
+std::string CaseName(const ::testing::TestParamInfo<FaultCase>& row) {
+    std::string name;
+    for (const char c : row.param.fault) {
+        name += c == '-' ? '_' : c;
+    }
+    return name;
+}
+
+// Where every case starts: both halves switched on through the correct wiring, page, Y and start line 0.
+constexpr Registers On{true, 0, 0, 0};
+
+class FaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(FaultTest, ControllersHoldWhatTheFaultyWiresDeliver) {
+    const FaultCase& c = GetParam();
+    const std::optional<WiringFault> fault = ParseFault(c.fault);
+    ASSERT_TRUE(fault.has_value()) << c.fault;
+    ModuleModel model;
+    WiringLayer wiring(model);
+    ModuleDriver driver(wiring);
+    driver.Instruction(0x3F, Both);
+    const ModuleSnapshot before = model.Snapshot();
+    wiring.SetFault(*fault);
+    c.drive(driver);
+    const ModuleSnapshot after = model.Snapshot();
+
+    const Registers expected[2] = {c.left, c.right};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "left" : "right");
+        const ControllerState& state = after.controllers[static_cast<std::size_t>(i)];
+        EXPECT_EQ(state.displayOn, expected[i].displayOn);
+        EXPECT_EQ(state.page, expected[i].page);
+        EXPECT_EQ(state.y, expected[i].y);
+        EXPECT_EQ(state.startLine, expected[i].startLine);
+        auto ram = before.controllers[static_cast<std::size_t>(i)].ram;
+        for (const RamCell& cell : c.written) {
+            if (cell.controller == i) {
+                ram[static_cast<std::size_t>(cell.page * 64 + cell.y)] = cell.byte;
+            }
+        }
+        EXPECT_EQ(state.ram, ram);
+    }
+    EXPECT_EQ(after.unknownInstructions, c.unknownInstructions);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfFault, FaultTest,
+                         ::testing::
+                             Values(
+                                 FaultCase{"none",
+                                           [](ModuleDriver& d) {
+                                               d.Instruction(0x45, Left);
+                                               d.DataByte(0xFF, Left);
+                                           },
+                                           {true, 0, 6, 0},
+                                           On,
+                                           {{0, 0, 5, 0xFF}}},
+                                 // Bit 3 of every byte is lost on its way in.
+                                 FaultCase{"d3-low",
+                                           [](ModuleDriver& d) { d.DataByte(0xFF, Left); },
+                                           {true, 0, 1, 0},
+                                           On,
+                                           {{0, 0, 0, 0xF7}}},
+                                 FaultCase{"d3-high",
+                                           [](ModuleDriver& d) { d.DataByte(0x00, Left); },
+                                           {true, 0, 1, 0},
+                                           On,
+                                           {{0, 0, 0, 0x08}}},
+                                 // Display on (0x3F) arrives as display off (0x3E).
+                                 FaultCase{"d0-low",
+                                           [](ModuleDriver& d) { d.Instruction(0x3F, Both); },
+                                           {false, 0, 0, 0},
+                                           {false, 0, 0, 0}},
+                                 // Set Y 1 (0x41) arrives as set Y 3 (0x43).
+                                 FaultCase{"d1-high",
+                                           [](ModuleDriver& d) { d.Instruction(0x41, Right); },
+                                           On,
+                                           {true, 0, 3, 0}},
+                                 // Set Y 5 (0x45) arrives as 0x05, which is no instruction; a byte 0x40 as
+                                 // 0x00.
+                                 FaultCase{"d6-low",
+                                           [](ModuleDriver& d) {
+                                               d.Instruction(0x45, Left);
+                                               d.DataByte(0x40, Left);
+                                           },
+                                           {true, 0, 1, 0},
+                                           On,
+                                           {{0, 0, 0, 0x00}},
+                                           1},
+                                 // Set page 1 (0xB9) arrives as start line 57 (0xF9).
+                                 FaultCase{"d6-high",
+                                           [](ModuleDriver& d) { d.Instruction(0xB9, Left); },
+                                           {true, 0, 0, 57},
+                                           On},
+                                 // Set page 7 (0xBF) arrives as display on (0x3F), set page 6 (0xBE) as
+                                 // display off (0x3E).
+                                 FaultCase{"d7-low",
+                                           [](ModuleDriver& d) { d.Instruction(0xBE, Right); },
+                                           On,
+                                           {false, 0, 0, 0}},
+                                 // Set Y 5 (0x45) arrives as start line 5 (0xC5).
+                                 FaultCase{"d7-high",
+                                           [](ModuleDriver& d) { d.Instruction(0x45, Left); },
+                                           {true, 0, 0, 5},
+                                           On},
+                                 // Set Y 4 (0x44) arrives as set Y 32 (0x60); a byte 0x04 lights row 5
+                                 // instead of row 2.
+                                 FaultCase{"d2-d5",
+                                           [](ModuleDriver& d) {
+                                               d.Instruction(0x44, Left);
+                                               d.DataByte(0x04, Left);
+                                           },
+                                           {true, 0, 33, 0},
+                                           On,
+                                           {{0, 0, 32, 0x20}}},
+                                 FaultCase{"d0-d7",
+                                           [](ModuleDriver& d) { d.DataByte(0x01, Right); },
+                                           On,
+                                           {true, 0, 1, 0},
+                                           {{1, 0, 0, 0x80}}},
+                                 // The left half's Y address and data both land in the right half.
+                                 FaultCase{"cs-swapped",
+                                           [](ModuleDriver& d) {
+                                               d.Instruction(0x45, Left);
+                                               d.DataByte(0xAA, Left);
+                                           },
+                                           On,
+                                           {true, 0, 6, 0},
+                                           {{1, 0, 5, 0xAA}}},
+                                 // Both selects high selects neither; both low selects both; one half's
+                                 // writes reach the other.
+                                 FaultCase{"cs-active-low",
+                                           [](ModuleDriver& d) {
+                                               d.Instruction(0x45, Both);
+                                               d.Instruction(0x46, Neither);
+                                               d.DataByte(0xAA, Right);
+                                           },
+                                           {true, 0, 7, 0},
+                                           {true, 0, 6, 0},
+                                           {{0, 0, 6, 0xAA}}},
+                                 FaultCase{"cs1-open",
+                                           [](ModuleDriver& d) {
+                                               d.DataByte(0xAA, Left);
+                                               d.DataByte(0x55, Both);
+                                           },
+                                           On,
+                                           {true, 0, 1, 0},
+                                           {{1, 0, 0, 0x55}}},
+                                 FaultCase{"cs2-open",
+                                           [](ModuleDriver& d) {
+                                               d.DataByte(0xAA, Right);
+                                               d.DataByte(0x55, Both);
+                                           },
+                                           {true, 0, 1, 0},
+                                           On,
+                                           {{0, 0, 0, 0x55}}},
+                                 FaultCase{"e-open",
+                                           [](ModuleDriver& d) {
+                                               d.Instruction(0x3E, Both);
+                                               d.DataByte(0xFF, Left);
+                                           },
+                                           On, On},
+                                 // A data byte 0x45 is taken as set Y 5.
+                                 FaultCase{"di-stuck-low",
+                                           [](ModuleDriver& d) { d.DataByte(0x45, Left); },
+                                           {true, 0, 5, 0},
+                                           On,
+                                           {}},
+                                 // Set page 1 (0xB9) is stored as a data byte.
+                                 FaultCase{
+                                     "di-stuck-high", [](ModuleDriver& d) { d.Instruction(0xB9, Left); }, {true, 0, 1, 0}, On, {{0, 0, 0, 0xB9}}},
+                                 // The data write raises E and leaves it high; the next instruction's first
+                                 // control write lowers it with D/I low, so the byte still on the data lines
+                                 // (0x47) is taken as set Y 7, and the set page that follows never latches.
+                                 FaultCase{
+                                     "e-di-swapped",
+                                     [](ModuleDriver& d) {
+                                         d.DataByte(0x47, Left);
+                                         d.Instruction(0xB9, Left);
+                                     },
+                                     {true, 0, 7, 0},
+                                     On}),
+                         CaseName);
+
+TEST(PinLevels, ToControlGivesBackTheFourBitsThatReachPins) {
+    for (int control = 0; control < 256; ++control) {
+        const auto value = static_cast<std::uint8_t>(control);
+        EXPECT_EQ(PinLevels::FromControl(value).ToControl(), value & 0x0F) << control;
+    }
+}
+
+// Rewiring while the port holds a data write's idle state (control 0x01: E low, D/I high) under
+// e-di-swapped puts E high at once, and the next instruction's first write then latches.
+TEST(WiringLayer, RewiringSetsThePinsAtOnce) {
+    ModuleModel model;
+    WiringLayer wiring(model);
+    ModuleDriver driver(wiring);
+    driver.Instruction(0x3F, Left);
+    driver.DataByte(0x47, Left);
+    wiring.SetFault(*ParseFault("e-di-swapped"));
+    EXPECT_EQ(wiring.Fault(), ParseFault("e-di-swapped"));
+    driver.Instruction(0xB8, Left);
+    EXPECT_EQ(model.Snapshot().controllers[0].y, 7) << "0x47 must have been taken as set Y 7";
+}
+
+}  // namespace
+}  // namespace lcd::testing

@@ -1,8 +1,6 @@
 #include "FaultReplay.h"
 
 #include "display/PortRegisters.h"
-#include "module/ModuleModel.h"
-#include "module/WiringLayer.h"
 
 namespace lcd {
 
@@ -10,19 +8,52 @@ ReplayTrace TraceOf(const BusRecorder& recorder) {
     return ReplayTrace{recorder.Writes(), recorder.StartControl(), recorder.StartData()};
 }
 
-PageBuffer ReplayImage(const ReplayTrace& trace, WiringFault fault) {
-    ModuleModel model;
-    WiringLayer wiring(model);
-    wiring.SetFault(fault);
-    // The port held these registers before the module was switched on, so they are no edge of E.
-    const std::int64_t start = trace.writes.empty() ? 0 : trace.writes.front().timestampNs;
-    wiring.PortWritten(DataRegister, trace.startData, start);
-    wiring.PortWritten(ControlRegister, trace.startControl, start);
-    model.PowerCycle();
-    for (const RecordedWrite& write : trace.writes) {
-        wiring.PortWritten(write.address, write.value, write.timestampNs);
+WiredModule::WiredModule(WiringFault fault, std::uint8_t startControl, std::uint8_t startData) {
+    wiring_.SetFault(fault);
+    wiring_.PortWritten(DataRegister, startData, 0);
+    wiring_.PortWritten(ControlRegister, startControl, 0);
+    // Whatever those levels did to the controllers happened before power came.
+    model_.PowerCycle();
+}
+
+EveryWiring::EveryWiring(std::uint8_t startControl, std::uint8_t startData) {
+    modules_.reserve(AllFaults().size() + 1);
+    modules_.push_back(std::make_unique<WiredModule>(CorrectWiring, startControl, startData));
+    for (const WiringFault fault : AllFaults()) {
+        modules_.push_back(std::make_unique<WiredModule>(fault, startControl, startData));
     }
-    return model.Snapshot().Image();
+}
+
+void EveryWiring::PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) {
+    for (const auto& module : modules_) {
+        module->PortWritten(address, value, timestampNs);
+    }
+}
+
+std::vector<PageBuffer> EveryWiring::Images() const {
+    std::vector<PageBuffer> images;
+    images.reserve(modules_.size());
+    for (const auto& module : modules_) {
+        images.push_back(module->Image());
+    }
+    return images;
+}
+
+namespace {
+
+template <typename Listener>
+void Replay(const ReplayTrace& trace, Listener& listener) {
+    for (const RecordedWrite& write : trace.writes) {
+        listener.PortWritten(write.address, write.value, write.timestampNs);
+    }
+}
+
+}  // namespace
+
+PageBuffer ReplayImage(const ReplayTrace& trace, WiringFault fault) {
+    WiredModule module(fault, trace.startControl, trace.startData);
+    Replay(trace, module);
+    return module.Image();
 }
 
 std::vector<FaultGroup> GroupByImage(const std::vector<PageBuffer>& images) {
@@ -46,13 +77,9 @@ std::vector<FaultGroup> GroupByImage(const std::vector<PageBuffer>& images) {
 }
 
 std::vector<FaultGroup> ReplayAllWirings(const ReplayTrace& trace) {
-    std::vector<PageBuffer> images;
-    images.reserve(AllFaults().size() + 1);
-    images.push_back(ReplayImage(trace, CorrectWiring));
-    for (const WiringFault fault : AllFaults()) {
-        images.push_back(ReplayImage(trace, fault));
-    }
-    return GroupByImage(images);
+    EveryWiring wirings(trace.startControl, trace.startData);
+    Replay(trace, wirings);
+    return GroupByImage(wirings.Images());
 }
 
 }  // namespace lcd

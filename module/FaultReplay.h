@@ -4,9 +4,14 @@
 #include <span>
 #include <vector>
 
+#include <memory>
+
 #include "display/PageBuffer.h"
+#include "display/PortWriteListener.h"
 #include "module/BusRecorder.h"
+#include "module/ModuleModel.h"
 #include "module/WiringFault.h"
+#include "module/WiringLayer.h"
 
 namespace lcd {
 
@@ -18,6 +23,38 @@ struct ReplayTrace {
 };
 
 ReplayTrace TraceOf(const BusRecorder& recorder);
+
+// A module just switched on behind one wiring, while the port held the given registers (so they make
+// no edge of E).
+class WiredModule : public PortWriteListener {
+  public:
+    explicit WiredModule(WiringFault fault, std::uint8_t startControl = IdleControlValue,
+                         std::uint8_t startData = IdleDataValue);
+
+    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override {
+        wiring_.PortWritten(address, value, timestampNs);
+    }
+    PageBuffer Image() const { return model_.Snapshot().Image(); }
+
+  private:
+    ModuleModel model_;
+    WiringLayer wiring_{model_};
+};
+
+// The correct wiring and every single fault side by side, all hearing the same writes: one run of a
+// command shows what each wiring makes of it.
+class EveryWiring : public PortWriteListener {
+  public:
+    explicit EveryWiring(std::uint8_t startControl = IdleControlValue,
+                         std::uint8_t startData = IdleDataValue);
+
+    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override;
+    // [0] the correct wiring, [i + 1] AllFaults()[i].
+    std::vector<PageBuffer> Images() const;
+
+  private:
+    std::vector<std::unique_ptr<WiredModule>> modules_;
+};
 
 // What a module just switched on, while the port held the trace's start registers, shows after the
 // trace has gone through the given wiring.

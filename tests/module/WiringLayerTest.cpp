@@ -86,143 +86,140 @@ TEST_P(FaultTest, ControllersHoldWhatTheFaultyWiresDeliver) {
     EXPECT_EQ(after.unknownInstructions, c.unknownInstructions);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKindOfFault, FaultTest,
-                         ::testing::
-                             Values(
-                                 FaultCase{"none",
-                                           [](ModuleDriver& d) {
-                                               d.Instruction(0x45, Left);
-                                               d.DataByte(0xFF, Left);
-                                           },
-                                           {true, 0, 6, 0},
-                                           On,
-                                           {{0, 0, 5, 0xFF}}},
-                                 // Bit 3 of every byte is lost on its way in.
-                                 FaultCase{"d3-low",
-                                           [](ModuleDriver& d) { d.DataByte(0xFF, Left); },
-                                           {true, 0, 1, 0},
-                                           On,
-                                           {{0, 0, 0, 0xF7}}},
-                                 FaultCase{"d3-high",
-                                           [](ModuleDriver& d) { d.DataByte(0x00, Left); },
-                                           {true, 0, 1, 0},
-                                           On,
-                                           {{0, 0, 0, 0x08}}},
-                                 // Display on (0x3F) arrives as display off (0x3E).
-                                 FaultCase{"d0-low",
-                                           [](ModuleDriver& d) { d.Instruction(0x3F, Both); },
-                                           {false, 0, 0, 0},
-                                           {false, 0, 0, 0}},
-                                 // Set Y 1 (0x41) arrives as set Y 3 (0x43).
-                                 FaultCase{"d1-high",
-                                           [](ModuleDriver& d) { d.Instruction(0x41, Right); },
-                                           On,
-                                           {true, 0, 3, 0}},
-                                 // Set Y 5 (0x45) arrives as 0x05, which is no instruction; a byte 0x40 as
-                                 // 0x00.
-                                 FaultCase{"d6-low",
-                                           [](ModuleDriver& d) {
-                                               d.Instruction(0x45, Left);
-                                               d.DataByte(0x40, Left);
-                                           },
-                                           {true, 0, 1, 0},
-                                           On,
-                                           {{0, 0, 0, 0x00}},
-                                           1},
-                                 // Set page 1 (0xB9) arrives as start line 57 (0xF9).
-                                 FaultCase{"d6-high",
-                                           [](ModuleDriver& d) { d.Instruction(0xB9, Left); },
-                                           {true, 0, 0, 57},
-                                           On},
-                                 // Set page 7 (0xBF) arrives as display on (0x3F), set page 6 (0xBE) as
-                                 // display off (0x3E).
-                                 FaultCase{"d7-low",
-                                           [](ModuleDriver& d) { d.Instruction(0xBE, Right); },
-                                           On,
-                                           {false, 0, 0, 0}},
-                                 // Set Y 5 (0x45) arrives as start line 5 (0xC5).
-                                 FaultCase{"d7-high",
-                                           [](ModuleDriver& d) { d.Instruction(0x45, Left); },
-                                           {true, 0, 0, 5},
-                                           On},
-                                 // Set Y 4 (0x44) arrives as set Y 32 (0x60); a byte 0x04 lights row 5
-                                 // instead of row 2.
-                                 FaultCase{"d2-d5",
-                                           [](ModuleDriver& d) {
-                                               d.Instruction(0x44, Left);
-                                               d.DataByte(0x04, Left);
-                                           },
-                                           {true, 0, 33, 0},
-                                           On,
-                                           {{0, 0, 32, 0x20}}},
-                                 FaultCase{"d0-d7",
-                                           [](ModuleDriver& d) { d.DataByte(0x01, Right); },
-                                           On,
-                                           {true, 0, 1, 0},
-                                           {{1, 0, 0, 0x80}}},
-                                 // The left half's Y address and data both land in the right half.
-                                 FaultCase{"cs-swapped",
-                                           [](ModuleDriver& d) {
-                                               d.Instruction(0x45, Left);
-                                               d.DataByte(0xAA, Left);
-                                           },
-                                           On,
-                                           {true, 0, 6, 0},
-                                           {{1, 0, 5, 0xAA}}},
-                                 // Both selects high selects neither; both low selects both; one half's
-                                 // writes reach the other.
-                                 FaultCase{"cs-active-low",
-                                           [](ModuleDriver& d) {
-                                               d.Instruction(0x45, Both);
-                                               d.Instruction(0x46, Neither);
-                                               d.DataByte(0xAA, Right);
-                                           },
-                                           {true, 0, 7, 0},
-                                           {true, 0, 6, 0},
-                                           {{0, 0, 6, 0xAA}}},
-                                 FaultCase{"cs1-open",
-                                           [](ModuleDriver& d) {
-                                               d.DataByte(0xAA, Left);
-                                               d.DataByte(0x55, Both);
-                                           },
-                                           On,
-                                           {true, 0, 1, 0},
-                                           {{1, 0, 0, 0x55}}},
-                                 FaultCase{"cs2-open",
-                                           [](ModuleDriver& d) {
-                                               d.DataByte(0xAA, Right);
-                                               d.DataByte(0x55, Both);
-                                           },
-                                           {true, 0, 1, 0},
-                                           On,
-                                           {{0, 0, 0, 0x55}}},
-                                 FaultCase{"e-open",
-                                           [](ModuleDriver& d) {
-                                               d.Instruction(0x3E, Both);
-                                               d.DataByte(0xFF, Left);
-                                           },
-                                           On, On},
-                                 // A data byte 0x45 is taken as set Y 5.
-                                 FaultCase{"di-stuck-low",
-                                           [](ModuleDriver& d) { d.DataByte(0x45, Left); },
-                                           {true, 0, 5, 0},
-                                           On,
-                                           {}},
-                                 // Set page 1 (0xB9) is stored as a data byte.
-                                 FaultCase{
-                                     "di-stuck-high", [](ModuleDriver& d) { d.Instruction(0xB9, Left); }, {true, 0, 1, 0}, On, {{0, 0, 0, 0xB9}}},
-                                 // The data write raises E and leaves it high; the next instruction's first
-                                 // control write lowers it with D/I low, so the byte still on the data lines
-                                 // (0x47) is taken as set Y 7, and the set page that follows never latches.
-                                 FaultCase{
-                                     "e-di-swapped",
-                                     [](ModuleDriver& d) {
-                                         d.DataByte(0x47, Left);
-                                         d.Instruction(0xB9, Left);
-                                     },
-                                     {true, 0, 7, 0},
-                                     On}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    EveryKindOfFault, FaultTest,
+    ::
+        testing::
+            Values(FaultCase{"none",
+                             [](ModuleDriver& d) {
+                                 d.Instruction(0x45, Left);
+                                 d.DataByte(0xFF, Left);
+                             },
+                             {true, 0, 6, 0},
+                             On,
+                             {{0, 0, 5, 0xFF}}},
+                   // Bit 3 of every byte is lost on its way in.
+                   FaultCase{"d3-low",
+                             [](ModuleDriver& d) { d.DataByte(0xFF, Left); },
+                             {true, 0, 1, 0},
+                             On,
+                             {{0, 0, 0, 0xF7}}},
+                   FaultCase{"d3-high",
+                             [](ModuleDriver& d) { d.DataByte(0x00, Left); },
+                             {true, 0, 1, 0},
+                             On,
+                             {{0, 0, 0, 0x08}}},
+                   // Display on (0x3F) arrives as display off (0x3E).
+                   FaultCase{"d0-low",
+                             [](ModuleDriver& d) { d.Instruction(0x3F, Both); },
+                             {false, 0, 0, 0},
+                             {false, 0, 0, 0}},
+                   // Set Y 1 (0x41) arrives as set Y 3 (0x43).
+                   FaultCase{
+                       "d1-high", [](ModuleDriver& d) { d.Instruction(0x41, Right); }, On, {true, 0, 3, 0}},
+                   // Set Y 5 (0x45) arrives as 0x05, which is no instruction; a byte 0x40 as
+                   // 0x00.
+                   FaultCase{"d6-low",
+                             [](ModuleDriver& d) {
+                                 d.Instruction(0x45, Left);
+                                 d.DataByte(0x40, Left);
+                             },
+                             {true, 0, 1, 0},
+                             On,
+                             {{0, 0, 0, 0x00}},
+                             1},
+                   // Set page 1 (0xB9) arrives as start line 57 (0xF9).
+                   FaultCase{
+                       "d6-high", [](ModuleDriver& d) { d.Instruction(0xB9, Left); }, {true, 0, 0, 57}, On},
+                   // Set page 7 (0xBF) arrives as display on (0x3F), set page 6 (0xBE) as
+                   // display off (0x3E).
+                   FaultCase{
+                       "d7-low", [](ModuleDriver& d) { d.Instruction(0xBE, Right); }, On, {false, 0, 0, 0}},
+                   // Set Y 5 (0x45) arrives as start line 5 (0xC5).
+                   FaultCase{
+                       "d7-high", [](ModuleDriver& d) { d.Instruction(0x45, Left); }, {true, 0, 0, 5}, On},
+                   // Set Y 4 (0x44) arrives as set Y 32 (0x60); a byte 0x04 lights row 5
+                   // instead of row 2.
+                   FaultCase{"d2-d5",
+                             [](ModuleDriver& d) {
+                                 d.Instruction(0x44, Left);
+                                 d.DataByte(0x04, Left);
+                             },
+                             {true, 0, 33, 0},
+                             On,
+                             {{0, 0, 32, 0x20}}},
+                   FaultCase{"d0-d7",
+                             [](ModuleDriver& d) { d.DataByte(0x01, Right); },
+                             On,
+                             {true, 0, 1, 0},
+                             {{1, 0, 0, 0x80}}},
+                   // The left half's Y address and data both land in the right half.
+                   FaultCase{"cs-swapped",
+                             [](ModuleDriver& d) {
+                                 d.Instruction(0x45, Left);
+                                 d.DataByte(0xAA, Left);
+                             },
+                             On,
+                             {true, 0, 6, 0},
+                             {{1, 0, 5, 0xAA}}},
+                   // Both selects high selects neither; both low selects both; one half's
+                   // writes reach the other.
+                   FaultCase{"cs-active-low",
+                             [](ModuleDriver& d) {
+                                 d.Instruction(0x45, Both);
+                                 d.Instruction(0x46, Neither);
+                                 d.DataByte(0xAA, Right);
+                             },
+                             {true, 0, 7, 0},
+                             {true, 0, 6, 0},
+                             {{0, 0, 6, 0xAA}}},
+                   FaultCase{"cs1-open",
+                             [](ModuleDriver& d) {
+                                 d.DataByte(0xAA, Left);
+                                 d.DataByte(0x55, Both);
+                             },
+                             On,
+                             {true, 0, 1, 0},
+                             {{1, 0, 0, 0x55}}},
+                   FaultCase{"cs2-open",
+                             [](ModuleDriver& d) {
+                                 d.DataByte(0xAA, Right);
+                                 d.DataByte(0x55, Both);
+                             },
+                             {true, 0, 1, 0},
+                             On,
+                             {{0, 0, 0, 0x55}}},
+                   FaultCase{"e-open",
+                             [](ModuleDriver& d) {
+                                 d.Instruction(0x3E, Both);
+                                 d.DataByte(0xFF, Left);
+                             },
+                             On, On},
+                   // A data byte 0x45 is taken as set Y 5.
+                   FaultCase{"di-stuck-low",
+                             [](ModuleDriver& d) { d.DataByte(0x45, Left); },
+                             {true, 0, 5, 0},
+                             On,
+                             {}},
+                   // Set page 1 (0xB9) is stored as a data byte.
+                   FaultCase{
+                       "di-stuck-high",
+                       [](ModuleDriver& d) { d.Instruction(0xB9, Left); },
+                       {true, 0, 1, 0},
+                       On,
+                       {{0, 0, 0, 0xB9}}},
+                   // The data write raises E and leaves it high; the next instruction's first
+                   // control write lowers it with D/I low, so the byte still on the data lines
+                   // (0x47) is taken as set Y 7, and the set page that follows never latches.
+                   FaultCase{
+                       "e-di-swapped",
+                       [](ModuleDriver& d) {
+                           d.DataByte(0x47, Left);
+                           d.Instruction(0xB9, Left);
+                       },
+                       {true, 0, 7, 0},
+                       On}),
+    CaseName);
 
 TEST(PinLevels, ToControlGivesBackTheFourBitsThatReachPins) {
     for (int control = 0; control < 256; ++control) {

@@ -9,7 +9,8 @@ namespace {
 
 using Arguments = std::span<const std::string>;
 
-constexpr int MaxPauseMs = 3'600'000;       // an hour a step is surely a typing slip
+constexpr int MaxPauseMs = 3'600'000;  // an hour a step is surely a typing slip
+constexpr const char* CommandList = "commands: init, clear, text, picture, bmp, test, wiring-check, faults";
 constexpr unsigned MaxDirectBase = 0xFFFC;  // the four registers must fit below 0x10000
 
 // A whole unsigned number in the given base, or nothing.
@@ -95,6 +96,35 @@ std::string ParseTest(Arguments rest, PlannedCommand& command) {
     return {};
 }
 
+// The wiring check waits this long on each picture unless told otherwise: time to compare it with its
+// label.
+constexpr int DefaultStepMs = 5000;
+
+std::string ParseWiringCheck(Arguments rest, PlannedCommand& command) {
+    command.kind = CommandKind::WiringCheck;
+    command.pauseMs = DefaultStepMs;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        std::string value;
+        if (rest[i] == "--step-ms") {
+            if (i + 1 == rest.size()) {
+                return "wiring-check --step-ms needs a number of milliseconds";
+            }
+            value = rest[++i];
+        } else if (rest[i].starts_with("--step-ms=")) {
+            value = rest[i].substr(10);
+        } else {
+            return "wiring-check takes only --step-ms N, not '" + rest[i] + "'";
+        }
+        const auto step = WholeNumber(value, 10);
+        if (!step || *step > MaxPauseMs) {
+            return "wiring-check --step-ms needs a whole number of milliseconds from 0 to 3600000, not '" +
+                   value + "'";
+        }
+        command.pauseMs = static_cast<int>(*step);
+    }
+    return {};
+}
+
 std::string ParseCommand(Arguments words, PlannedCommand& command) {
     const std::string& name = words.front();
     const Arguments rest = words.subspan(1);
@@ -116,6 +146,9 @@ std::string ParseCommand(Arguments words, PlannedCommand& command) {
     if (name == "test") {
         return ParseTest(rest, command);
     }
+    if (name == "wiring-check") {
+        return ParseWiringCheck(rest, command);
+    }
     if (name == "bmp") {
         command.kind = CommandKind::ShowBMP;
         if (rest.empty() || rest.front().empty()) {
@@ -127,7 +160,7 @@ std::string ParseCommand(Arguments words, PlannedCommand& command) {
     if (name.starts_with("-")) {
         return "unknown option '" + name + "'";
     }
-    return "unknown command '" + name + "' (commands: init, clear, text, picture, bmp, test)";
+    return "unknown command '" + name + "' (" + CommandList + ")";
 }
 
 // Splits "--name=value" or takes the next argument; error when there is none.
@@ -141,6 +174,24 @@ std::optional<std::string> OptionValue(Arguments arguments, std::size_t& i, cons
     return arguments[++i];
 }
 
+// Empty when no fault was asked for.
+std::string ParseWiringFault(const std::string& name, Plan& plan) {
+    if (name.empty()) {
+        return {};
+    }
+    const std::optional<WiringFault> fault = ParseFault(name);
+    if (!fault) {
+        return "--wiring-fault takes a fault name such as d3-low, d2-d5 or cs-swapped (lcdctl faults lists "
+               "them), not '" +
+               name + "'";
+    }
+    if (!plan.virtualOnly) {
+        return "--wiring-fault miswires the virtual module only, and needs --port none";
+    }
+    plan.wiringFault = *fault;
+    return {};
+}
+
 bool IsOption(const std::string& argument, const std::string& name) {
     return argument == name || argument.starts_with(name + "=");
 }
@@ -150,6 +201,7 @@ bool IsOption(const std::string& argument, const std::string& name) {
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     ParseResult result;
     Plan& plan = result.plan;
+    std::string faultName;
     const Arguments all(arguments);
     std::size_t i = 0;
     for (; i < all.size() && all[i].starts_with("-"); ++i) {
@@ -162,7 +214,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         std::string name;
         for (auto [option, field] :
              {std::pair{"--port", static_cast<std::string*>(nullptr)}, std::pair{"--delay", &plan.delayText},
-              std::pair{"--image", &plan.imagePath}, std::pair{"--trace", &plan.tracePath}}) {
+              std::pair{"--image", &plan.imagePath}, std::pair{"--trace", &plan.tracePath},
+              std::pair{"--wiring-fault", &faultName}}) {
             if (IsOption(argument, option)) {
                 name = option;
                 target = field;
@@ -183,8 +236,18 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
             return result;
         }
     }
+    if (result.error = ParseWiringFault(faultName, plan); !result.error.empty()) {
+        return result;
+    }
     if (i == all.size()) {
-        result.error = "no command given (commands: init, clear, text, picture, bmp, test)";
+        result.error = std::string("no command given (") + CommandList + ")";
+        return result;
+    }
+    if (all[i] == "faults") {
+        plan.listFaults = true;
+        if (i + 1 != all.size()) {
+            result.error = "faults takes no arguments and stands alone, but got '" + all[i + 1] + "'";
+        }
         return result;
     }
     while (i <= all.size()) {
@@ -207,8 +270,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 const char* UsageText() {
-    return R"(Usage: lcdctl [--port auto|parport|direct|none] [--delay TEXT] [--image FILE] [--trace FILE.vcd] COMMAND [ARGS] [+ COMMAND [ARGS]]...
-COMMAND: init | clear | text [--small] [LINE...] | picture | bmp FILE | test [--pause-ms N]
+    return R"(Usage: lcdctl [--port auto|parport|direct|none] [--delay TEXT] [--image FILE] [--trace FILE.vcd] [--wiring-fault NAME] COMMAND [ARGS] [+ COMMAND [ARGS]]...
+       lcdctl faults
+COMMAND: init | clear | text [--small] [LINE...] | picture | bmp FILE | test [--pause-ms N] | wiring-check [--step-ms N]
 
 Drives a 128 x 64 KS0108 LCD module on the parallel port, as the lcd-test window's buttons do. Several
 commands separated by a lone + run in order on one open port and one virtual module.
@@ -223,6 +287,8 @@ Options:
   --image FILE          after the last command, the virtual module's picture, 128 x 64, lit pixels black:
                         PBM when FILE ends in .pbm, PNG otherwise
   --trace FILE.vcd      the port writes of the whole run as a value change dump of the module's pins
+  --wiring-fault NAME   with --port none: the virtual module is wired with this one fault (d3-low, d2-d5,
+                        cs-swapped, ...; none for the correct wiring), to see what a miswired module shows
   -h, --help            this text
 
 Commands:
@@ -234,6 +300,9 @@ Commands:
   picture               the built-in picture
   bmp FILE              a 128 x 64 one-bit bitmap file
   test [--pause-ms N]   a # walking along every page, N ms a step (default 100); Ctrl-C stops it
+  wiring-check [--step-ms N]  three pictures that tell wiring faults apart, each shown N ms (default 5000)
+                        with a line saying what a correctly wired module shows
+  faults                the wiring fault names with what each says to check; nothing is written
 
 Exit status: 0 when every command ran to its end; 1 when a command or an output file failed, 2 for a
 wrong command line, 3 when no port could be opened, 130 or 143 when stopped by Ctrl-C or SIGTERM.

@@ -5,6 +5,7 @@
 
 #include "commands/Commands.h"
 #include "display/PortWay.h"
+#include "module/WiringFault.h"
 
 namespace lcd::cli {
 
@@ -15,7 +16,7 @@ struct PlannedCommand {
     bool linesFromInput = false;     // text with no LINE: the lines come from standard input
     std::vector<std::string> lines;  // text LINE...
     std::string file;                // bmp FILE
-    int pauseMs = static_cast<int>(TestStepPause.count());  // test --pause-ms N
+    int pauseMs = static_cast<int>(TestStepPause.count());  // test --pause-ms N, wiring-check --step-ms N
 
     friend bool operator==(const PlannedCommand&, const PlannedCommand&) = default;
 };
@@ -23,7 +24,9 @@ struct PlannedCommand {
 // What one run of lcdctl does.
 struct Plan {
     bool help = false;
-    bool virtualOnly = false;  // --port none
+    bool listFaults = false;                  // faults: list the wiring faults and do nothing else
+    bool virtualOnly = false;                 // --port none
+    WiringFault wiringFault = CorrectWiring;  // --wiring-fault NAME, on the virtual module alone
     PortWay port;
     std::string delayText = "1";
     std::string imagePath;

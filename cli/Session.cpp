@@ -7,6 +7,8 @@
 
 #include "ModuleImage.h"
 #include "TestProgressReport.h"
+#include "WiringReport.h"
+#include "commands/WiringCheck.h"
 #include "display/DelaySource.h"
 #include "display/DisplayBus.h"
 #include "display/PortAdvice.h"
@@ -18,6 +20,7 @@
 #include "drawing/RegularFile.h"
 #include "module/BusRecorder.h"
 #include "module/ModuleModel.h"
+#include "module/WiringLayer.h"
 
 namespace lcd::cli {
 namespace {
@@ -90,6 +93,14 @@ void Run(const PlannedCommand& command, DisplayBus& bus, BitmapImport& bitmap, c
             RunTest(bus, stop, progress, std::chrono::milliseconds(command.pauseMs));
             break;
         }
+        case CommandKind::WiringCheck:
+            RunWiringCheck(bus, [&](std::size_t step) {
+                DescribeWiringCheckStep(streams.output, step);
+                if (command.pauseMs > 0) {
+                    stop.Pause(std::chrono::milliseconds(command.pauseMs));
+                }
+            });
+            break;
     }
 }
 
@@ -180,10 +191,11 @@ int RunSession(const Plan& plan, TDLPortIO& port, const StopSignal& stop, Sessio
         return ExitNoPort;
     }
     ModuleModel module;
+    WiringLayer wiring(module, plan.wiringFault);
     BusRecorder recorder;
     bool ran = false;
     {
-        const AttachedListener toModule(port, module);
+        const AttachedListener toModule(port, wiring);
         const AttachedListener toRecorder(port, recorder);
         const FixedDelayText delay(plan.delayText);
         DisplayBus bus(port, delay, stop);

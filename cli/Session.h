@@ -1,6 +1,6 @@
 #pragma once
 
-#include <iosfwd>
+#include <iostream>
 #include <string>
 
 #include "CommandLine.h"
@@ -27,6 +27,7 @@ struct SessionStreams {
     std::istream& input;   // text lines when a text command has none
     std::ostream& errors;  // one line per error or warning, each starting "lcdctl: "
     bool showTestProgress = false;
+    std::ostream& output = std::cout;  // what the wiring check says a person should see
 };
 
 // Runs a parsed plan on the port: checks the Delay text and every bmp file before anything is written,

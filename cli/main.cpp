@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "Session.h"
 #include "SignalStop.h"
+#include "WiringReport.h"
 #include "display/StopSignal.h"
 #include "display/TDLPortIO.h"
 
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     }
     if (parsed.plan.help) {
         std::cout << UsageText();
+        return std::cout.flush() ? ExitDone : ExitFailed;
+    }
+    if (parsed.plan.listFaults) {
+        ListFaults(std::cout);
         return std::cout.flush() ? ExitDone : ExitFailed;
     }
     lcd::StopSignal stop;

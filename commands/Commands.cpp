@@ -70,6 +70,8 @@ const char* CommandName(CommandKind kind) {
             return "Test";
         case CommandKind::ShowBMP:
             return "Show BMP";
+        case CommandKind::WiringCheck:
+            return "Wiring check";
     }
     return "";
 }
@@ -81,6 +83,7 @@ std::uint64_t ExpectedPortWrites(CommandKind kind) {
         case CommandKind::ClearDisplay:
             return ToBothHalves + ScreenWrites;
         case CommandKind::WriteText:
+        case CommandKind::WiringCheck:
             return 0;
         case CommandKind::DrawPicture:
         case CommandKind::ShowBMP:

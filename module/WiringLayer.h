@@ -17,7 +17,10 @@ namespace lcd {
 // runs.
 class WiringLayer : public PortWriteListener {
   public:
-    explicit WiringLayer(PortWriteListener& module) : module_(module) {}
+    // Wired so from the start: the port's idle levels (E low) reach the model through any of the faults
+    // as the model takes them before its first write.
+    explicit WiringLayer(PortWriteListener& module, WiringFault fault = CorrectWiring)
+        : module_(module), fault_(fault) {}
 
     void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override;
 
@@ -32,7 +35,7 @@ class WiringLayer : public PortWriteListener {
     void ForwardData(std::int64_t timestampNs);
 
     PortWriteListener& module_;
-    WiringFault fault_ = CorrectWiring;
+    WiringFault fault_;
     std::uint8_t control_ = IdleControlValue;
     std::uint8_t data_ = IdleDataValue;
     std::int64_t lastTimestampNs_ = 0;

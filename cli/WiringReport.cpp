@@ -1,0 +1,26 @@
+#include "WiringReport.h"
+
+#include <iomanip>
+#include <ostream>
+#include <string>
+
+#include "commands/WiringCheck.h"
+#include "module/WiringFault.h"
+
+namespace lcd::cli {
+
+void ListFaults(std::ostream& out) {
+    constexpr int NameWidth = 15;  // the longest name, "cs-active-low", and two spaces
+    for (const WiringFault fault : AllFaults()) {
+        out << std::left << std::setw(NameWidth) << FaultName(fault) << FaultAdvice(fault) << "\n";
+    }
+}
+
+void DescribeWiringCheckStep(std::ostream& out, std::size_t step) {
+    const auto steps = WiringCheckSteps();
+    out << "Step " << step + 1 << " of " << steps.size() << ", " << steps[step].title << ": "
+        << steps[step].expected << "\n"
+        << std::flush;
+}
+
+}  // namespace lcd::cli

@@ -4,6 +4,7 @@
 
 #include "display/ControllerAddressing.h"
 #include "display/DisplayBus.h"
+#include "display/StopSignal.h"
 #include "drawing/TextOutput.h"
 
 namespace lcd {
@@ -91,6 +92,36 @@ void RunWiringCheck(DisplayBus& bus, const std::function<void(std::size_t step)>
         Steps[i].draw(bus);
         shown(i);
     }
+}
+
+void NextStep::Allow() {
+    {
+        std::lock_guard lock(mutex_);
+        allowed_ = true;
+    }
+    wake_.notify_all();
+}
+
+void NextStep::Wait(const StopSignal& stop) {
+    // The stop signal has a wake-up of its own that this wait cannot share, so the wait looks at it a
+    // few times a second: a person does not notice the 20 ms.
+    constexpr std::chrono::milliseconds StopPoll{20};
+    std::unique_lock lock(mutex_);
+    waiting_ = true;
+    while (!allowed_) {
+        if (stop.IsRequested()) {
+            waiting_ = false;
+            throw CommandStopped();
+        }
+        wake_.wait_for(lock, StopPoll);
+    }
+    allowed_ = false;
+    waiting_ = false;
+}
+
+bool NextStep::Waiting() const {
+    std::lock_guard lock(mutex_);
+    return waiting_;
 }
 
 }  // namespace lcd

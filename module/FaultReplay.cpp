@@ -56,6 +56,19 @@ PageBuffer ReplayImage(const ReplayTrace& trace, WiringFault fault) {
     return module.Image();
 }
 
+void RewireAndReplay(WiringLayer& wiring, ModuleModel& model, WiringFault fault,
+                     const ReplayTrace& lastCommand) {
+    wiring.SetFault(fault);
+    if (!lastCommand.writes.empty()) {
+        const std::int64_t start = lastCommand.writes.front().timestampNs;
+        wiring.PortWritten(DataRegister, lastCommand.startData, start);
+        wiring.PortWritten(ControlRegister, lastCommand.startControl, start);
+    }
+    model.PowerCycle();
+    Replay(lastCommand, wiring);
+    model.ResetTimingChecks();
+}
+
 std::vector<FaultGroup> GroupByImage(const std::vector<PageBuffer>& images) {
     const std::vector<WiringFault>& faults = AllFaults();
     std::vector<FaultGroup> groups;

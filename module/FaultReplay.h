@@ -60,6 +60,13 @@ class EveryWiring : public PortWriteListener {
 // trace has gone through the given wiring.
 PageBuffer ReplayImage(const ReplayTrace& trace, WiringFault fault);
 
+// Rewires a live module and shows on it what the last command makes of the new wiring: the module is
+// switched on afresh while the port holds the registers as that command began, and the command's writes
+// go through the new wiring again. The timing results of the replay are dropped. Afterwards the layer
+// holds the registers as the port does. For the window's thread while no command runs.
+void RewireAndReplay(WiringLayer& wiring, ModuleModel& model, WiringFault fault,
+                     const ReplayTrace& lastCommand);
+
 // The wirings that give one picture.
 struct FaultGroup {
     PageBuffer image;

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "commands/WiringCheck.h"
+
 namespace lcd {
 namespace {
 
@@ -23,6 +25,16 @@ QString CommandPart(const StatusState& state) {
                                         .arg(state.testPage + 1)
                                         .arg(state.testStep + 1);
     }
+    if (state.command == CommandKind::WiringCheck && state.wiringCheckStep >= 0) {
+        const auto steps = WiringCheckSteps();
+        const WiringCheckStep& step = steps[static_cast<std::size_t>(state.wiringCheckStep)];
+        return QString(
+                   "Wiring check, step %1 of %2 (%3): a correctly wired module shows %4. Press Next to go "
+                   "on.")
+            .arg(state.wiringCheckStep + 1)
+            .arg(steps.size())
+            .arg(step.title, step.expected);
+    }
     return QString("%1 running: %2 port writes.").arg(CommandName(state.command)).arg(state.writes);
 }
 
@@ -32,6 +44,9 @@ QString StatusText(const StatusState& state) {
     QStringList parts{(PortPart(state) + ".  " + CommandPart(state)).trimmed()};
     if (!state.bitmapNote.isEmpty()) {
         parts << state.bitmapNote;
+    }
+    if (!state.wiringFault.isEmpty()) {
+        parts << QString("The virtual module is wired with a fault: %1.").arg(state.wiringFault);
     }
     if (!state.running && !state.timingVerdict.isEmpty()) {
         parts << state.timingVerdict;

@@ -22,6 +22,8 @@ struct StatusState {
     QString bitmapNote;     // why the display will not show the previewed bitmap as the window does
     QString timingVerdict;  // empty when every timing held
     bool traceOverflowed = false;
+    int wiringCheckStep = -1;  // the step a running wiring check shows, counted from 0; -1 before the first
+    QString wiringFault;       // the fault the virtual module is wired with; empty when wired correctly
 };
 
 // The status line: the port and the command on the first line, then one line for each thing worth

@@ -60,7 +60,7 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, QWidget
     // Until the window system tells the frame's size, assume a common one so the outer bounds come out right.
     setGeometry(OuterBounds.adjusted(4, 30, -4, -4));
 
-    DLPortIO1.AttachListener(module_);
+    DLPortIO1.AttachListener(wiring_);
     DLPortIO1.AttachListener(recorder_);
 
     BuildControls();
@@ -116,7 +116,9 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::BuildModulePanel() {
-    modulePanel_ = new VirtualModulePanel(module_, recorder_, runner_, *dialogs_, this);
+    modulePanel_ = new VirtualModulePanel(module_, wiring_, recorder_, runner_, *dialogs_, this);
+    connect(modulePanel_, &VirtualModulePanel::WiringCheckAsked, this, &TForm1::WiringCheckClick);
+    connect(modulePanel_, &VirtualModulePanel::WiringChanged, this, &TForm1::UpdateStatus);
     modulePanel_->move(ModuleLeft, ModuleTop);
     // Stop sits at the right end of the panel's row of buttons, the progress bar under that row.
     const QRect module = modulePanel_->geometry();
@@ -124,6 +126,10 @@ void TForm1::BuildModulePanel() {
                          module.bottom() + 1 - VirtualModulePanel::ButtonHeight);
     stopButton_->setEnabled(false);
     connect(stopButton_, &QPushButton::clicked, this, &TForm1::StopClick);
+    // Next stands left of Stop, for the wiring check's steps.
+    nextButton_ = Button(this, "NextButton", "Next", stopButton_->x() - 75 - 6, stopButton_->y());
+    nextButton_->setEnabled(false);
+    connect(nextButton_, &QPushButton::clicked, this, &TForm1::NextClick);
 
     progress_ =
         Place<QProgressBar>(this, "Progress", QRect(module.left(), module.bottom() + 9, module.width(), 14));
@@ -237,6 +243,24 @@ void TForm1::StopClick() {
     runner_.RequestStop();
 }
 
+void TForm1::WiringCheckClick() {
+    if (runner_.IsRunning()) {
+        return;
+    }
+    wiringCheckStep_ = -1;
+    RunCommand(CommandKind::WiringCheck, [this] {
+        RunWiringCheck(bus_, [this](std::size_t step) {
+            wiringCheckStep_ = static_cast<int>(step);
+            nextStep_.Wait(runner_.Signal());
+        });
+    });
+}
+
+void TForm1::NextClick() {
+    nextButton_->setEnabled(false);
+    nextStep_.Allow();
+}
+
 void TForm1::RunCommand(CommandKind kind, std::function<void()> body) {
     if (runner_.IsRunning() || closing_) {
         return;
@@ -261,6 +285,7 @@ void TForm1::CommandFinished(CommandRunner::Outcome outcome, const QString& erro
     statusTimer_.stop();
     Display().Refresh();
     commandDone_ = outcome == CommandRunner::Outcome::Done;
+    modulePanel_->SetLastCommandName(CommandName(command_));
     lastOutcome_ = OutcomeText(command_, outcome, commandClock_.elapsed(), errorText);
     SetCommandControlsEnabled(true);
     UpdateStatus();
@@ -302,6 +327,12 @@ void TForm1::UpdateStatus() {
         state.timingVerdict = QString::fromStdString(snapshot.timing.Verdict());
     }
     state.traceOverflowed = recorder_.Overflowed();
+    state.wiringCheckStep = wiringCheckStep_;
+    if (wiring_.Fault() != CorrectWiring) {
+        state.wiringFault =
+            QString::fromStdString(FaultName(wiring_.Fault()) + ": " + FaultAdvice(wiring_.Fault()));
+    }
+    nextButton_->setEnabled(state.running && command_ == CommandKind::WiringCheck && nextStep_.Waiting());
     statusLine_->setText(StatusText(state));
     progress_->setValue(ProgressPercent(state));
 }

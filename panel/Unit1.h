@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "OpenPictureDialog.h"
 #include "commands/Commands.h"
+#include "commands/WiringCheck.h"
 #include "display/DelaySource.h"
 #include "display/DisplayBus.h"
 #include "display/PortSystemCalls.h"
@@ -16,6 +17,7 @@
 #include "drawing/BitmapImport.h"
 #include "module/BusRecorder.h"
 #include "module/ModuleModel.h"
+#include "module/WiringLayer.h"
 
 class QCheckBox;
 class QLabel;
@@ -45,6 +47,7 @@ class TForm1 : public QWidget {
 
     const ModuleModel& Module() const { return module_; }
     ModuleModel& Module() { return module_; }
+    const WiringLayer& Wiring() const { return wiring_; }
     const BusRecorder& Recorder() const { return recorder_; }
     const CommandRunner& Runner() const { return runner_; }
     VirtualDisplay& Display() const;
@@ -60,6 +63,8 @@ class TForm1 : public QWidget {
     void Button7Click();  // Open BMP
     void Button8Click();  // Show BMP
     void StopClick();
+    void WiringCheckClick();  // the Module menu's Wiring check
+    void NextClick();         // on to the wiring check's next step
 
   signals:
     // After a command's outcome has been reported.
@@ -80,12 +85,15 @@ class TForm1 : public QWidget {
 
     std::unique_ptr<Dialogs> dialogs_;
     ModuleModel module_;
+    WiringLayer wiring_{module_};  // between the port and the virtual module
     BusRecorder recorder_;
     FixedDelayText delayText_;
     CommandRunner runner_;
     DisplayBus bus_;
     BitmapImport bitmap_;
     TestProgress testProgress_;
+    NextStep nextStep_;
+    std::atomic<int> wiringCheckStep_{-1};
 
     CommandKind command_ = CommandKind::InitializeLCD;
     QString lastOutcome_;
@@ -111,6 +119,7 @@ class TForm1 : public QWidget {
     QLabel* BitmapPreview;
     VirtualModulePanel* modulePanel_;
     QPushButton* stopButton_;
+    QPushButton* nextButton_;
     QProgressBar* progress_;
     QLabel* statusLine_;
 };

@@ -18,6 +18,19 @@ constexpr int PollMilliseconds = 16;  // about 60 looks a second; a repaint only
 
 }  // namespace
 
+QImage ModulePicture(const PageBuffer& dots, int scale) {
+    QImage image(DisplayColumns, DisplayRows, QImage::Format_RGB32);
+    for (int y = 0; y < DisplayRows; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < DisplayColumns; ++x) {
+            const bool on = (dots[static_cast<std::size_t>((y / 8) * DisplayColumns + x)] >> (y % 8)) & 0x01;
+            line[x] = (on ? DotOn : DotOff).rgb();
+        }
+    }
+    return scale == 1 ? image
+                      : image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 VirtualDisplay::VirtualDisplay(const ModuleModel& model, QWidget* parent)
     : QWidget(parent), model_(model), image_(DisplayColumns, DisplayRows, QImage::Format_RGB32) {
     setFixedSize(DisplayColumns * Scale + 2 * Bezel, DisplayRows * Scale + 2 * Bezel);
@@ -36,12 +49,7 @@ void VirtualDisplay::Refresh() {
     for (std::size_t half = 0; half < halfOn_.size(); ++half) {
         halfOn_[half] = snapshot.controllers[half].displayOn;
     }
-    for (int y = 0; y < DisplayRows; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-        for (int x = 0; x < DisplayColumns; ++x) {
-            line[x] = (snapshot.PixelOn(x, y) ? DotOn : DotOff).rgb();
-        }
-    }
+    image_ = ModulePicture(snapshot.Image());
     update();
 }
 

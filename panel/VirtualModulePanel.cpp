@@ -1,5 +1,6 @@
 #include "VirtualModulePanel.h"
 
+#include <QActionGroup>
 #include <QFileInfo>
 #include <QMenu>
 #include <QToolButton>
@@ -7,15 +8,24 @@
 
 #include "CommandRunner.h"
 #include "Dialogs.h"
+#include "FaultGalleryDialog.h"
 #include "VirtualDisplay.h"
+#include "commands/FaultGallery.h"
 #include "module/BusRecorder.h"
+#include "module/FaultReplay.h"
 #include "module/ModuleModel.h"
+#include "module/WiringLayer.h"
 
 namespace lcd {
 
-VirtualModulePanel::VirtualModulePanel(ModuleModel& module, const BusRecorder& recorder,
+VirtualModulePanel::VirtualModulePanel(ModuleModel& module, WiringLayer& wiring, const BusRecorder& recorder,
                                        const CommandRunner& runner, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), module_(module), recorder_(recorder), runner_(runner), dialogs_(dialogs) {
+    : QWidget(parent),
+      module_(module),
+      wiring_(wiring),
+      recorder_(recorder),
+      runner_(runner),
+      dialogs_(dialogs) {
     setObjectName("VirtualModulePanel");
     display_ = new VirtualDisplay(module_, this);
     display_->setObjectName("VirtualDisplay");
@@ -27,6 +37,8 @@ VirtualModulePanel::VirtualModulePanel(ModuleModel& module, const BusRecorder& r
     menu_->addAction("Save image...", this, &VirtualModulePanel::SaveImage);
     menu_->addAction("Save bus trace...", this, &VirtualModulePanel::SaveBusTrace);
     menu_->addAction("Power-cycle module", this, &VirtualModulePanel::PowerCycleModule);
+    menu_->addSeparator();
+    BuildWiringMenu();
     connect(display_, &VirtualDisplay::ContextMenuAsked, this, &VirtualModulePanel::ShowMenu);
 
     button_ = new QToolButton(this);
@@ -84,6 +96,87 @@ void VirtualModulePanel::PowerCycleModule() {
     }
     module_.PowerCycle();
     display_->Refresh();
+}
+
+void VirtualModulePanel::BuildWiringMenu() {
+    QMenu* wiringMenu = menu_->addMenu("Wiring fault");
+    wiringMenu->setObjectName("WiringFaultMenu");
+    faults_ = new QActionGroup(this);
+    faults_->setExclusive(true);
+    auto add = [this](QMenu* into, WiringFault fault) {
+        const QString name = QString::fromStdString(FaultName(fault));
+        QAction* action = into->addAction(fault == CorrectWiring ? "None" : name);
+        action->setObjectName(name);
+        action->setCheckable(true);
+        action->setChecked(fault == CorrectWiring);
+        action->setStatusTip(QString::fromStdString(FaultAdvice(fault)));
+        action->setToolTip(action->statusTip());
+        faults_->addAction(action);
+        connect(action, &QAction::triggered, this, [this, fault] { ChooseWiringFault(fault); });
+    };
+    add(wiringMenu, CorrectWiring);
+    wiringMenu->addSeparator();
+    // The data-line faults make long lists: each kind gets a menu of its own.
+    QMenu* low = wiringMenu->addMenu("Data line open or low");
+    QMenu* high = wiringMenu->addMenu("Data line open or high");
+    QMenu* swapped = wiringMenu->addMenu("Data lines swapped");
+    for (const WiringFault fault : AllFaults()) {
+        switch (fault.kind) {
+            case FaultKind::DataLow:
+                add(low, fault);
+                break;
+            case FaultKind::DataHigh:
+                add(high, fault);
+                break;
+            case FaultKind::DataSwapped:
+                add(swapped, fault);
+                break;
+            default:
+                add(wiringMenu, fault);
+                break;
+        }
+    }
+    wiringMenu->setToolTipsVisible(true);
+    for (QMenu* sub : {low, high, swapped}) {
+        sub->setToolTipsVisible(true);
+    }
+
+    QAction* gallery =
+        menu_->addAction("Which fault matches my display?", this, &VirtualModulePanel::OpenFaultGallery);
+    gallery->setObjectName("FaultGalleryAction");
+    QAction* check = menu_->addAction("Wiring check", this, &VirtualModulePanel::WiringCheckAsked);
+    check->setObjectName("WiringCheckAction");
+}
+
+void VirtualModulePanel::ChooseWiringFault(WiringFault fault) {
+    if (runner_.IsRunning()) {
+        return;
+    }
+    RewireAndReplay(wiring_, module_, fault, TraceOf(recorder_));
+    for (QAction* action : faults_->actions()) {
+        action->setChecked(action->objectName() == QString::fromStdString(FaultName(fault)));
+    }
+    display_->Refresh();
+    emit WiringChanged();
+}
+
+void VirtualModulePanel::OpenFaultGallery() {
+    if (runner_.IsRunning()) {
+        return;
+    }
+    if (auto* open = findChild<FaultGalleryDialog*>()) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    // With no command recorded yet, Initialize LCD is what a person runs first.
+    const bool noCommand = recorder_.WriteCount() == 0;
+    const ReplayTrace trace = noCommand ? InitializeLCDTrace() : TraceOf(recorder_);
+    const QString name = noCommand || lastCommand_.isEmpty() ? QString("Initialize LCD") : lastCommand_;
+    auto* dialog = new FaultGalleryDialog(name, BuildFaultGallery(trace), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &FaultGalleryDialog::FaultChosen, this, &VirtualModulePanel::ChooseWiringFault);
+    dialog->open();
 }
 
 }  // namespace lcd

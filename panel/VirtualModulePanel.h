@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
+#include "module/WiringFault.h"
+
+class QActionGroup;
 class QMenu;
 class QToolButton;
 
@@ -12,35 +16,52 @@ class CommandRunner;
 class Dialogs;
 class ModuleModel;
 class VirtualDisplay;
+class WiringLayer;
 
 // The virtual module as the window shows it: the display, and below it the Module button whose menu saves
-// the picture or the last command's bus trace and power-cycles the module. While a command runs, the
-// trace and the module belong to it, so the menu is disabled.
+// the picture or the last command's bus trace, power-cycles the module, wires it with a fault, opens the
+// fault gallery and starts the wiring check. While a command runs, the trace and the module belong to
+// it, so the menu is disabled.
 class VirtualModulePanel : public QWidget {
     Q_OBJECT
   public:
     static constexpr int ButtonHeight = 25;
     static constexpr int ButtonGap = 8;  // between the display and the row of buttons under it
 
-    VirtualModulePanel(ModuleModel& module, const BusRecorder& recorder, const CommandRunner& runner,
-                       Dialogs& dialogs, QWidget* parent);
+    VirtualModulePanel(ModuleModel& module, WiringLayer& wiring, const BusRecorder& recorder,
+                       const CommandRunner& runner, Dialogs& dialogs, QWidget* parent);
 
     VirtualDisplay& Display() const { return *display_; }
     void SetMenuEnabled(bool enabled);
+    // The command the recorder holds, for the gallery's heading.
+    void SetLastCommandName(const QString& name) { lastCommand_ = name; }
+
+    // Wires the virtual module with the fault (CorrectWiring for none) and shows the last command on it.
+    void ChooseWiringFault(WiringFault fault);
+    // Opens the gallery, or brings it up again while it is open.
+    void OpenFaultGallery();
+
+  signals:
+    void WiringCheckAsked();
+    void WiringChanged();
 
   private:
     void SaveImage();
     void SaveBusTrace();
     void PowerCycleModule();
     void ShowMenu(const QPoint& globalPosition);
+    void BuildWiringMenu();
 
     ModuleModel& module_;
+    WiringLayer& wiring_;
     const BusRecorder& recorder_;
     const CommandRunner& runner_;
     Dialogs& dialogs_;
     VirtualDisplay* display_;
     QMenu* menu_;
+    QActionGroup* faults_;
     QToolButton* button_;
+    QString lastCommand_;
 };
 
 }  // namespace lcd

@@ -118,5 +118,23 @@ TEST_F(WiringCheckTest, EveryFaultIsToldApartExceptThoseThatKeepTheDisplayDark) 
     }
 }
 
+TEST(NextStep, ANextGivenBeforeTheWaitIsKeptForItAndTakenByIt) {
+    NextStep next;
+    StopSignal stop;
+    next.Allow();
+    next.Wait(stop);
+    EXPECT_FALSE(next.Waiting());
+    stop.RequestStop();
+    EXPECT_THROW(next.Wait(stop), CommandStopped) << "the first Next must have been used up";
+    EXPECT_FALSE(next.Waiting());
+}
+
+TEST(NextStep, AStopEndsTheWait) {
+    NextStep next;
+    StopSignal stop;
+    stop.RequestStop();
+    EXPECT_THROW(next.Wait(stop), CommandStopped);
+}
+
 }  // namespace
 }  // namespace lcd::testing

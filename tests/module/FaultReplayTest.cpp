@@ -6,6 +6,8 @@
 #include "ModuleDriver.h"
 #include "module/BusRecorder.h"
 #include "module/FaultReplay.h"
+#include "module/ModuleModel.h"
+#include "module/WiringLayer.h"
 
 namespace lcd::testing {
 namespace {
@@ -117,6 +119,39 @@ TEST(FaultReplay, GroupByImageKeepsTheCorrectWiringFirst) {
     EXPECT_EQ(GroupNames(groups)[1].front(), "d0-low");
     EXPECT_EQ(GroupNames(groups)[1].size(), AllFaults().size() - 2);
     EXPECT_EQ(GroupNames(groups)[2], (std::vector<std::string>{"d2-low"}));
+}
+
+// The live module, rewired after a command, shows that command through the new wiring: here set page
+// 6 (0xBE) arriving as display off (0x3E) with d7-low, then the correct wiring again.
+TEST(FaultReplay, RewiringALiveModuleReplaysTheLastCommand) {
+    ModuleModel model;
+    WiringLayer wiring(model);
+    BusRecorder recorder;
+    ModuleDriver toModule(wiring);
+    ModuleDriver toRecorder(recorder);
+    for (ModuleDriver* driver : {&toModule, &toRecorder}) {
+        driver->Instruction(0x3F, Left);
+        driver->Instruction(0xBE, Left);
+        driver->Instruction(0x40, Left);
+        driver->DataByte(0x81, Left);
+    }
+    ASSERT_TRUE(model.Snapshot().controllers[0].displayOn);
+    ASSERT_EQ(model.Snapshot().controllers[0].ram[6 * 64], 0x81);
+
+    RewireAndReplay(wiring, model, *ParseFault("d7-low"), TraceOf(recorder));
+    EXPECT_EQ(wiring.Fault(), ParseFault("d7-low"));
+    ModuleSnapshot rewired = model.Snapshot();
+    EXPECT_FALSE(rewired.controllers[0].displayOn);
+    EXPECT_EQ(rewired.controllers[0].ram[0], 0x01) << "page 0 was never left, and 0x81 lost bit 7";
+    EXPECT_FALSE(rewired.timing.AnyViolation());
+
+    RewireAndReplay(wiring, model, CorrectWiring, TraceOf(recorder));
+    rewired = model.Snapshot();
+    EXPECT_TRUE(rewired.controllers[0].displayOn);
+    EXPECT_EQ(rewired.controllers[0].ram[6 * 64], 0x81);
+    // The next command starts from the registers the port holds: a data byte goes where Y now points.
+    toModule.DataByte(0x7E, Left);
+    EXPECT_EQ(model.Snapshot().controllers[0].ram[6 * 64 + 1], 0x7E);
 }
 
 }  // namespace

@@ -137,8 +137,8 @@ void WindowTest::virtualDisplayCoversNoControl() {
     PanelFixture panel;
     panel.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel.form.get()));
-    const QStringList ours{"VirtualModulePanel", "VirtualDisplay", "ModuleButton",
-                           "StopButton",         "Progress",       "StatusLine"};
+    const QStringList ours{"VirtualModulePanel", "VirtualDisplay", "ModuleButton", "StopButton",
+                           "NextButton",         "Progress",       "StatusLine"};
     for (const QString& name : ours) {
         auto* added = panel.form->findChild<QWidget*>(name);
         QVERIFY2(added != nullptr, qPrintable(name));

@@ -13,6 +13,7 @@ namespace lcd {
 namespace {
 
 constexpr int Columns = 2;
+constexpr std::size_t WideGroup = 3;  // more faults than this and a picture takes a row of its own
 
 QWidget* Entry(const GalleryEntry& entry, FaultGalleryDialog* dialog) {
     auto* frame = new QFrame;
@@ -72,9 +73,21 @@ FaultGalleryDialog::FaultGalleryDialog(const QString& commandName, const std::ve
 
     auto* grid = new QWidget;
     auto* gridLayout = new QGridLayout(grid);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        gridLayout->addWidget(Entry(entries[i], this), static_cast<int>(i) / Columns,
-                              static_cast<int>(i) % Columns);
+    // Pictures two abreast; a long group gets a row of its own, so that it does not stretch its neighbour.
+    int row = 0;
+    int column = 0;
+    for (const GalleryEntry& entry : entries) {
+        const bool wide = entry.faults.size() > WideGroup;
+        if (wide && column != 0) {
+            ++row;
+            column = 0;
+        }
+        gridLayout->addWidget(Entry(entry, this), row, column, 1, wide ? Columns : 1, Qt::AlignTop);
+        column = wide ? Columns : column + 1;
+        if (column == Columns) {
+            ++row;
+            column = 0;
+        }
     }
     auto* scroll = new QScrollArea;
     scroll->setWidget(grid);
@@ -85,7 +98,7 @@ FaultGalleryDialog::FaultGalleryDialog(const QString& commandName, const std::ve
     close->setObjectName("CloseButton");
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(close, 0, Qt::AlignRight);
-    resize(2 * (DisplayColumns * PictureScale + 360), 700);
+    resize(1000, 700);
 }
 
 }  // namespace lcd

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>

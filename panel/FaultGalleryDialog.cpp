@@ -73,21 +73,23 @@ FaultGalleryDialog::FaultGalleryDialog(const QString& commandName, const std::ve
 
     auto* grid = new QWidget;
     auto* gridLayout = new QGridLayout(grid);
-    // Pictures two abreast; a long group gets a row of its own, so that it does not stretch its neighbour.
-    int row = 0;
-    int column = 0;
-    for (const GalleryEntry& entry : entries) {
-        const bool wide = entry.faults.size() > WideGroup;
-        if (wide && column != 0) {
-            ++row;
-            column = 0;
+    // Pictures two abreast, the correct wiring's first. The long groups come last, each on a row of its
+    // own, so that the pictures that name one wire are seen first and no group stretches its neighbour.
+    std::vector<const GalleryEntry*> order;
+    for (const bool wide : {false, true}) {
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i == 0 ? !wide : (entries[i].faults.size() > WideGroup) == wide) {
+                order.push_back(&entries[i]);
+            }
         }
-        gridLayout->addWidget(Entry(entry, this), row, column, 1, wide ? Columns : 1, Qt::AlignTop);
-        column = wide ? Columns : column + 1;
-        if (column == Columns) {
-            ++row;
-            column = 0;
-        }
+    }
+    int cell = 0;
+    for (const GalleryEntry* entry : order) {
+        const bool wide = entry->faults.size() > WideGroup && entry != &entries.front();
+        cell += wide ? cell % Columns : 0;
+        gridLayout->addWidget(Entry(*entry, this), cell / Columns, cell % Columns, 1, wide ? Columns : 1,
+                              Qt::AlignTop);
+        cell += wide ? Columns : 1;
     }
     auto* scroll = new QScrollArea;
     scroll->setWidget(grid);

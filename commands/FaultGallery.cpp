@@ -40,16 +40,6 @@ constexpr std::array<Candidate, 3> Candidates{{
      }},
 }};
 
-// A command on a port that is never opened, the writes reaching the given listener only.
-void RunUnattached(PortWriteListener& listener, const std::function<void(DisplayBus&)>& command) {
-    TDLPortIO port;
-    FixedDelayText delay("0");
-    StopSignal stop;
-    DisplayBus bus(port, delay, stop);
-    port.AttachListener(listener);
-    command(bus);
-}
-
 // [candidate][wiring]: what each wiring shows, picture by picture, for each candidate command.
 using CandidatePictures = std::vector<std::vector<Pictures>>;
 
@@ -58,7 +48,7 @@ CandidatePictures RunCandidates() {
     for (const Candidate& candidate : Candidates) {
         EveryWiring wirings;
         std::vector<Pictures> pictures(AllFaults().size() + 1);
-        RunUnattached(wirings, [&](DisplayBus& bus) {
+        RunWithoutPort(wirings, [&](DisplayBus& bus) {
             candidate.run(bus, [&] {
                 const std::vector<PageBuffer> images = wirings.Images();
                 for (std::size_t i = 0; i < images.size(); ++i) {
@@ -90,6 +80,15 @@ bool AllDark(const Pictures& pictures) {
 }
 
 }  // namespace
+
+void RunWithoutPort(PortWriteListener& listener, const std::function<void(DisplayBus&)>& command) {
+    TDLPortIO port;
+    FixedDelayText delay("0");
+    StopSignal stop;
+    DisplayBus bus(port, delay, stop);
+    port.AttachListener(listener);
+    command(bus);
+}
 
 std::string WhatTellsApart(const std::vector<WiringFault>& faults) {
     if (faults.size() < 2) {
@@ -127,7 +126,7 @@ std::string WhatTellsApart(const std::vector<WiringFault>& faults) {
 ReplayTrace InitializeLCDTrace() {
     static const BusRecorder recorder = [] {
         BusRecorder recording(1u << 16);
-        RunUnattached(recording, [](DisplayBus& bus) { InitLCD(bus); });
+        RunWithoutPort(recording, [](DisplayBus& bus) { InitLCD(bus); });
         return recording;
     }();
     return TraceOf(recorder);

@@ -15,6 +15,9 @@
 // - power-up: display off, page, Y and start line 0, RAM a fixed pseudo-random pattern;
 // - the write-cycle timings (TimingChecks.h).
 //
+// The pins are those of a correctly wired module; a miswired one is this model behind a WiringLayer,
+// which changes the register values that reach it.
+//
 // Not modelled: reads (R/W is tied low), the busy flag (a write during an internal operation is taken
 // as if the controller were idle), the reset pin (tied high), control bits 4-7, the status register.
 //

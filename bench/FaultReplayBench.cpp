@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "commands/Commands.h"
-#include "commands/FaultGallery.h"
+#include "gallery/FaultGallery.h"
 #include "module/BusRecorder.h"
 #include "module/FaultReplay.h"
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "commands/FaultGallery.h"
+#include "gallery/FaultGallery.h"
 
 namespace lcd {
 

@@ -10,7 +10,7 @@
 #include "Dialogs.h"
 #include "FaultGalleryDialog.h"
 #include "VirtualDisplay.h"
-#include "commands/FaultGallery.h"
+#include "gallery/FaultGallery.h"
 #include "module/BusRecorder.h"
 #include "module/FaultReplay.h"
 #include "module/ModuleModel.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/FaultGallery.h"
+#include "gallery/FaultGallery.h"
 
 namespace lcd::testing {
 namespace {

@@ -92,6 +92,26 @@ void StatusLineTest::text_data() {
     StatusState verdictOnly = Ended(CommandKind::ClearDisplay, "Clear Display done in 0.01 s.", true);
     verdictOnly.timingVerdict = Verdict;
     QTest::newRow("timing verdict") << verdictOnly << NoPort + "  Clear Display done in 0.01 s.\n" + Verdict;
+    StatusState checkStarting = Running(CommandKind::WiringCheck, 0);
+    QTest::newRow("wiring check before its first step")
+        << checkStarting << NoPort + "  Wiring check running: 0 port writes.";
+    StatusState checkStep = Running(CommandKind::WiringCheck, 9000);
+    checkStep.wiringCheckStep = 2;
+    QTest::newRow("wiring check on its last step")
+        << checkStep
+        << NoPort +
+               "  Wiring check, step 3 of 3 (Both halves at once): a correctly wired module shows TOP in "
+               "each half, in the middle of the screen: written on the top page, then moved down by one "
+               "instruction that reaches both controllers at once. Press Next to go on.";
+    StatusState miswired = Ended(CommandKind::InitializeLCD, "Initialize LCD done in 0.02 s.", true);
+    miswired.wiringFault =
+        "d3-low: data line 3 (pin 5 of the port, DB3 of the module) is open or shorted to ground";
+    QTest::newRow("miswired virtual module")
+        << miswired
+        << NoPort +
+               "  Initialize LCD done in 0.02 s.\nThe virtual module is wired with a fault: d3-low: data "
+               "line 3 "
+               "(pin 5 of the port, DB3 of the module) is open or shorted to ground.";
 }
 
 void StatusLineTest::text() {

@@ -221,6 +221,36 @@ INSTANTIATE_TEST_SUITE_P(
                        On}),
     CaseName);
 
+// Every data-line fault on one data byte to the left half: the byte the controller stores at page 0,
+// column 0.
+TEST(WiringLayer, EveryDataLineFaultBendsADataByte) {
+    struct Row {
+        const char* fault;
+        std::uint8_t sent;
+        std::uint8_t stored;
+    };
+    const Row rows[] = {
+        {"d0-low", 0xFF, 0xFE},  {"d1-low", 0xFF, 0xFD},  {"d2-low", 0xFF, 0xFB},  {"d3-low", 0xFF, 0xF7},
+        {"d4-low", 0xFF, 0xEF},  {"d5-low", 0xFF, 0xDF},  {"d6-low", 0xFF, 0xBF},  {"d7-low", 0xFF, 0x7F},
+        {"d0-high", 0x00, 0x01}, {"d1-high", 0x00, 0x02}, {"d2-high", 0x00, 0x04}, {"d3-high", 0x00, 0x08},
+        {"d4-high", 0x00, 0x10}, {"d5-high", 0x00, 0x20}, {"d6-high", 0x00, 0x40}, {"d7-high", 0x00, 0x80},
+        {"d0-d1", 0x01, 0x02},   {"d0-d2", 0x01, 0x04},   {"d0-d3", 0x01, 0x08},   {"d0-d4", 0x01, 0x10},
+        {"d0-d5", 0x01, 0x20},   {"d0-d6", 0x01, 0x40},   {"d0-d7", 0x01, 0x80},   {"d1-d2", 0x02, 0x04},
+        {"d1-d3", 0x02, 0x08},   {"d1-d4", 0x02, 0x10},   {"d1-d5", 0x02, 0x20},   {"d1-d6", 0x02, 0x40},
+        {"d1-d7", 0x02, 0x80},   {"d2-d3", 0x04, 0x08},   {"d2-d4", 0x04, 0x10},   {"d2-d5", 0x04, 0x20},
+        {"d2-d6", 0x04, 0x40},   {"d2-d7", 0x04, 0x80},   {"d3-d4", 0x08, 0x10},   {"d3-d5", 0x08, 0x20},
+        {"d3-d6", 0x08, 0x40},   {"d3-d7", 0x08, 0x80},   {"d4-d5", 0x10, 0x20},   {"d4-d6", 0x10, 0x40},
+        {"d4-d7", 0x10, 0x80},   {"d5-d6", 0x20, 0x40},   {"d5-d7", 0x20, 0x80},   {"d6-d7", 0x40, 0x80},
+    };
+    for (const Row& row : rows) {
+        ModuleModel model;
+        WiringLayer wiring(model, *ParseFault(row.fault));
+        ModuleDriver driver(wiring);
+        driver.DataByte(row.sent, Left);
+        EXPECT_EQ(model.Snapshot().controllers[0].ram[0], row.stored) << row.fault;
+    }
+}
+
 TEST(PinLevels, ToControlGivesBackTheFourBitsThatReachPins) {
     for (int control = 0; control < 256; ++control) {
         const auto value = static_cast<std::uint8_t>(control);

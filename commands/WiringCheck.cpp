@@ -1,6 +1,9 @@
 #include "WiringCheck.h"
 
 #include <array>
+#include <chrono>
+#include <cstdint>
+#include <string_view>
 
 #include "display/ControllerAddressing.h"
 #include "display/DisplayBus.h"

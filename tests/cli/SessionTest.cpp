@@ -56,6 +56,17 @@ TEST(OpenPlannedPort, AutoWithNoPortGivesEachWaysReasonAndTheAdviceOnOneLine) {
     EXPECT_EQ(calls.attempts, 1) << "direct I/O tried once";
 }
 
+TEST(OpenPlannedPort, SeveralPortsElsewhereAskForTheDeviceOnTheCommandLine) {
+    KnownParportsSystemCalls cards(
+        std::map<std::string, std::string>{{"parport0", "53264\n"}, {"parport1", "53280\n"}});
+    TDLPortIO port(cards);
+    const std::string error = cli::OpenPlannedPort(port, PlanOf({Command(CommandKind::ClearDisplay)}));
+    EXPECT_FALSE(port.ActiveHW());
+    EXPECT_THAT(error, HasSubstr("(parport0 at 0xd010, parport1 at 0xd020) and none at 0x378"));
+    EXPECT_THAT(error, HasSubstr("Name it with --port parport:/dev/parportN."));
+    EXPECT_TRUE(cards.opened.empty());
+}
+
 TEST(OpenPlannedPort, NoneTriesNoPortAndIsNoFailure) {
     CountingNoPort calls;
     TDLPortIO port(calls);
@@ -79,9 +90,14 @@ TEST(OpenPlannedPort, ParportOnlyNeverTriesDirectIo) {
 
 class SessionTest : public ::testing::Test {
   protected:
-    int Run(const cli::Plan& plan, const std::string& input = "") {
+    // As lcdctl's main does: prepare, then run.
+    int Run(cli::Plan plan, const std::string& input = "") {
         std::istringstream in(input);
-        return cli::RunSession(plan, port, stop, cli::SessionStreams{in, errors, false});
+        if (const int status = cli::PrepareSession(plan, in, errors); status != cli::ExitDone) {
+            return status;
+        }
+        prepared = plan;
+        return cli::RunSession(plan, port, stop, errors, false);
     }
 
     Parport0SystemCalls calls;
@@ -89,6 +105,7 @@ class SessionTest : public ::testing::Test {
     StopSignal stop;
     std::ostringstream errors;
     ScratchDirectory scratch;
+    cli::Plan prepared;
 };
 
 TEST_F(SessionTest, ABadDelayTextStopsTheRunBeforeThePortOpens) {
@@ -133,12 +150,20 @@ TEST_F(SessionTest, AStopAskedForBeforeACommandEndsTheRunWithoutWritingAndStillS
 }
 
 TEST_F(SessionTest, TextReadsEightLinesFromInputAndWarnsOnceAboutTheNinth) {
-    cli::PlannedCommand text = Command(CommandKind::WriteText);
-    text.linesFromInput = true;
-    cli::Plan plan = PlanOf({text, text});
+    cli::PlannedCommand fromInput = Command(CommandKind::WriteText);
+    fromInput.linesFromInput = true;
+    cli::PlannedCommand nineArguments = Command(CommandKind::WriteText);
+    nineArguments.lines = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+    cli::Plan plan = PlanOf({fromInput, fromInput, nineArguments});
     plan.virtualOnly = true;
-    EXPECT_EQ(Run(plan, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n"), cli::ExitDone);
-    EXPECT_EQ(errors.str(), "lcdctl: warning: the display has 8 text lines; line 9 and on are ignored\n");
+    EXPECT_EQ(Run(plan, "1\n2\r\n+\n4\n5\n6\n7\n8\n9\n10"), cli::ExitDone);
+    EXPECT_EQ(errors.str(),
+              "lcdctl: warning: the display has 8 text lines; the ninth line read is ignored\n"
+              "lcdctl: warning: the display has 8 text lines; the lines after the eighth are ignored\n");
+    ASSERT_EQ(prepared.commands.size(), 3u);
+    EXPECT_EQ(prepared.commands[0].lines, (std::vector<std::string>{"1", "2", "+", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(prepared.commands[1].lines, (std::vector<std::string>{"10"})) << "the ninth line is skipped";
+    EXPECT_EQ(prepared.commands[2].lines, (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
 }
 
 TEST_F(SessionTest, AnImageThatCannotBeWrittenFailsTheRunAfterTheCommandsRan) {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "PanelFixture.h"
+#include "display/PortAdvice.h"
 #include "display/PortRegisters.h"
 #include "panel/VirtualDisplay.h"
 
@@ -167,6 +168,7 @@ void WindowTest::startDriverFailureShowsItsBoxOncePerPress() {
         QVERIFY(panel.shown.last().detail.contains("lp group"));
         QVERIFY(panel.shown.last().detail.contains("CAP_SYS_RAWIO"));
         QVERIFY(panel.shown.last().detail.contains("USB"));
+        QVERIFY(panel.shown.last().detail.endsWith("\n\n" + QString::fromStdString(PortAdvice())));
     }
     QVERIFY(!panel.form->DLPortIO1.ActiveHW());
     QCOMPARE(panel.form->DLPortIO1.DriverPath, QCoreApplication::applicationDirPath().toStdString());

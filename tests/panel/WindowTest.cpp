@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -31,6 +32,7 @@ class WindowTest : public QObject {
     void theOnlyPortElsewhereOpensThroughItsDevice();
     void severalPortsElsewhereAskOnceWhichOne();
     void cancellingTheChoiceOpensNoPort();
+    void theChoiceIsARealListDialog();
     void clearDisplayBlanksPowerUpGarbage();
     void badDelayReportsTheConversionErrorAndSendsNothing();
     void stopEndsALongCommandLeavingTheBusClean();
@@ -278,6 +280,24 @@ void WindowTest::cancellingTheChoiceOpensNoPort() {
                                  "at 0x378"),
         qPrintable(shown[1].detail));
     QVERIFY(shown[1].detail.contains("Direct I/O: not tried"));
+}
+
+void WindowTest::theChoiceIsARealListDialog() {
+    KnownParportsSystemCalls cards({{"parport0", "53264\n"}, {"parport1", "53280\n"}});
+    TForm1 form(nullptr, &cards);
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        offered = dialog->comboBoxItems();
+        dialog->setTextValue(offered.value(1));
+        dialog->accept();
+    });
+    form.Button1Click();
+    QCOMPARE(offered, QStringList({"/dev/parport0 (at 0xd010)", "/dev/parport1 (at 0xd020)"}));
+    QCOMPARE(cards.opened, (std::vector<std::string>{"/dev/parport1"}));
 }
 
 void WindowTest::clearDisplayBlanksPowerUpGarbage() {

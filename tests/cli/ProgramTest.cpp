@@ -224,11 +224,14 @@ TEST_F(LcdctlTest, ClearAfterThePictureLeavesEveryPixelWhite) {
 
 TEST_F(LcdctlTest, TextDrawsKnownGlyphsFromArgumentsAndFromInput) {
     const std::string image = scratch.Path("out.pbm");
-    // The small '!' is 0x5F in its third column: rows 0-4 and 6. The large full block (U+2588, code page
-    // 437's 0xDB) is an 8 x 8 square, here on page 1; it comes through standard input after an empty line.
-    const auto result = Run(
-        {"--port", "none", "--image", image, "init", "+", "clear", "+", "text", "--small", "!", "+", "text"},
-        "\n\xE2\x96\x88\n");
+    ::setenv("LC_ALL", "C", 1);  // as on a machine with no locales: the arguments are UTF-8 all the same
+    // The small '!' is 0x5F in its third column: rows 0-4 and 6; it comes through standard input. The
+    // large full block (U+2588, code page 437's 0xDB) is an 8 x 8 square, here on page 1 as the second
+    // argument.
+    const auto result = Run({"--port", "none", "--image", image, "init", "+", "clear", "+", "text", "--small",
+                             "+", "text", "", "\xE2\x96\x88"},
+                            "!\n");
+    ::unsetenv("LC_ALL");
     ASSERT_EQ(result.status, 0) << result.err;
     Picture expected;
     for (int y : {0, 1, 2, 3, 4, 6}) {

@@ -7,10 +7,10 @@ namespace lcd {
 namespace {
 
 QString PortPart(const StatusState& state) {
-    if (state.portOpenedThrough.isEmpty()) {
+    if (state.portDescription.isEmpty()) {
         return "no port open: writes go to the virtual display only";
     }
-    return QString("port 0x378 open through %1").arg(state.portOpenedThrough);
+    return state.portDescription;
 }
 
 QString CommandPart(const StatusState& state) {

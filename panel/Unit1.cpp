@@ -19,6 +19,7 @@
 #include "StatusLine.h"
 #include "VirtualDisplay.h"
 #include "VirtualModulePanel.h"
+#include "display/PortAdvice.h"
 
 namespace lcd {
 namespace {
@@ -32,13 +33,6 @@ const QRect OuterBounds(234, 218, 685, 549);
 // the BMP buttons, below the preview's place.
 constexpr int ModuleLeft = 400;
 constexpr int ModuleTop = 184;
-
-const QString Advice = QStringLiteral(
-    "What can help: join the lp group (sudo usermod -aG lp $USER, then log in again) and load the "
-    "ppdev module (sudo modprobe ppdev); or allow direct I/O with sudo setcap cap_sys_rawio+ep on this "
-    "program (a kernel "
-    "locked down by Secure Boot refuses it even then); set the port to SPP/normal mode in the BIOS. A USB "
-    "printer adapter cannot drive the display's pins.");
 
 std::vector<std::string> FirstLines(const QString& text, int count) {
     std::vector<std::string> lines;
@@ -168,16 +162,40 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::Button1Click() {
     DLPortIO1.DriverPath = QCoreApplication::applicationDirPath().toStdString();
-    DLPortIO1.OpenDriver();
+    DLPortIO1.OpenDriver(PortToOpen());
     UpdateStatus();
     if (!DLPortIO1.ActiveHW()) {
         QStringList reasons;
         for (const std::string& reason : DLPortIO1.FailureReasons()) {
             reasons << QString::fromStdString(reason);
         }
-        reasons << Advice;
+        reasons << QString::fromStdString(PortAdvice());
         dialogs_->ErrorBox(CouldNotOpenDriver, reasons.join("\n\n"));
     }
+}
+
+// With several ports and none at 0x378, the person says once which one the display hangs on; a cancel
+// leaves the choice open, and the error box then says why no port opened.
+PortWay TForm1::PortToOpen() {
+    if (chosenParport_.empty()) {
+        const auto ports = DLPortIO1.KnownParports();
+        if (!ports || !ParportChoiceNeeded(*ports)) {
+            return PortWay();
+        }
+        QStringList items;
+        for (const KnownParport& port : *ports) {
+            const std::string at = port.base >= 0 ? "at " + HexAddress(port.base) : "address unknown";
+            items << QString::fromStdString("/dev/" + port.name + " (" + at + ")");
+        }
+        const qsizetype chosen = items.indexOf(dialogs_->ChooseItem(
+            "StartDriver", "The kernel knows several parallel ports. Which one is the display wired to?",
+            items));
+        if (chosen < 0) {
+            return PortWay();
+        }
+        chosenParport_ = "/dev/" + (*ports)[static_cast<std::size_t>(chosen)].name;
+    }
+    return PortWay{PortWay::Kind::Parport, chosenParport_, DataRegister};
 }
 
 void TForm1::Button2Click() {
@@ -294,7 +312,7 @@ void TForm1::UpdateStatus() {
     const ModuleSnapshot snapshot = module_.Snapshot();
     StatusState state;
     if (DLPortIO1.ActiveHW()) {
-        state.portOpenedThrough = QString::fromStdString(DLPortIO1.OpenedThrough());
+        state.portDescription = QString::fromStdString(DLPortIO1.OpenedThrough());
     }
     state.command = command_;
     state.running = runner_.IsRunning();

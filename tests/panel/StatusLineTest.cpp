@@ -21,7 +21,7 @@ class StatusLineTest : public QObject {
 namespace {
 
 const QString NoPort = "no port open: writes go to the virtual display only.";
-const QString Parport0 = "port 0x378 open through /dev/parport0.";
+const QString Parport0 = "port at 0x378 through /dev/parport0.";
 const QString Note = "The file is 200 x 100 pixels; the display shows its top-left 128 x 64.";
 const QString Verdict = "E was high for 120 ns; 450 ns is the minimum: raise the Delay.";
 const QString Overflow = "The bus trace holds only the command's first writes: it reached its memory limit.";
@@ -54,7 +54,7 @@ StatusState Ended(CommandKind command, const QString& outcome, bool ranToEnd) {
 }
 
 StatusState WithPort(StatusState state) {
-    state.portOpenedThrough = "/dev/parport0";
+    state.portDescription = "port at 0x378 through /dev/parport0";
     return state;
 }
 
@@ -75,7 +75,7 @@ void StatusLineTest::text_data() {
     QTest::newRow("port open") << WithPort(Idle()) << Parport0;
     QTest::newRow("command running")
         << WithPort(Running(CommandKind::ClearDisplay, 1234))
-        << "port 0x378 open through /dev/parport0.  Clear Display running: 1234 port writes.";
+        << "port at 0x378 through /dev/parport0.  Clear Display running: 1234 port writes.";
     QTest::newRow("Test before its first step") << RunningTest(-1, -1) << NoPort + "  Test running.";
     QTest::newRow("Test at its first step")
         << RunningTest(0, 0) << NoPort + "  Test running: page 1 of 8, step 1 of 128.";

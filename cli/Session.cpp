@@ -1,8 +1,7 @@
 #include "Session.h"
 
-#include <unistd.h>
-
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "ModuleImage.h"
@@ -17,7 +16,7 @@
 #include "display/StrToInt.h"
 #include "display/TDLPortIO.h"
 #include "drawing/BitmapImport.h"
-#include "drawing/RegularFile.h"
+#include "drawing/BitmapNote.h"
 #include "module/BusRecorder.h"
 #include "module/ModuleModel.h"
 #include "module/WiringLayer.h"
@@ -27,13 +26,32 @@ namespace {
 
 constexpr std::size_t MaxLines = DisplayPages;
 
+constexpr const char* NinthLineRead =
+    "lcdctl: warning: the display has 8 text lines; the ninth line read is ignored\n";
+constexpr const char* NinthLineGiven =
+    "lcdctl: warning: the display has 8 text lines; the lines after the eighth are ignored\n";
+
+// A bmp file must be a regular file with a bitmap's header, as the window's preview must load before Show
+// BMP sends anything. One laid out otherwise is sent as the window sends it, with the window's note.
+void CheckBitmap(const std::string& path, std::ostream& errors) {
+    BitmapImport bitmap;
+    bitmap.LoadBMPFile(path);
+    const std::optional<BitmapShape> shape = ReadBitmapShape(bitmap.BMPFileBuffer);
+    if (!shape) {
+        throw std::runtime_error("'" + path + "' is not a bitmap (BMP) file");
+    }
+    if (const std::string note = BitmapLayoutNote(*shape, bitmap.LoadedByteCount); !note.empty()) {
+        errors << "lcdctl: warning: " << path << ": " << note << "\n";
+    }
+}
+
 // The Delay text and the bmp files, checked before the port opens so that a typing slip writes nothing.
-std::string CheckBeforeWriting(const Plan& plan) {
+std::string CheckBeforeWriting(const Plan& plan, std::ostream& errors) {
     try {
         StrToInt(plan.delayText);
         for (const PlannedCommand& command : plan.commands) {
             if (command.kind == CommandKind::ShowBMP) {
-                ::close(OpenRegularFileForReading(command.file));
+                CheckBitmap(command.file, errors);
             }
         }
     } catch (const std::exception& error) {
@@ -47,7 +65,7 @@ std::vector<std::string> ReadLines(std::istream& input, std::ostream& errors) {
     std::string line;
     while (std::getline(input, line)) {
         if (lines.size() == MaxLines) {
-            errors << "lcdctl: warning: the display has 8 text lines; line 9 and on are ignored\n";
+            errors << NinthLineRead;  // the lines after it stay for a later text command
             break;
         }
         if (line.ends_with('\r')) {
@@ -58,19 +76,8 @@ std::vector<std::string> ReadLines(std::istream& input, std::ostream& errors) {
     return lines;
 }
 
-std::vector<std::string> TextLines(const PlannedCommand& command, SessionStreams& streams) {
-    if (command.linesFromInput) {
-        return ReadLines(streams.input, streams.errors);
-    }
-    if (command.lines.size() > MaxLines) {
-        streams.errors << "lcdctl: warning: the display has 8 text lines; line 9 and on are ignored\n";
-        return {command.lines.begin(), command.lines.begin() + MaxLines};
-    }
-    return command.lines;
-}
-
 void Run(const PlannedCommand& command, DisplayBus& bus, BitmapImport& bitmap, const StopSignal& stop,
-         SessionStreams& streams) {
+         std::ostream& errors, bool showTestProgress, std::ostream& output) {
     switch (command.kind) {
         case CommandKind::InitializeLCD:
             InitLCD(bus);
@@ -79,7 +86,7 @@ void Run(const PlannedCommand& command, DisplayBus& bus, BitmapImport& bitmap, c
             ClearDisplay(bus);
             break;
         case CommandKind::WriteText:
-            WriteText(bus, TextLines(command, streams), command.smallFont);
+            WriteText(bus, command.lines, command.smallFont);
             break;
         case CommandKind::DrawPicture:
             DrawPicture(bus);
@@ -89,13 +96,13 @@ void Run(const PlannedCommand& command, DisplayBus& bus, BitmapImport& bitmap, c
             break;
         case CommandKind::Test: {
             TestProgress progress;
-            const TestProgressReport report(progress, streams.errors, streams.showTestProgress);
+            const TestProgressReport report(progress, errors, showTestProgress);
             RunTest(bus, stop, progress, std::chrono::milliseconds(command.pauseMs));
             break;
         }
         case CommandKind::WiringCheck:
             RunWiringCheck(bus, [&](std::size_t step) {
-                DescribeWiringCheckStep(streams.output, step);
+                DescribeWiringCheckStep(output, step);
                 if (command.pauseMs > 0) {
                     stop.Pause(std::chrono::milliseconds(command.pauseMs));
                 }
@@ -105,18 +112,19 @@ void Run(const PlannedCommand& command, DisplayBus& bus, BitmapImport& bitmap, c
 }
 
 // Runs the commands in order; returns false, having said why, at the first that does not end.
-bool RunCommands(const Plan& plan, DisplayBus& bus, const StopSignal& stop, SessionStreams& streams) {
+bool RunCommands(const Plan& plan, DisplayBus& bus, const StopSignal& stop, std::ostream& errors,
+                 bool showTestProgress, std::ostream& output) {
     BitmapImport bitmap;
     for (const PlannedCommand& command : plan.commands) {
         const char* name = CommandName(command.kind);
         try {
             stop.ThrowIfRequested();
-            Run(command, bus, bitmap, stop, streams);
+            Run(command, bus, bitmap, stop, errors, showTestProgress, output);
         } catch (const CommandStopped&) {
-            streams.errors << "lcdctl: " << name << " stopped\n";
+            errors << "lcdctl: " << name << " stopped\n";
             return false;
         } catch (const std::exception& error) {
-            streams.errors << "lcdctl: " << name << " failed: " << error.what() << "\n";
+            errors << "lcdctl: " << name << " failed: " << error.what() << "\n";
             return false;
         }
     }
@@ -178,16 +186,32 @@ std::string OpenPlannedPort(TDLPortIO& port, const Plan& plan) {
     for (const std::string& reason : port.FailureReasons()) {
         text += " " + reason;
     }
+    if (const auto ports = port.KnownParports(); ports && ParportChoiceNeeded(*ports)) {
+        text += " Name it with --port parport:/dev/parportN.";
+    }
     return text + " " + PortAdvice();
 }
 
-int RunSession(const Plan& plan, TDLPortIO& port, const StopSignal& stop, SessionStreams streams) {
-    if (const std::string problem = CheckBeforeWriting(plan); !problem.empty()) {
-        streams.errors << "lcdctl: " << problem << "\n";
+int PrepareSession(Plan& plan, std::istream& input, std::ostream& errors) {
+    if (const std::string problem = CheckBeforeWriting(plan, errors); !problem.empty()) {
+        errors << "lcdctl: " << problem << "\n";
         return ExitFailed;
     }
+    for (PlannedCommand& command : plan.commands) {
+        if (command.linesFromInput) {
+            command.lines = ReadLines(input, errors);
+        } else if (command.lines.size() > MaxLines) {
+            errors << NinthLineGiven;
+            command.lines.resize(MaxLines);
+        }
+    }
+    return ExitDone;
+}
+
+int RunSession(const Plan& plan, TDLPortIO& port, const StopSignal& stop, std::ostream& errors,
+               bool showTestProgress, std::ostream& output) {
     if (const std::string problem = OpenPlannedPort(port, plan); !problem.empty()) {
-        streams.errors << "lcdctl: " << problem << "\n";
+        errors << "lcdctl: " << problem << "\n";
         return ExitNoPort;
     }
     ModuleModel module;
@@ -199,9 +223,9 @@ int RunSession(const Plan& plan, TDLPortIO& port, const StopSignal& stop, Sessio
         const AttachedListener toRecorder(port, recorder);
         const FixedDelayText delay(plan.delayText);
         DisplayBus bus(port, delay, stop);
-        ran = RunCommands(plan, bus, stop, streams);
+        ran = RunCommands(plan, bus, stop, errors, showTestProgress, output);
     }
-    const bool saved = SaveOutputs(plan, module, recorder, streams.errors);
+    const bool saved = SaveOutputs(plan, module, recorder, errors);
     return ran && saved ? ExitDone : ExitFailed;
 }
 

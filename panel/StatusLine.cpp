@@ -9,10 +9,10 @@ namespace lcd {
 namespace {
 
 QString PortPart(const StatusState& state) {
-    if (state.portOpenedThrough.isEmpty()) {
+    if (state.portDescription.isEmpty()) {
         return "no port open: writes go to the virtual display only";
     }
-    return state.portOpenedThrough;
+    return state.portDescription;
 }
 
 QString CommandPart(const StatusState& state) {

@@ -10,8 +10,8 @@ namespace lcd {
 
 // All the status line tells, gathered by the window at each update.
 struct StatusState {
-    QString portOpenedThrough;  // how the port was opened ("port at 0x378 through /dev/parport0"); empty
-                                // while none is open
+    QString portDescription;  // which port and how ("port at 0x378 through /dev/parport0"); empty while none
+                              // is open
     CommandKind command = CommandKind::InitializeLCD;
     bool running = false;
     std::uint64_t writes = 0;  // port writes since the command started

@@ -81,6 +81,7 @@ class TForm1 : public QWidget {
     void CommandFinished(CommandRunner::Outcome outcome, const QString& errorText);
     void SetCommandControlsEnabled(bool enabled);
     void UpdateStatus();
+    PortWay PortToOpen();
     bool ShowBitmapPreview(const QString& fileName);
 
     std::unique_ptr<Dialogs> dialogs_;
@@ -98,6 +99,7 @@ class TForm1 : public QWidget {
     CommandKind command_ = CommandKind::InitializeLCD;
     QString lastOutcome_;
     QString bitmapNote_;
+    std::string chosenParport_;  // the device the person picked when the kernel knew several ports
     std::uint64_t writesAtStart_ = 0;
     QElapsedTimer commandClock_;
     QTimer statusTimer_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "NoPortSystemCalls.h"
 #include "cli/CommandLine.h"
 #include "cli/Session.h"
 #include "cli/WiringReport.h"
@@ -102,14 +103,15 @@ class WiringSession : public ::testing::Test {
     // Pixel rows 0-63, each 128 characters, '#' for a lit pixel.
     std::vector<std::string> Run(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"--port", "none", "--delay", "0", "--image", path});
-        const ParseResult parsed = ParseCommandLine(arguments);
+        ParseResult parsed = ParseCommandLine(arguments);
         EXPECT_EQ(parsed.error, "");
-        TDLPortIO port;
+        lcd::testing::NoPortSystemCalls noPort;
+        TDLPortIO port(noPort);
         StopSignal stop;
         std::istringstream input;
         std::ostringstream errors;
-        EXPECT_EQ(RunSession(parsed.plan, port, stop, SessionStreams{input, errors, false, output}), ExitDone)
-            << errors.str();
+        EXPECT_EQ(PrepareSession(parsed.plan, input, errors), ExitDone) << errors.str();
+        EXPECT_EQ(RunSession(parsed.plan, port, stop, errors, false, output), ExitDone) << errors.str();
         EXPECT_FALSE(port.ActiveHW());
         std::ifstream file(path, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), {}};

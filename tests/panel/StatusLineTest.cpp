@@ -54,7 +54,7 @@ StatusState Ended(CommandKind command, const QString& outcome, bool ranToEnd) {
 }
 
 StatusState WithPort(StatusState state) {
-    state.portOpenedThrough = "port at 0x378 through /dev/parport0";
+    state.portDescription = "port at 0x378 through /dev/parport0";
     return state;
 }
 

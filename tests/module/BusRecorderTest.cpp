@@ -39,13 +39,11 @@ void RecordKnownSequence(BusRecorder& recorder) {
 
 const std::vector<VcdChange> KnownSequenceChanges = {
     // Before the first write: the port's idle state, an instruction to the left controller.
-    {0, "D", 0x00},  {0, "D0", 0},    {0, "D1", 0},     {0, "D2", 0},     {0, "D3", 0},
-    {0, "D4", 0},    {0, "D5", 0},    {0, "D6", 0},     {0, "D7", 0},     {0, "E", 0},
-    {0, "DI", 0},    {0, "CS1", 1},   {0, "CS2", 0},    {1000, "DI", 1},  {1500, "D", 0xA5},
-    {1500, "D0", 1}, {1500, "D2", 1}, {1500, "D5", 1},  {1500, "D7", 1},  {2000, "E", 1},
-    {2600, "E", 0},  {3000, "DI", 0}, {3000, "CS1", 0}, {3000, "CS2", 1}, {3000, "D", 0x5A},
-    {3000, "D0", 0}, {3000, "D1", 1}, {3000, "D2", 0},  {3000, "D3", 1},  {3000, "D4", 1},
-    {3000, "D5", 0}, {3000, "D6", 1}, {3000, "D7", 0},
+    {0, "D0", 0},    {0, "D1", 0},    {0, "D2", 0},     {0, "D3", 0},     {0, "D4", 0},    {0, "D5", 0},
+    {0, "D6", 0},    {0, "D7", 0},    {0, "E", 0},      {0, "DI", 0},     {0, "CS1", 1},   {0, "CS2", 0},
+    {1000, "DI", 1}, {1500, "D0", 1}, {1500, "D2", 1},  {1500, "D5", 1},  {1500, "D7", 1}, {2000, "E", 1},
+    {2600, "E", 0},  {3000, "DI", 0}, {3000, "CS1", 0}, {3000, "CS2", 1}, {3000, "D0", 0}, {3000, "D1", 1},
+    {3000, "D2", 0}, {3000, "D3", 1}, {3000, "D4", 1},  {3000, "D5", 0},  {3000, "D6", 1}, {3000, "D7", 0},
 };
 
 TEST(BusRecorderVcd, GivesTheWrittenPinLevelsAtTheWrittenTimes) {
@@ -62,9 +60,8 @@ TEST(BusRecorderVcd, ANewRecordingStartsFromTheLevelsTheLastOneLeft) {
     EXPECT_EQ(recorder.WriteCount(), 0u);
     recorder.PortWritten(ControlRegister, 0x07, 2'000'000);
     const std::vector<VcdChange> expected = {
-        {0, "D", 0x5A}, {0, "D0", 0},  {0, "D1", 1},  {0, "D2", 0},    {0, "D3", 1},
-        {0, "D4", 1},   {0, "D5", 0},  {0, "D6", 1},  {0, "D7", 0},    {0, "E", 0},
-        {0, "DI", 0},   {0, "CS1", 0}, {0, "CS2", 1}, {1000, "DI", 1},
+        {0, "D0", 0}, {0, "D1", 1}, {0, "D2", 0}, {0, "D3", 1},  {0, "D4", 1},  {0, "D5", 0},    {0, "D6", 1},
+        {0, "D7", 0}, {0, "E", 0},  {0, "DI", 0}, {0, "CS1", 0}, {0, "CS2", 1}, {1000, "DI", 1},
     };
     EXPECT_EQ(Sorted(ReadVcd(Vcd(recorder))), Sorted(expected));
 }
@@ -95,7 +92,9 @@ TEST(BusRecorder, StopsAtItsLimitSaysSoAndClearStartsAfresh) {
     EXPECT_EQ(recorder.WriteCount(), 1u);
     // The data lines hold the last byte written, including those past the limit.
     const std::vector<VcdChange> changes = ReadVcd(Vcd(recorder));
-    EXPECT_NE(std::find(changes.begin(), changes.end(), VcdChange{0, "D", 5}), changes.end());
+    for (const VcdChange& level : {VcdChange{0, "D0", 1}, VcdChange{0, "D1", 0}, VcdChange{0, "D2", 1}}) {
+        EXPECT_NE(std::find(changes.begin(), changes.end(), level), changes.end()) << level;
+    }
 }
 
 TEST(BusRecorder, DefaultLimitIs64MiB) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "RecordingListener.h"
+#include "SteppingCounter.h"
 #include "display/DelaySource.h"
 #include "display/DisplayBus.h"
 #include "display/StopSignal.h"
@@ -10,7 +11,8 @@
 
 namespace lcd::testing {
 
-// A display bus on a port that was never opened, so every write reaches the recorder only.
+// A display bus on a port that was never opened, so every write reaches the recorder only. Its counter
+// moves on 250 ns at each read, so waits and time stamps do not depend on the machine.
 class BusFixture : public ::testing::Test {
   protected:
     BusFixture() { port.AttachListener(recorder); }
@@ -18,7 +20,8 @@ class BusFixture : public ::testing::Test {
     TDLPortIO port;
     FixedDelayText delay{"0"};
     StopSignal stop;
-    DisplayBus bus{port, delay, stop};
+    SteppingCounter counter{250};
+    DisplayBus bus{port, delay, stop, counter};
     RecordingListener recorder;
 };
 

@@ -53,7 +53,8 @@ class BusRecorder : public PortWriteListener {
     const std::vector<RecordedWrite>& Writes() const { return writes_; }
 
     void WriteVcd(std::ostream& out) const;
-    // Throws std::runtime_error naming the file and the reason when it cannot be written.
+    // Writes the trace whole or not at all: on a failure nothing is left behind, an earlier file of that
+    // name stays as it was, and std::runtime_error names the file and the reason.
     void SaveVcd(const std::string& path) const;
 
   private:

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "FileSizeLimit.h"
 #include "VcdReader.h"
 #include "display/PortRegisters.h"
 #include "module/BusRecorder.h"
@@ -127,6 +128,35 @@ TEST_F(SavedVcd, SaveWritesTheSameTextAndFailsWithAClearMessage) {
         EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos)
             << error.what();
     }
+}
+
+TEST_F(SavedVcd, AFullDiskLeavesNoTruncatedTraceAndTheEarlierOneStands) {
+    BusRecorder recorder;
+    RecordKnownSequence(recorder);
+    const std::filesystem::path path = directory / "trace.vcd";
+    recorder.SaveVcd(path.string());
+    const std::string earlier = Vcd(recorder);
+    for (std::int64_t i = 0; i < 20'000; ++i) {
+        recorder.PortWritten(DataRegister, static_cast<std::uint16_t>(i & 0xFF), 2'000'000 + i * 1000);
+    }
+    std::string message;
+    {
+        FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.Active());
+        try {
+            recorder.SaveVcd(path.string());
+        } catch (const std::runtime_error& error) {
+            message = error.what();
+        }
+    }
+    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+    std::ifstream in(path);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_TRUE(saved.str() == earlier) << "the earlier trace was replaced by a part of the new one";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1)
+        << "a temporary file was left behind";
 }
 
 bool OnPath(const std::string& tool) {

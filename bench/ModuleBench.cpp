@@ -3,15 +3,20 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/PortRegisters.h"
+#include "BusTransactions.h"
 #include "module/BusRecorder.h"
 #include "module/ModuleModel.h"
 
 namespace {
 
+using lcd::testing::DataWrites;
+using lcd::testing::InstructionWrites;
+using lcd::testing::Left;
+using lcd::testing::PortWrite;
+using lcd::testing::Right;
+
 struct Write {
-    std::uint16_t address;
-    std::uint16_t value;
+    PortWrite write;
     std::int64_t timestampNs;
 };
 
@@ -20,28 +25,19 @@ struct Write {
 std::vector<Write> FullScreenWrites() {
     std::vector<Write> writes;
     std::int64_t now = 0;
-    auto add = [&](std::uint16_t address, std::uint8_t value) {
-        writes.push_back(Write{address, value, now});
-        now += 1000;
-    };
-    auto instruction = [&](std::uint8_t byte, std::uint8_t base) {
-        add(lcd::ControlRegister, base | 0x09);
-        add(lcd::DataRegister, byte);
-        add(lcd::ControlRegister, base | 0x08);
-        add(lcd::ControlRegister, base | 0x09);
-        add(lcd::DataRegister, 0x00);
+    const auto add = [&](const std::vector<PortWrite>& transaction) {
+        for (const PortWrite& write : transaction) {
+            writes.push_back(Write{write, now});
+            now += 1000;
+        }
     };
     for (std::uint8_t page = 0; page < 8; ++page) {
-        for (std::uint8_t base : {0x00, 0x06}) {
-            instruction(static_cast<std::uint8_t>(0xB8 | page), base);
-            instruction(0x40, base);
+        for (std::uint8_t select : {Left, Right}) {
+            add(InstructionWrites(static_cast<std::uint8_t>(0xB8 | page), select));
+            add(InstructionWrites(0x40, select));
         }
         for (int column = 0; column < 128; ++column) {
-            const std::uint8_t base = column < 64 ? 0x00 : 0x06;
-            add(lcd::ControlRegister, base | 0x01);
-            add(lcd::DataRegister, static_cast<std::uint8_t>(column * 37 + page));
-            add(lcd::ControlRegister, base);
-            add(lcd::ControlRegister, base | 0x01);
+            add(DataWrites(static_cast<std::uint8_t>(column * 37 + page), column < 64 ? Left : Right));
         }
     }
     return writes;
@@ -55,8 +51,8 @@ void ModelDecode(benchmark::State& state) {
     for (auto _ : state) {
         recorder.Clear();
         for (const Write& write : writes) {
-            model.PortWritten(write.address, write.value, write.timestampNs + offset);
-            recorder.PortWritten(write.address, write.value, write.timestampNs + offset);
+            model.PortWritten(write.write.address, write.write.value, write.timestampNs + offset);
+            recorder.PortWritten(write.write.address, write.write.value, write.timestampNs + offset);
         }
         offset += static_cast<std::int64_t>(writes.size()) * 1000;
         benchmark::DoNotOptimize(model.ChangeCount());

@@ -5,21 +5,20 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QToolButton>
 #include <QWindow>
 #include <memory>
 
 #include "BitmapPreview.h"
+#include "Controls.h"
 #include "Dialogs.h"
+#include "StatusLine.h"
 #include "VirtualDisplay.h"
+#include "VirtualModulePanel.h"
 
 namespace lcd {
 namespace {
@@ -29,7 +28,8 @@ const QString CouldNotShowBitmap = QStringLiteral("Could not load or display bit
 
 const QRect OuterBounds(234, 218, 685, 549);
 
-// Where no specified control sits: right of the Memo and the BMP buttons, below the preview's place.
+// Where none of the classic layout's controls sits: right of the Memo and the BMP buttons, below the
+// preview's place.
 constexpr int ModuleLeft = 400;
 constexpr int ModuleTop = 184;
 
@@ -39,36 +39,6 @@ const QString Advice = QStringLiteral(
     "program (a kernel "
     "locked down by Secure Boot refuses it even then); set the port to SPP/normal mode in the BIOS. A USB "
     "printer adapter cannot drive the display's pins.");
-
-QFont PanelFont() {
-    // The layout was made for 8-point MS Sans Serif. Liberation Sans is wider: at 10 pixels every caption
-    // still fits its control, labels included.
-    const QString family = QFontDatabase::hasFamily("MS Sans Serif") ? "MS Sans Serif" : "Liberation Sans";
-    QFont font(family);
-    font.setPixelSize(10);
-    return font;
-}
-
-template <typename Control>
-Control* Place(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* control = new Control(parent);
-    control->setObjectName(name);
-    control->setGeometry(geometry);
-    return control;
-}
-
-QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int left, int top) {
-    auto* button = Place<QPushButton>(parent, name, QRect(left, top, 75, 25));
-    button->setText(caption);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLabel* Label(QWidget* parent, const char* name, const QString& caption, const QRect& geometry) {
-    auto* label = Place<QLabel>(parent, name, geometry);
-    label->setText(caption);
-    return label;
-}
 
 std::vector<std::string> FirstLines(const QString& text, int count) {
     std::vector<std::string> lines;
@@ -80,16 +50,6 @@ std::vector<std::string> FirstLines(const QString& text, int count) {
 }
 
 }  // namespace
-
-bool TOpenPictureDialog::Execute(Dialogs& dialogs) {
-    const QString chosen =
-        dialogs.OpenFileName(FileName, {QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*)")});
-    if (chosen.isEmpty()) {
-        return false;
-    }
-    FileName = chosen;
-    return true;
-}
 
 TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, QWidget* parent)
     : QWidget(parent),
@@ -162,32 +122,17 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::BuildModulePanel() {
-    virtualDisplay_ = new VirtualDisplay(module_, this);
-    virtualDisplay_->setObjectName("VirtualDisplay");
-    virtualDisplay_->move(ModuleLeft, ModuleTop);
-    const int displayWidth = virtualDisplay_->width();
-    const int below = ModuleTop + virtualDisplay_->height() + 8;
-
-    moduleMenu_ = new QMenu(this);
-    moduleMenu_->setObjectName("ModuleMenu");
-    moduleMenu_->addAction("Save image...", this, &TForm1::SaveImage);
-    moduleMenu_->addAction("Save bus trace...", this, &TForm1::SaveBusTrace);
-    moduleMenu_->addAction("Power-cycle module", this, &TForm1::PowerCycleModule);
-    connect(virtualDisplay_, &VirtualDisplay::ContextMenuAsked, this, &TForm1::ShowModuleMenu);
-
-    moduleButton_ = Place<QToolButton>(this, "ModuleButton", QRect(ModuleLeft, below, 90, 25));
-    moduleButton_->setText("Module");
-    moduleButton_->setMenu(moduleMenu_);
-    moduleButton_->setPopupMode(QToolButton::InstantPopup);
-
-    stopButton_ =
-        Place<QPushButton>(this, "StopButton", QRect(ModuleLeft + displayWidth - 75, below, 75, 25));
-    stopButton_->setText("Stop");
-    stopButton_->setAutoDefault(false);
+    modulePanel_ = new VirtualModulePanel(module_, recorder_, runner_, *dialogs_, this);
+    modulePanel_->move(ModuleLeft, ModuleTop);
+    // Stop sits at the right end of the panel's row of buttons, the progress bar under that row.
+    const QRect module = modulePanel_->geometry();
+    stopButton_ = Button(this, "StopButton", "Stop", module.right() + 1 - 75,
+                         module.bottom() + 1 - VirtualModulePanel::ButtonHeight);
     stopButton_->setEnabled(false);
     connect(stopButton_, &QPushButton::clicked, this, &TForm1::StopClick);
 
-    progress_ = Place<QProgressBar>(this, "Progress", QRect(ModuleLeft, below + 33, displayWidth, 14));
+    progress_ =
+        Place<QProgressBar>(this, "Progress", QRect(module.left(), module.bottom() + 9, module.width(), 14));
     progress_->setTextVisible(false);
     progress_->setRange(0, 100);
     progress_->setValue(0);
@@ -196,6 +141,10 @@ void TForm1::BuildModulePanel() {
     statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     statusLine_->setWordWrap(true);
     statusLine_->setFrameShape(QFrame::StyledPanel);
+}
+
+VirtualDisplay& TForm1::Display() const {
+    return modulePanel_->Display();
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -213,10 +162,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
     runner_.StopAndWait();
     DLPortIO1.CloseDriver();
     event->accept();
-}
-
-void TForm1::ShowModuleMenu(const QPoint& globalPosition) {
-    moduleMenu_->popup(globalPosition);
 }
 
 // --- commands ---------------------------------------------------------------------------------------
@@ -320,20 +265,9 @@ void TForm1::RunCommand(CommandKind kind, std::function<void()> body) {
 
 void TForm1::CommandFinished(CommandRunner::Outcome outcome, const QString& errorText) {
     statusTimer_.stop();
-    virtualDisplay_->Refresh();
-    const QString seconds = QString::number(static_cast<double>(commandClock_.elapsed()) / 1000.0, 'f', 2);
-    switch (outcome) {
-        case CommandRunner::Outcome::Done:
-            commandDone_ = true;
-            lastOutcome_ = QString("%1 done in %2 s.").arg(CommandName(command_), seconds);
-            break;
-        case CommandRunner::Outcome::Stopped:
-            lastOutcome_ = QString("%1 stopped after %2 s.").arg(CommandName(command_), seconds);
-            break;
-        case CommandRunner::Outcome::Failed:
-            lastOutcome_ = QString("%1 failed: %2").arg(CommandName(command_), errorText);
-            break;
-    }
+    Display().Refresh();
+    commandDone_ = outcome == CommandRunner::Outcome::Done;
+    lastOutcome_ = OutcomeText(command_, outcome, commandClock_.elapsed(), errorText);
     SetCommandControlsEnabled(true);
     UpdateStatus();
     if (outcome == CommandRunner::Outcome::Failed && !closing_) {
@@ -352,97 +286,30 @@ void TForm1::SetCommandControlsEnabled(bool enabled) {
                                          Button8, Memo1, CheckBox1, Edit1}) {
         control->setEnabled(enabled);
     }
-    for (QAction* action : moduleMenu_->actions()) {
-        action->setEnabled(enabled);  // the trace and the module belong to the command while it runs
-    }
+    modulePanel_->SetMenuEnabled(enabled);
     stopButton_->setEnabled(!enabled);
-}
-
-// --- status line --------------------------------------------------------------------------------------
-
-QString TForm1::PortState() const {
-    if (!DLPortIO1.ActiveHW()) {
-        return "no port open: writes go to the virtual display only";
-    }
-    return QString("port 0x378 open through %1").arg(QString::fromStdString(DLPortIO1.OpenedThrough()));
-}
-
-QString TForm1::CommandState(std::uint64_t writes) const {
-    if (!runner_.IsRunning()) {
-        return lastOutcome_;
-    }
-    if (command_ == CommandKind::Test) {
-        const int page = testProgress_.page;
-        return page < 0 ? QString("Test running.")
-                        : QString("Test running: page %1 of 8, step %2 of 128.")
-                              .arg(page + 1)
-                              .arg(testProgress_.step + 1);
-    }
-    return QString("%1 running: %2 port writes.").arg(CommandName(command_)).arg(writes);
 }
 
 void TForm1::UpdateStatus() {
     const ModuleSnapshot snapshot = module_.Snapshot();
-    const std::uint64_t writes = snapshot.writeCount - writesAtStart_;
-    // First line: the port and the command; below it, one line for each thing worth knowing.
-    QStringList parts{(PortState() + ".  " + CommandState(writes)).trimmed()};
-    if (!bitmapNote_.isEmpty()) {
-        parts << bitmapNote_;
+    StatusState state;
+    if (DLPortIO1.ActiveHW()) {
+        state.portOpenedThrough = QString::fromStdString(DLPortIO1.OpenedThrough());
     }
-    if (!runner_.IsRunning() && snapshot.timing.AnyViolation()) {
-        parts << QString::fromStdString(snapshot.timing.Verdict());
+    state.command = command_;
+    state.running = runner_.IsRunning();
+    state.writes = snapshot.writeCount - writesAtStart_;
+    state.testPage = testProgress_.page;
+    state.testStep = testProgress_.step;
+    state.lastOutcome = lastOutcome_;
+    state.lastRanToEnd = commandDone_;
+    state.bitmapNote = bitmapNote_;
+    if (snapshot.timing.AnyViolation()) {
+        state.timingVerdict = QString::fromStdString(snapshot.timing.Verdict());
     }
-    if (recorder_.Overflowed() && !runner_.IsRunning()) {
-        parts << "The bus trace holds only the command's first writes: it reached its memory limit.";
-    }
-    statusLine_->setText(parts.join("\n"));
-
-    int percent = runner_.IsRunning() || !commandDone_ ? 0 : 100;
-    if (runner_.IsRunning()) {
-        if (const std::uint64_t expected = ExpectedPortWrites(command_); expected > 0) {
-            percent = static_cast<int>(std::min<std::uint64_t>(100, writes * 100 / expected));
-        }
-    }
-    progress_->setValue(percent);
-}
-
-// --- the virtual module's menu -------------------------------------------------------------------------
-
-void TForm1::SaveImage() {
-    const QString path = dialogs_->SaveFileName("Save image", "module.png", "PNG images (*.png)");
-    if (path.isEmpty()) {
-        return;
-    }
-    // The chosen file gets the picture enlarged for a report; beside it, "-1x" holds the 128 x 64 dots.
-    const QFileInfo target(path);
-    const QString oneToOne = target.path() + "/" + target.completeBaseName() + "-1x.png";
-    if (!virtualDisplay_->Image(4).save(path, "PNG") || !virtualDisplay_->Image(1).save(oneToOne, "PNG")) {
-        dialogs_->ErrorBox(QString("Could not save the image to %1.").arg(path), QString());
-    }
-}
-
-void TForm1::SaveBusTrace() {
-    if (runner_.IsRunning()) {
-        return;
-    }
-    const QString path =
-        dialogs_->SaveFileName("Save bus trace", "bus-trace.vcd", "Value change dumps (*.vcd)");
-    if (path.isEmpty()) {
-        return;
-    }
-    try {
-        recorder_.SaveVcd(path.toStdString());
-    } catch (const std::exception& error) {
-        dialogs_->ShowException(QString::fromUtf8(error.what()));
-    }
-}
-
-void TForm1::PowerCycleModule() {
-    if (runner_.IsRunning()) {
-        return;
-    }
-    module_.PowerCycle();
-    virtualDisplay_->Refresh();
+    state.traceOverflowed = recorder_.Overflowed();
+    statusLine_->setText(StatusText(state));
+    progress_->setValue(ProgressPercent(state));
 }
 
 }  // namespace lcd

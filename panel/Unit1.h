@@ -7,6 +7,7 @@
 
 #include "CommandRunner.h"
 #include "Dialogs.h"
+#include "OpenPictureDialog.h"
 #include "commands/Commands.h"
 #include "display/DelaySource.h"
 #include "display/DisplayBus.h"
@@ -19,22 +20,14 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QToolButton;
 
 namespace lcd {
 
 class VirtualDisplay;
-
-// The picture-file open dialog: keeps the last chosen file name; a cancel keeps the earlier one.
-class TOpenPictureDialog {
-  public:
-    QString FileName;
-    bool Execute(Dialogs& dialogs);
-};
+class VirtualModulePanel;
 
 // The test panel. Each button's command runs on the command runner with a snapshot of the settings it
 // reads; while it runs, the command buttons and settings are disabled and Stop ends it at once.
@@ -54,7 +47,7 @@ class TForm1 : public QWidget {
     ModuleModel& Module() { return module_; }
     const BusRecorder& Recorder() const { return recorder_; }
     const CommandRunner& Runner() const { return runner_; }
-    VirtualDisplay& Display() const { return *virtualDisplay_; }
+    VirtualDisplay& Display() const;
     // The pause after each step of Test; tests set it to zero.
     std::chrono::milliseconds testStepPause = TestStepPause;
 
@@ -67,10 +60,6 @@ class TForm1 : public QWidget {
     void Button7Click();  // Open BMP
     void Button8Click();  // Show BMP
     void StopClick();
-
-    void SaveImage();
-    void SaveBusTrace();
-    void PowerCycleModule();
 
   signals:
     // After a command's outcome has been reported.
@@ -87,10 +76,7 @@ class TForm1 : public QWidget {
     void CommandFinished(CommandRunner::Outcome outcome, const QString& errorText);
     void SetCommandControlsEnabled(bool enabled);
     void UpdateStatus();
-    QString PortState() const;
-    QString CommandState(std::uint64_t writes) const;
     bool ShowBitmapPreview(const QString& fileName);
-    void ShowModuleMenu(const QPoint& globalPosition);
 
     std::unique_ptr<Dialogs> dialogs_;
     ModuleModel module_;
@@ -123,9 +109,7 @@ class TForm1 : public QWidget {
     QCheckBox* CheckBox1;
     QLineEdit* Edit1;
     QLabel* BitmapPreview;
-    VirtualDisplay* virtualDisplay_;
-    QToolButton* moduleButton_;
-    QMenu* moduleMenu_;
+    VirtualModulePanel* modulePanel_;
     QPushButton* stopButton_;
     QProgressBar* progress_;
     QLabel* statusLine_;

@@ -9,9 +9,6 @@
 
 namespace lcd::testing {
 
-inline constexpr std::uint8_t Left = 0x00;
-inline constexpr std::uint8_t Right = 0x06;
-
 // One entry per bus transaction: the five writes of an instruction or the four of a data byte.
 using Transactions = std::vector<std::vector<PortWrite>>;
 

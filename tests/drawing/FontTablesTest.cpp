@@ -7,7 +7,7 @@
 #include "drawing/LargeFont.h"
 #include "drawing/SmallFont.h"
 
-namespace lcd {
+namespace lcd::testing {
 namespace {
 
 using ::testing::ElementsAreArray;
@@ -87,4 +87,4 @@ TEST(SmallFont, NoGlyphReachesTheEighthRow) {
 }
 
 }  // namespace
-}  // namespace lcd
+}  // namespace lcd::testing

@@ -8,7 +8,7 @@
 #include "TextBusEvents.h"
 #include "drawing/TextOutput.h"
 
-namespace lcd::test {
+namespace lcd::testing {
 namespace {
 
 using ::testing::ElementsAre;
@@ -110,11 +110,11 @@ TEST(TextConversion, SmallFontPlaceholderIsDrawnAsAHollowBox) {
     RecordedBus rec;
     PrintLCDTextAt(rec.bus, 0, 0, ToSmallFontText("\u00E9"));
     const auto L = DisplayHalf::Left;
-    EXPECT_THAT(rec.Events(),
+    EXPECT_THAT(Events(rec),
                 ElementsAre(Instruction(L, 0x40), Instruction(DisplayHalf::Right, 0x40), Instruction(L, 0xB8),
                             Instruction(DisplayHalf::Right, 0xB8), Data(L, 0x7F), Data(L, 0x41),
                             Data(L, 0x41), Data(L, 0x41), Data(L, 0x7F)));
 }
 
 }  // namespace
-}  // namespace lcd::test
+}  // namespace lcd::testing

@@ -10,7 +10,7 @@
 
 #include "TextBusEvents.h"
 
-namespace lcd::test {
+namespace lcd::testing {
 namespace {
 
 using ::testing::ElementsAreArray;
@@ -75,7 +75,7 @@ class SetLCDXYCells : public ::testing::TestWithParam<CellRow> {};
 TEST_P(SetLCDXYCells, AddressesColumnSixTimesCellModulo256) {
     RecordedBus rec;
     SetLCDXY(rec.bus, GetParam().x, GetParam().y);
-    EXPECT_THAT(rec.Events(), ElementsAreArray(GetParam().instructions));
+    EXPECT_THAT(Events(rec), ElementsAreArray(GetParam().instructions));
     EXPECT_EQ(rec.bus.CurrentColumn, GetParam().column);
 }
 
@@ -107,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PrintLCDText, StreamsEachGlyphWithABlankColumnFromTheCurrentColumn) {
     RecordedBus rec;
     PrintLCDText(rec.bus, "AB");
-    EXPECT_THAT(rec.Events(), ElementsAreArray(DataTo(L, {0x7E, 0x11, 0x11, 0x11, 0x7E, 0x00, 0x7F, 0x49,
-                                                          0x49, 0x49, 0x36, 0x00})));
+    EXPECT_THAT(Events(rec), ElementsAreArray(DataTo(L, {0x7E, 0x11, 0x11, 0x11, 0x7E, 0x00, 0x7F, 0x49, 0x49,
+                                                         0x49, 0x36, 0x00})));
     EXPECT_EQ(rec.bus.CurrentColumn, 12);
 }
 
@@ -116,7 +116,7 @@ TEST(PrintLCDText, SendsNoAddressAndCrossesIntoTheRightHalfByItself) {
     RecordedBus rec;
     rec.bus.CurrentColumn = 61;
     PrintLCDText(rec.bus, "A");
-    EXPECT_THAT(rec.Events(),
+    EXPECT_THAT(Events(rec),
                 ElementsAreArray(Join({DataTo(L, {0x7E, 0x11, 0x11}), DataTo(R, {0x11, 0x7E, 0x00})})));
     EXPECT_EQ(rec.bus.CurrentColumn, 67);
 }
@@ -130,7 +130,7 @@ TEST(PrintLCDTextAt, AddressesEveryCharacterAndLeavesTheSixthColumnsUnwritten) {
         {Instruction(L, 0x46), Instruction(R, 0x40), Instruction(L, 0xB8), Instruction(R, 0xB8)},
         DataTo(L, SmallB),
     });
-    EXPECT_THAT(rec.Events(), ElementsAreArray(expected));
+    EXPECT_THAT(Events(rec), ElementsAreArray(expected));
 }
 
 TEST(PrintLCDTextAt, ColumnWrapsModulo256SoCharacter43LandsAtColumn2) {
@@ -138,7 +138,7 @@ TEST(PrintLCDTextAt, ColumnWrapsModulo256SoCharacter43LandsAtColumn2) {
     // At 6 columns a cell, character 21 starts at column 126 and keeps two columns, characters 22-42
     // (columns 132-252) are addressed but send nothing, and character 43 wraps to column 2.
     PrintLCDTextAt(rec.bus, 0, 2, std::string(43, 'A') + "B");
-    const auto events = rec.Events();
+    const auto events = Events(rec);
     EXPECT_EQ(CountOf(events, BusEvent::Kind::Instruction), 44 * 4);
     EXPECT_EQ(CountOf(events, BusEvent::Kind::Data), 21 * 5 + 2 + 5);
     const std::vector<BusEvent> tail(events.end() - 9, events.end());
@@ -155,7 +155,7 @@ TEST(PrintLCDChar, GlyphAtColumn62SplitsAcrossTheControllers) {
         DataTo(L, {0x7E, 0x11}),
         DataTo(R, {0x11, 0x11, 0x7E}),
     });
-    EXPECT_THAT(rec.Events(), ElementsAreArray(expected));
+    EXPECT_THAT(Events(rec), ElementsAreArray(expected));
 }
 
 struct GlyphRow {
@@ -169,7 +169,7 @@ class PrintLCDCharGlyphs : public ::testing::TestWithParam<GlyphRow> {};
 TEST_P(PrintLCDCharGlyphs, DrawsTheTableGlyphInsideTheRangeAndTheHollowBoxOutside) {
     RecordedBus rec;
     PrintLCDChar(rec.bus, 10, 4, GetParam().code);
-    const auto events = rec.Events();
+    const auto events = Events(rec);
     const std::vector<BusEvent> data(events.begin() + 4, events.end());
     EXPECT_THAT(data, ElementsAreArray(DataTo(L, GetParam().glyph)));
 }
@@ -195,7 +195,7 @@ class PrintLCDLargeTextRows : public ::testing::TestWithParam<LargeRow> {};
 TEST_P(PrintLCDLargeTextRows, AddressesOnceThenSendsGlyphsBackToBackUpToTheRightEdge) {
     RecordedBus rec;
     PrintLCDLargeText(rec.bus, GetParam().x, 5, GetParam().text);
-    const auto events = rec.Events();
+    const auto events = Events(rec);
     ASSERT_GE(events.size(), 4u);
     EXPECT_EQ(events[2], Instruction(L, 0xBD));
     EXPECT_EQ(events[3], Instruction(R, 0xBD));
@@ -224,14 +224,14 @@ TEST(PrintLCDLargeText, TwentyCharacterLineAtColumn0ShowsItsFirstSixteen) {
         const auto glyph = DataTo(i < 8 ? L : R, i % 2 == 0 ? LargeA : LargeZero);
         expected.insert(expected.end(), glyph.begin(), glyph.end());
     }
-    EXPECT_THAT(rec.Events(), ElementsAreArray(expected));
+    EXPECT_THAT(Events(rec), ElementsAreArray(expected));
     EXPECT_EQ(rec.bus.CurrentColumn, 128);
 }
 
 TEST(PrintLCDLargeText, MemoLineFillsColumns0To39OfItsPage) {
     RecordedBus rec;
     PrintLCDLargeText(rec.bus, 0, 1, "Memo1");
-    const auto events = rec.Events();
+    const auto events = Events(rec);
     EXPECT_EQ(CountOf(events, BusEvent::Kind::Instruction), 4);
     EXPECT_TRUE(std::all_of(events.begin() + 4, events.end(), [](const BusEvent& e) {
         return e.kind == BusEvent::Kind::Data && e.half == DisplayHalf::Left;
@@ -255,7 +255,7 @@ class TextLength : public ::testing::TestWithParam<LengthRow> {};
 TEST_P(TextLength, ZeroByteEndsTheTextAndAt255CharactersItStops) {
     RecordedBus rec;
     GetParam().draw(rec.bus, GetParam().text);
-    const auto events = rec.Events();
+    const auto events = Events(rec);
     EXPECT_EQ(CountOf(events, BusEvent::Kind::Instruction), GetParam().instructions);
     EXPECT_EQ(CountOf(events, BusEvent::Kind::Data), GetParam().data);
 }
@@ -275,4 +275,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
-}  // namespace lcd::test
+}  // namespace lcd::testing

@@ -23,6 +23,11 @@ struct PanelFixture {
         return form->findChild<Widget*>(name);
     }
 
+    // Where a control sits in the window, however deep it is placed.
+    QRect InWindow(const QWidget& control) const {
+        return QRect(control.mapTo(form.get(), QPoint(0, 0)), control.size());
+    }
+
     void SetDelay(const QString& text) const { Find<QLineEdit>("Edit1")->setText(text); }
 
     // Clicks a button and waits for the command it starts to end; false if it did not end in time.

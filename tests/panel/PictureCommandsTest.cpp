@@ -338,7 +338,7 @@ void PictureCommandsTest::previewSitsUnderTheControlsUntilTheNextShowBmp() {
     QCOMPARE(Preview(panel)->geometry(), QRect(340, 100, 200, 100));
     QVERIFY(panel.shown.isEmpty());
     // The large preview reaches over the virtual display, which must stay on top and keep its clicks.
-    const QRect display = panel.form->Display().geometry();
+    const QRect display = panel.InWindow(panel.form->Display());
     const QPoint overlap = display.topLeft() + QPoint(10, 5);
     QVERIFY(Preview(panel)->geometry().contains(overlap));
     QWidget* hit = panel.form->childAt(overlap);

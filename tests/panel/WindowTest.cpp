@@ -111,11 +111,11 @@ void WindowTest::tabOrder() {
     PanelFixture panel;
     const QStringList expected{"Button1",   "Button2", "Button3", "Button4", "Memo1", "Button5",
                                "CheckBox1", "Button6", "Button7", "Button8", "Edit1"};
-    const std::set<QString> specified(expected.begin(), expected.end());
+    const std::set<QString> tabStops(expected.begin(), expected.end());
     QStringList chain;
     QWidget* widget = panel.Find<QWidget>("Button1");
     for (int i = 0; i < 200 && chain.size() < expected.size(); ++i, widget = widget->nextInFocusChain()) {
-        if (specified.count(widget->objectName()) != 0 && !chain.contains(widget->objectName())) {
+        if (tabStops.count(widget->objectName()) != 0 && !chain.contains(widget->objectName())) {
             chain << widget->objectName();
         }
     }
@@ -137,19 +137,24 @@ void WindowTest::virtualDisplayCoversNoControl() {
     PanelFixture panel;
     panel.form->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel.form.get()));
-    const QStringList ours{"VirtualDisplay", "ModuleButton", "StopButton", "Progress", "StatusLine"};
+    const QStringList ours{"VirtualModulePanel", "VirtualDisplay", "ModuleButton",
+                           "StopButton",         "Progress",       "StatusLine"};
     for (const QString& name : ours) {
         auto* added = panel.form->findChild<QWidget*>(name);
         QVERIFY2(added != nullptr, qPrintable(name));
-        QVERIFY2(panel.form->rect().contains(added->geometry()), qPrintable(name + " is outside the window"));
+        const QRect place = panel.InWindow(*added);
+        QVERIFY2(panel.form->rect().contains(place), qPrintable(name + " is outside the window"));
         for (QWidget* control : panel.form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
             if (ours.contains(control->objectName()) || control->objectName() == "BitmapPreview" ||
                 control->objectName().isEmpty()) {
                 continue;
             }
-            QVERIFY2(!added->geometry().intersects(control->geometry()),
+            QVERIFY2(!place.intersects(control->geometry()),
                      qPrintable(name + " covers " + control->objectName()));
         }
+        // Nothing is stacked over it: a click at its middle reaches it or a control inside it.
+        QWidget* hit = panel.form->childAt(place.center());
+        QVERIFY2(hit == added || added->isAncestorOf(hit), qPrintable(name + " is covered"));
     }
     QVERIFY(panel.form->Display().width() >= 256 && panel.form->Display().height() >= 128);
 }

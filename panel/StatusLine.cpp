@@ -1,0 +1,67 @@
+#include "StatusLine.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace lcd {
+namespace {
+
+QString PortPart(const StatusState& state) {
+    if (state.portOpenedThrough.isEmpty()) {
+        return "no port open: writes go to the virtual display only";
+    }
+    return QString("port 0x378 open through %1").arg(state.portOpenedThrough);
+}
+
+QString CommandPart(const StatusState& state) {
+    if (!state.running) {
+        return state.lastOutcome;
+    }
+    if (state.command == CommandKind::Test) {
+        return state.testPage < 0 ? QString("Test running.")
+                                  : QString("Test running: page %1 of 8, step %2 of 128.")
+                                        .arg(state.testPage + 1)
+                                        .arg(state.testStep + 1);
+    }
+    return QString("%1 running: %2 port writes.").arg(CommandName(state.command)).arg(state.writes);
+}
+
+}  // namespace
+
+QString StatusText(const StatusState& state) {
+    QStringList parts{(PortPart(state) + ".  " + CommandPart(state)).trimmed()};
+    if (!state.bitmapNote.isEmpty()) {
+        parts << state.bitmapNote;
+    }
+    if (!state.running && !state.timingVerdict.isEmpty()) {
+        parts << state.timingVerdict;
+    }
+    if (!state.running && state.traceOverflowed) {
+        parts << "The bus trace holds only the command's first writes: it reached its memory limit.";
+    }
+    return parts.join("\n");
+}
+
+int ProgressPercent(const StatusState& state) {
+    if (!state.running) {
+        return state.lastRanToEnd ? 100 : 0;
+    }
+    const std::uint64_t expected = ExpectedPortWrites(state.command);
+    return expected == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(100, state.writes * 100 / expected));
+}
+
+QString OutcomeText(CommandKind command, CommandRunner::Outcome outcome, std::int64_t elapsedMs,
+                    const QString& errorText) {
+    const QString seconds = QString::number(static_cast<double>(elapsedMs) / 1000.0, 'f', 2);
+    switch (outcome) {
+        case CommandRunner::Outcome::Done:
+            return QString("%1 done in %2 s.").arg(CommandName(command), seconds);
+        case CommandRunner::Outcome::Stopped:
+            return QString("%1 stopped after %2 s.").arg(CommandName(command), seconds);
+        case CommandRunner::Outcome::Failed:
+            return QString("%1 failed: %2").arg(CommandName(command), errorText);
+    }
+    return {};
+}
+
+}  // namespace lcd

@@ -1,0 +1,155 @@
+#include <QTest>
+
+#include "panel/StatusLine.h"
+
+Q_DECLARE_METATYPE(lcd::StatusState)
+Q_DECLARE_METATYPE(lcd::CommandKind)
+
+namespace lcd::testing {
+
+class StatusLineTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void text_data();
+    void text();
+    void progress_data();
+    void progress();
+    void outcome_data();
+    void outcome();
+};
+
+namespace {
+
+const QString NoPort = "no port open: writes go to the virtual display only.";
+const QString Parport0 = "port 0x378 open through /dev/parport0.";
+const QString Note = "The file is 200 x 100 pixels; the display shows its top-left 128 x 64.";
+const QString Verdict = "E was high for 120 ns; 450 ns is the minimum: raise the Delay.";
+const QString Overflow = "The bus trace holds only the command's first writes: it reached its memory limit.";
+
+StatusState Idle() {
+    return StatusState{};
+}
+
+StatusState Running(CommandKind command, std::uint64_t writes) {
+    StatusState state;
+    state.command = command;
+    state.running = true;
+    state.writes = writes;
+    return state;
+}
+
+StatusState RunningTest(int page, int step) {
+    StatusState state = Running(CommandKind::Test, 0);
+    state.testPage = page;
+    state.testStep = step;
+    return state;
+}
+
+StatusState Ended(CommandKind command, const QString& outcome, bool ranToEnd) {
+    StatusState state;
+    state.command = command;
+    state.lastOutcome = outcome;
+    state.lastRanToEnd = ranToEnd;
+    return state;
+}
+
+StatusState WithPort(StatusState state) {
+    state.portOpenedThrough = "/dev/parport0";
+    return state;
+}
+
+StatusState WithNotes(StatusState state) {
+    state.bitmapNote = Note;
+    state.timingVerdict = Verdict;
+    state.traceOverflowed = true;
+    return state;
+}
+
+}  // namespace
+
+void StatusLineTest::text_data() {
+    QTest::addColumn<StatusState>("state");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("nothing run yet") << Idle() << NoPort;
+    QTest::newRow("port open") << WithPort(Idle()) << Parport0;
+    QTest::newRow("command running")
+        << WithPort(Running(CommandKind::ClearDisplay, 1234))
+        << "port 0x378 open through /dev/parport0.  Clear Display running: 1234 port writes.";
+    QTest::newRow("Test before its first step") << RunningTest(-1, -1) << NoPort + "  Test running.";
+    QTest::newRow("Test at its first step")
+        << RunningTest(0, 0) << NoPort + "  Test running: page 1 of 8, step 1 of 128.";
+    QTest::newRow("Test at its last step")
+        << RunningTest(7, 127) << NoPort + "  Test running: page 8 of 8, step 128 of 128.";
+    QTest::newRow("command done") << Ended(CommandKind::DrawPicture, "Draw Picture done in 0.25 s.", true)
+                                  << NoPort + "  Draw Picture done in 0.25 s.";
+    QTest::newRow("every note, between commands")
+        << WithNotes(Ended(CommandKind::ShowBMP, "Show BMP done in 0.30 s.", true))
+        << NoPort + "  Show BMP done in 0.30 s.\n" + Note + "\n" + Verdict + "\n" + Overflow;
+    QTest::newRow("only the bitmap note while running")
+        << WithNotes(Running(CommandKind::ShowBMP, 10))
+        << NoPort + "  Show BMP running: 10 port writes.\n" + Note;
+    StatusState verdictOnly = Ended(CommandKind::ClearDisplay, "Clear Display done in 0.01 s.", true);
+    verdictOnly.timingVerdict = Verdict;
+    QTest::newRow("timing verdict") << verdictOnly << NoPort + "  Clear Display done in 0.01 s.\n" + Verdict;
+}
+
+void StatusLineTest::text() {
+    QFETCH(StatusState, state);
+    QFETCH(QString, expected);
+    QCOMPARE(StatusText(state), expected);
+}
+
+// Clear Display makes 4266 writes when it runs to its end, Write Text a number that depends on the memo.
+void StatusLineTest::progress_data() {
+    QTest::addColumn<StatusState>("state");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("nothing run yet") << Idle() << 0;
+    QTest::newRow("just started") << Running(CommandKind::ClearDisplay, 0) << 0;
+    QTest::newRow("half way") << Running(CommandKind::ClearDisplay, 2133) << 50;
+    QTest::newRow("one write short of 1%") << Running(CommandKind::ClearDisplay, 42) << 0;
+    QTest::newRow("all writes made") << Running(CommandKind::ClearDisplay, 4266) << 100;
+    QTest::newRow("more writes than usual") << Running(CommandKind::ClearDisplay, 9000) << 100;
+    QTest::newRow("count unknown") << Running(CommandKind::WriteText, 500) << 0;
+    QTest::newRow("ran to its end") << Ended(CommandKind::WriteText, "Write Text done in 0.10 s.", true)
+                                    << 100;
+    QTest::newRow("stopped") << Ended(CommandKind::ClearDisplay, "Clear Display stopped after 1.00 s.", false)
+                             << 0;
+}
+
+void StatusLineTest::progress() {
+    QFETCH(StatusState, state);
+    QFETCH(int, expected);
+    QCOMPARE(ProgressPercent(state), expected);
+}
+
+void StatusLineTest::outcome_data() {
+    QTest::addColumn<CommandKind>("command");
+    QTest::addColumn<CommandRunner::Outcome>("outcome");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("done") << CommandKind::InitializeLCD << CommandRunner::Outcome::Done << qint64{1234}
+                          << QString() << "Initialize LCD done in 1.23 s.";
+    QTest::newRow("stopped") << CommandKind::Test << CommandRunner::Outcome::Stopped << qint64{40}
+                             << QString() << "Test stopped after 0.04 s.";
+    QTest::newRow("failed") << CommandKind::ClearDisplay << CommandRunner::Outcome::Failed << qint64{3}
+                            << "'abc' is not a valid integer value"
+                            << "Clear Display failed: 'abc' is not a valid integer value";
+}
+
+void StatusLineTest::outcome() {
+    QFETCH(CommandKind, command);
+    QFETCH(CommandRunner::Outcome, outcome);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(QString, errorText);
+    QFETCH(QString, expected);
+    QCOMPARE(OutcomeText(command, outcome, elapsedMs, errorText), expected);
+}
+
+}  // namespace lcd::testing
+
+QTEST_APPLESS_MAIN(lcd::testing::StatusLineTest)
+#include "StatusLineTest.moc"

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QWindow>
 #include <memory>
+#include <stdexcept>
 
 #include "BitmapPreview.h"
 #include "Controls.h"
@@ -27,6 +28,7 @@ const QString CouldNotOpenDriver = QStringLiteral("Could not open the DriverLINX
 const QString CouldNotShowBitmap = QStringLiteral("Could not load or display bitmap");
 
 const QRect OuterBounds(234, 218, 685, 549);
+const QPoint PreviewPlace(340, 100);
 
 // Where none of the classic layout's controls sits: right of the Memo and the BMP buttons, below the
 // preview's place.
@@ -101,7 +103,7 @@ void TForm1::BuildControls() {
     Edit1->setText("1");
 
     // The preview is painted on the window itself, so every control stays above it and takes its own clicks.
-    BitmapPreview = Place<QLabel>(this, "BitmapPreview", QRect(340, 100, 0, 0));
+    BitmapPreview = Place<QLabel>(this, "BitmapPreview", QRect(PreviewPlace, QSize(0, 0)));
     BitmapPreview->setAttribute(Qt::WA_TransparentForMouseEvents);
     BitmapPreview->hide();
 
@@ -217,26 +219,33 @@ void TForm1::Button8Click() {
         return;
     }
     const QString fileName = OpenPictureDialog1.FileName;
-    if (!ShowBitmapPreview(fileName)) {
+    // Only the header is read here; a file that is plainly no bitmap changes nothing, not even the status.
+    if (!HasBitmapHeader(fileName)) {
         dialogs_->ShowMessage(CouldNotShowBitmap);
         return;
     }
-    RunCommand(CommandKind::ShowBMP, [this, path = QFile::encodeName(fileName).toStdString()] {
-        ShowBMPOnDisplay(bus_, bitmap_, path);
+    // Decoding a large picture takes long, so the command does it and hands back the part the window
+    // shows; the window stays live and never holds more of the picture than that.
+    const QSize shown = rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y());
+    RunCommand(CommandKind::ShowBMP, [this, fileName, shown] {
+        std::optional<PreviewedBitmap> bitmap = ReadBitmapPreview(fileName, shown);
+        if (!bitmap) {
+            throw std::runtime_error("the file could not be read as a bitmap");
+        }
+        runner_.Signal().ThrowIfRequested();
+        QMetaObject::invokeMethod(
+            this, [this, preview = std::move(*bitmap)] { ShowBitmapPreview(preview); }, Qt::QueuedConnection);
+        ShowBMPOnDisplay(bus_, bitmap_, QFile::encodeName(fileName).toStdString());
     });
 }
 
-bool TForm1::ShowBitmapPreview(const QString& fileName) {
-    const std::optional<PreviewedBitmap> bitmap = ReadBitmapPreview(fileName);
-    if (!bitmap) {
-        return false;
-    }
-    BitmapPreview->setPixmap(QPixmap::fromImage(bitmap->image));
-    BitmapPreview->resize(bitmap->image.size());
+void TForm1::ShowBitmapPreview(const PreviewedBitmap& bitmap) {
+    BitmapPreview->setPixmap(QPixmap::fromImage(bitmap.image));
+    BitmapPreview->resize(bitmap.image.size());
     BitmapPreview->show();
     BitmapPreview->lower();
-    bitmapNote_ = bitmap->note;
-    return true;
+    bitmapNote_ = bitmap.note;
+    UpdateStatus();
 }
 
 void TForm1::StopClick() {
@@ -247,9 +256,7 @@ void TForm1::RunCommand(CommandKind kind, std::function<void()> body) {
     if (runner_.IsRunning() || closing_) {
         return;
     }
-    if (kind != CommandKind::ShowBMP) {
-        bitmapNote_.clear();
-    }
+    bitmapNote_.clear();
     command_ = kind;
     commandDone_ = false;
     delayText_.SetText(Edit1->text().toStdString());

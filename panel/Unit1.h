@@ -28,6 +28,7 @@ namespace lcd {
 
 class VirtualDisplay;
 class VirtualModulePanel;
+struct PreviewedBitmap;
 
 // The test panel. Each button's command runs on the command runner with a snapshot of the settings it
 // reads; while it runs, the command buttons and settings are disabled and Stop ends it at once.
@@ -76,7 +77,7 @@ class TForm1 : public QWidget {
     void CommandFinished(CommandRunner::Outcome outcome, const QString& errorText);
     void SetCommandControlsEnabled(bool enabled);
     void UpdateStatus();
-    bool ShowBitmapPreview(const QString& fileName);
+    void ShowBitmapPreview(const PreviewedBitmap& bitmap);
 
     std::unique_ptr<Dialogs> dialogs_;
     ModuleModel module_;

@@ -53,11 +53,12 @@ std::vector<std::string> FirstLines(const QString& text, int count) {
 
 }  // namespace
 
-TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, QWidget* parent)
+TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, const PerformanceCounter& counter,
+               QWidget* parent)
     : QWidget(parent),
       DLPortIO1(calls != nullptr ? *calls : LinuxPortSystemCalls()),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>(this)),
-      bus_(DLPortIO1, delayText_, runner_.Signal()) {
+      bus_(DLPortIO1, delayText_, runner_.Signal(), counter) {
     setObjectName("Form1");
     setWindowTitle("LCD Test for KS0108 / HD61202");
     setFont(PanelFont());

@@ -36,9 +36,10 @@ class TForm1 : public QWidget {
     Q_OBJECT
   public:
     // dialogs: where boxes go, null for the real message boxes; calls: the kernel behind port access,
-    // null for this machine's.
+    // null for this machine's; counter: what the bus waits on and stamps writes with, which must outlive
+    // the window.
     explicit TForm1(std::unique_ptr<Dialogs> dialogs = nullptr, PortSystemCalls* calls = nullptr,
-                    QWidget* parent = nullptr);
+                    const PerformanceCounter& counter = SystemCounter(), QWidget* parent = nullptr);
     ~TForm1() override;
 
     TDLPortIO DLPortIO1;

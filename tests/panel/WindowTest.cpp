@@ -25,6 +25,7 @@ class WindowTest : public QObject {
     void virtualDisplayCoversNoControl();
     void startDriverFailureShowsItsBoxOncePerPress();
     void startDriverBoxIsAnErrorBoxWithOneOkButton();
+    void statusLineTellsThePortAndTheTimingVerdict_data();
     void statusLineTellsThePortAndTheTimingVerdict();
     void openPortGetsTheWritesAndTheVirtualDisplayToo();
     void clearDisplayBlanksPowerUpGarbage();
@@ -207,17 +208,34 @@ QString StatusOf(const PanelFixture& panel) {
     return panel.Find<QLabel>("StatusLine")->text();
 }
 
+void WindowTest::statusLineTellsThePortAndTheTimingVerdict_data() {
+    QTest::addColumn<QString>("delay");
+    QTest::addColumn<QString>("verdict");
+    // The fixture's counter moves on 250 ns at each read: with a Delay of n us the writes of a Clear
+    // come exactly 1000 n + 250 ns apart. E is high from one write to the next, so at Delay 0 each of the
+    // Clear's 1058 pulses (2 + 8 x (4 + 128) transactions) lasts 250 ns; every other interval spans two
+    // writes or more, 500 ns and up, and breaks no rule.
+    QTest::newRow("delay 5") << "5" << QString();
+    QTest::newRow("delay 1") << "1" << QString();
+    QTest::newRow("delay 0") << "0"
+                             << "E high lasted 250 ns where 450 ns is the minimum (1058 times)";
+}
+
 void WindowTest::statusLineTellsThePortAndTheTimingVerdict() {
+    QFETCH(QString, delay);
+    QFETCH(QString, verdict);
     PanelFixture panel;
     QVERIFY(StatusOf(panel).startsWith("no port open: writes go to the virtual display only"));
-    panel.SetDelay("5");
+    panel.SetDelay(delay);
     QVERIFY(panel.ClickAndWait("Button3"));
-    QVERIFY(StatusOf(panel).contains("Clear Display done"));
-    QVERIFY2(!StatusOf(panel).contains("minimum"), qPrintable(StatusOf(panel)));
-    panel.SetDelay("0");  // back-to-back writes hold E high far less than 450 ns
-    QVERIFY(panel.ClickAndWait("Button3"));
-    QVERIFY2(StatusOf(panel).contains("450 ns is the minimum"), qPrintable(StatusOf(panel)));
-    QVERIFY(StatusOf(panel).contains("raise the Delay"));
+    const QString status = StatusOf(panel);
+    QVERIFY2(status.contains("Clear Display done"), qPrintable(status));
+    if (verdict.isEmpty()) {
+        QVERIFY2(!status.contains("minimum"), qPrintable(status));
+    } else {
+        QVERIFY2(status.contains(verdict), qPrintable(status));
+        QVERIFY2(status.contains("raise the Delay"), qPrintable(status));
+    }
 }
 
 void WindowTest::openPortGetsTheWritesAndTheVirtualDisplayToo() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QMenu;
 class QToolButton;
@@ -14,7 +15,9 @@ class ModuleModel;
 class VirtualDisplay;
 
 // The virtual module as the window shows it: the display, and below it the Module button whose menu saves
-// the picture or the last command's bus trace and power-cycles the module. While a command runs, the
+// the display as seen, the 128 x 64 picture itself (a bitmap Show BMP reads again, or a PNG) or the last
+// command's bus trace, and power-cycles the module. Each save writes exactly the chosen file, whole or not
+// at all, and a failure shows its reason. While a command runs, the
 // trace and the module belong to it, so the menu is disabled.
 class VirtualModulePanel : public QWidget {
     Q_OBJECT
@@ -29,7 +32,10 @@ class VirtualModulePanel : public QWidget {
     void SetMenuEnabled(bool enabled);
 
   private:
-    void SaveImage();
+    void SaveDisplayImage();
+    void SavePictureFile();
+    // Runs a save and shows its failure, if any.
+    void Save(const std::function<void()>& save);
     void SaveBusTrace();
     void PowerCycleModule();
     void ShowMenu(const QPoint& globalPosition);

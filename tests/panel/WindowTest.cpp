@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -361,7 +362,8 @@ QAction* MenuAction(const PanelFixture& panel, const QString& text) {
 
 void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     PanelFixture panel;
-    for (const char* text : {"Save image...", "Save bus trace...", "Power-cycle module"}) {
+    for (const char* text :
+         {"Save display image...", "Save picture...", "Save bus trace...", "Power-cycle module"}) {
         QVERIFY2(MenuAction(panel, text) != nullptr, text);
     }
     panel.SetDelay("0");
@@ -370,20 +372,21 @@ void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     QVERIFY(folder.isValid());
 
     panel.dialogs->saveAs = folder.filePath("shot.png");
-    MenuAction(panel, "Save image...")->trigger();
+    MenuAction(panel, "Save display image...")->trigger();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"shot.png"});  // and no side file
     const QImage scaled(folder.filePath("shot.png"));
-    const QImage dots(folder.filePath("shot-1x.png"));
-    QCOMPARE(dots.size(), QSize(128, 64));
-    QVERIFY(scaled.width() >= 256 && scaled.height() == scaled.width() / 2);
-    // "P" of the banner: its first column 7F lights rows 0-6 of column 0, and row 7 stays dark.
-    const QRgb lit = dots.pixel(0, 0);
-    QVERIFY(lit != dots.pixel(0, 7));
-    for (int y = 0; y < 7; ++y) {
-        QCOMPARE(dots.pixel(0, y), lit);
+    QCOMPARE(scaled.size(), QSize(512, 256));
+    // "P" of the banner: its first column 7F lights rows 0-6 of column 0, and row 7 stays dark; each
+    // dot is 4 x 4 pixels.
+    const QRgb lit = scaled.pixel(1, 1);
+    QVERIFY(lit != scaled.pixel(1, 7 * 4 + 1));
+    for (int y = 0; y < 7 * 4; ++y) {
+        QCOMPARE(scaled.pixel(3, y), lit);
     }
 
     panel.dialogs->saveAs = folder.filePath("trace.vcd");
     MenuAction(panel, "Save bus trace...")->trigger();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), (QStringList{"shot.png", "trace.vcd"}));
     QFile trace(folder.filePath("trace.vcd"));
     QVERIFY(trace.open(QIODevice::ReadOnly));
     const QByteArray vcd = trace.readAll();

@@ -30,6 +30,7 @@ class WindowTest : public QObject {
     void statusLineTellsThePortAndTheTimingVerdict();
     void openPortGetsTheWritesAndTheVirtualDisplayToo();
     void clearDisplayBlanksPowerUpGarbage();
+    void badDelayReportsTheConversionErrorAndSendsNothing_data();
     void badDelayReportsTheConversionErrorAndSendsNothing();
     void stopEndsALongCommandLeavingTheBusClean();
     void closingMidCommandExitsCleanly();
@@ -275,14 +276,31 @@ void WindowTest::clearDisplayBlanksPowerUpGarbage() {
     QVERIFY(panel.shown.isEmpty());
 }
 
+void WindowTest::badDelayReportsTheConversionErrorAndSendsNothing_data() {
+    QTest::addColumn<QString>("delay");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters") << "abc"
+                             << "'abc' is not a valid integer value";
+    // A pasted NUL or escape shows as its control picture (U+2400, U+241B) and the text goes on after it.
+    QTest::newRow("pasted NUL") << QString("1") + QChar(0) + "2"
+                                << QString::fromUtf8(
+                                       "'1\u2400"
+                                       "2' is not a valid integer value");
+    QTest::newRow("escape") << QString("\x1B[2J")
+                            << QString::fromUtf8("'\u241B[2J' is not a valid integer value");
+}
+
 void WindowTest::badDelayReportsTheConversionErrorAndSendsNothing() {
+    QFETCH(QString, delay);
+    QFETCH(QString, text);
     PanelFixture panel;
-    panel.SetDelay("abc");
+    panel.SetDelay(delay);
+    QCOMPARE(panel.Find<QLineEdit>("Edit1")->text(), delay);
     const auto writesBefore = panel.form->Module().Snapshot().writeCount;
     QVERIFY(panel.ClickAndWait("Button3"));
     QCOMPARE(panel.shown.size(), 1);
     QCOMPARE(panel.shown[0].kind, QString("exception"));
-    QCOMPARE(panel.shown[0].text, QString("'abc' is not a valid integer value"));
+    QCOMPARE(panel.shown[0].text, text);
     QCOMPARE(panel.form->Module().Snapshot().writeCount, writesBefore);
     QCOMPARE(panel.form->Recorder().WriteCount(), std::size_t{0});
     QVERIFY(panel.Find<QPushButton>("Button3")->isEnabled());

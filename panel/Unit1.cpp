@@ -234,18 +234,29 @@ void TForm1::Button8Click() {
             throw std::runtime_error("the file could not be read as a bitmap");
         }
         runner_.Signal().ThrowIfRequested();
-        QMetaObject::invokeMethod(
-            this, [this, preview = std::move(*bitmap)] { ShowBitmapPreview(preview); }, Qt::QueuedConnection);
+        {
+            const std::lock_guard lock(previewMutex_);
+            pendingPreview_ = std::make_unique<PreviewedBitmap>(std::move(*bitmap));
+        }
+        QMetaObject::invokeMethod(this, "ShowPendingPreview", Qt::QueuedConnection);
         ShowBMPOnDisplay(bus_, bitmap_, QFile::encodeName(fileName).toStdString());
     });
 }
 
-void TForm1::ShowBitmapPreview(const PreviewedBitmap& bitmap) {
-    BitmapPreview->setPixmap(QPixmap::fromImage(bitmap.image));
-    BitmapPreview->resize(bitmap.image.size());
+void TForm1::ShowPendingPreview() {
+    std::unique_ptr<PreviewedBitmap> bitmap;
+    {
+        const std::lock_guard lock(previewMutex_);
+        bitmap.swap(pendingPreview_);
+    }
+    if (!bitmap) {
+        return;
+    }
+    BitmapPreview->setPixmap(QPixmap::fromImage(bitmap->image));
+    BitmapPreview->resize(bitmap->image.size());
     BitmapPreview->show();
     BitmapPreview->lower();
-    bitmapNote_ = bitmap.note;
+    bitmapNote_ = bitmap->note;
     UpdateStatus();
 }
 

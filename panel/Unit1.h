@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <mutex>
 
 #include "CommandRunner.h"
 #include "Dialogs.h"
@@ -78,7 +79,8 @@ class TForm1 : public QWidget {
     void CommandFinished(CommandRunner::Outcome outcome, const QString& errorText);
     void SetCommandControlsEnabled(bool enabled);
     void UpdateStatus();
-    void ShowBitmapPreview(const PreviewedBitmap& bitmap);
+    // Shows the preview the Show BMP command left, if any; queued by the command thread.
+    Q_INVOKABLE void ShowPendingPreview();
 
     std::unique_ptr<Dialogs> dialogs_;
     ModuleModel module_;
@@ -87,6 +89,9 @@ class TForm1 : public QWidget {
     CommandRunner runner_;
     DisplayBus bus_;
     BitmapImport bitmap_;
+    // The preview Show BMP decoded on the command thread, handed over under a mutex of our own.
+    std::mutex previewMutex_;
+    std::unique_ptr<PreviewedBitmap> pendingPreview_;
     TestProgress testProgress_;
 
     CommandKind command_ = CommandKind::InitializeLCD;

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace lcd {
 
-// The window's controls sit at fixed places, as in the layout the bench tool has always had.
+// The window's controls sit at fixed places and sizes, in one font chosen so that every caption fits.
 
 QFont PanelFont();
 

@@ -30,8 +30,8 @@ const QString CouldNotShowBitmap = QStringLiteral("Could not load or display bit
 const QRect OuterBounds(234, 218, 685, 549);
 const QPoint PreviewPlace(340, 100);
 
-// Where none of the classic layout's controls sits: right of the Memo and the BMP buttons, below the
-// preview's place.
+// The virtual module's panel goes where none of the window's fixed controls sits: right of the Memo and
+// the BMP buttons, below the preview's place.
 constexpr int ModuleLeft = 400;
 constexpr int ModuleTop = 184;
 

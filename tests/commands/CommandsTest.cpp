@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BusFixture.h"
+#include "ScratchDirectory.h"
 #include "commands/Commands.h"
 #include "display/ControllerAddressing.h"
 #include "drawing/BitmapFiles.h"

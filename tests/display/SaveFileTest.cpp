@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FileSizeLimit.h"
+#include "ScratchDirectory.h"
 #include "display/SaveFile.h"
 
 namespace lcd::testing {
@@ -18,12 +19,6 @@ namespace fs = std::filesystem;
 
 class SaveFileTest : public ::testing::Test {
   protected:
-    SaveFileTest() {
-        std::string pattern = (fs::temp_directory_path() / "lcd-save-XXXXXX").string();
-        folder = ::mkdtemp(pattern.data());
-    }
-    ~SaveFileTest() override { fs::remove_all(folder); }
-
     std::string Read(const fs::path& path) const {
         std::ifstream file(path, std::ios::binary);
         std::ostringstream text;
@@ -48,7 +43,8 @@ class SaveFileTest : public ::testing::Test {
         return "";
     }
 
-    fs::path folder;
+    ScratchDirectory scratch;
+    const fs::path folder = scratch.Root();
 };
 
 TEST_F(SaveFileTest, WritesTheWholeContentAndReplacesAnEarlierFile) {

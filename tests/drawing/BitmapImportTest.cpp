@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "BitmapFiles.h"
+#include "ScratchDirectory.h"
 
 namespace lcd::testing {
 namespace {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "FileSizeLimit.h"
+#include "ScratchDirectory.h"
 #include "VcdReader.h"
 #include "display/PortRegisters.h"
 #include "module/BusRecorder.h"
@@ -102,11 +103,11 @@ TEST(BusRecorder, DefaultLimitIs64MiB) {
     EXPECT_EQ(BusRecorder::MaxWrites * sizeof(RecordedWrite), 64u * 1024 * 1024);
 }
 
+// Each case in a folder of its own: CTest runs the cases side by side.
 class SavedVcd : public ::testing::Test {
   protected:
-    std::filesystem::path directory = std::filesystem::path(::testing::TempDir()) / "module_vcd_test";
-    void SetUp() override { std::filesystem::create_directories(directory); }
-    void TearDown() override { std::filesystem::remove_all(directory); }
+    ScratchDirectory scratch;
+    const std::filesystem::path directory = scratch.Root();
 };
 
 TEST_F(SavedVcd, SaveWritesTheSameTextAndFailsWithAClearMessage) {

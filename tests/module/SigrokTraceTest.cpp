@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ModuleDriver.h"
+#include "ScratchDirectory.h"
 #include "module/BusRecorder.h"
 
 namespace lcd::testing {
@@ -75,9 +76,8 @@ std::map<std::string, std::map<long, int>> ReadWords(const std::string& output) 
 
 class SigrokTrace : public ::testing::Test {
   protected:
-    std::filesystem::path directory = std::filesystem::path(::testing::TempDir()) / "module_sigrok_test";
-    void SetUp() override { std::filesystem::create_directories(directory); }
-    void TearDown() override { std::filesystem::remove_all(directory); }
+    ScratchDirectory scratch;
+    const std::filesystem::path directory = scratch.Root();
 };
 
 TEST_F(SigrokTrace, ParallelDecoderOnTheFallingEdgeOfEReadsEveryTransaction) {

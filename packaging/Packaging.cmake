@@ -1,0 +1,48 @@
+# What `cmake --install` puts beside the programs, and the Debian package `cpack -G DEB` makes of it all.
+# The programs install themselves: install(TARGETS ... RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}) in
+# their own folders.
+
+if(LCD_BUILD_PANEL)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/lcd-test.desktop
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/lcd-test.svg
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+endif()
+
+# The README's "Real hardware" section (wiring and port access) as a document of its own, taken from the
+# README at configure time so that the two never disagree.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+string(FIND "${readme}" "\n## Real hardware\n" start)
+string(SUBSTRING "${readme}" ${start} -1 hardware)
+string(SUBSTRING "${hardware}" 1 -1 hardware)
+string(FIND "${hardware}" "\n## " end)
+string(SUBSTRING "${hardware}" 0 ${end} hardware)
+if(start EQUAL -1 OR NOT hardware MATCHES "### Wiring" OR NOT hardware MATCHES "### Port access")
+    message(FATAL_ERROR "README.md has no '## Real hardware' section with its wiring and port access")
+endif()
+string(REPLACE "## Real hardware\n" "# KS0108 LCD test panel: real hardware\n" hardware "${hardware}\n")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/hardware.md CONTENT "${hardware}" @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/hardware.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME ${LCD_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bench-test tool for 128 x 64 KS0108 LCD modules on a parallel port")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Switches a KS0108 (HD61202) graphic LCD module on, clears it, writes text in two fonts, shows "
+    "pictures and runs a moving-glyph test through the PC parallel port at 0x378. A model of the module "
+    "decodes the same port writes, so the tool also works with no hardware at all.")
+set(CPACK_STRIP_FILES ON)
+set(LCD_PACKAGE_MAINTAINER "KS0108 LCD test maintainers <lcd-test@localhost>"
+    CACHE STRING "The Maintainer field of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${LCD_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+# The libraries the programs link are found by dpkg-shlibdeps (package dpkg-dev) under their Debian
+# package names; what Qt loads at run time it cannot see: the platform plugins, and the window's font.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(LCD_BUILD_PANEL)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
+endif()
+include(CPack)

@@ -71,7 +71,7 @@ bool IsDark(const QImage& image, int x, int y) {
 void ScrollStartLine(PanelFixture& panel, std::uint8_t line) {
     FixedDelayText noDelay{"0"};
     StopSignal stop;
-    DisplayBus bus{panel.form->DLPortIO1, noDelay, stop};
+    DisplayBus bus{panel.form->DLPortIO1, noDelay, stop, panel.counter};
     SetLCDStartLine(bus, line);
 }
 

@@ -1,18 +1,17 @@
 #include "DelayMicroseconds.h"
 
-#include "PerformanceCounter.h"
 #include "StopSignal.h"
 
 namespace lcd {
 
-std::int64_t DelayMicroseconds(std::int32_t n, const StopSignal* stop) {
+std::int64_t DelayMicroseconds(std::int32_t n, const StopSignal* stop, const PerformanceCounter& counter) {
     std::int64_t ticksPerMicrosecond = 0;
     std::int64_t frequency = 0;
-    if (QueryPerformanceFrequency(frequency)) {
+    if (counter.Frequency(frequency)) {
         ticksPerMicrosecond = frequency / 1'000'000;
     }
     std::int64_t start = 0;
-    if (!QueryPerformanceCounter(start)) {
+    if (!counter.Read(start)) {
         return 0;
     }
     const std::int64_t target = start + ticksPerMicrosecond * static_cast<std::int64_t>(n);
@@ -21,7 +20,7 @@ std::int64_t DelayMicroseconds(std::int32_t n, const StopSignal* stop) {
         if (stop != nullptr && stop->IsRequested()) {
             break;
         }
-        if (!QueryPerformanceCounter(now)) {
+        if (!counter.Read(now)) {
             return 0;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "PerformanceCounter.h"
+
 namespace lcd {
 
 class StopSignal;
@@ -11,6 +13,7 @@ class StopSignal;
 // reaches start + ticks * n. It never sleeps or yields, and never ends early, except that a stop
 // request (when a signal is given) cuts it short. n <= 0 returns after the one read of the start.
 // Returns the last counter value read: the moment the wait ended, or 0 if the counter could not be read.
-std::int64_t DelayMicroseconds(std::int32_t n, const StopSignal* stop = nullptr);
+std::int64_t DelayMicroseconds(std::int32_t n, const StopSignal* stop = nullptr,
+                               const PerformanceCounter& counter = SystemCounter());
 
 }  // namespace lcd

@@ -20,13 +20,14 @@ constexpr int SettledMicroseconds = 1;
 }  // namespace
 
 std::int64_t DisplayBus::LCDDelay() {
-    return DelayMicroseconds(StrToInt(delay_.DelayText()), &stop_);
+    return DelayMicroseconds(StrToInt(delay_.DelayText()), &stop_, counter_);
 }
 
 void DisplayBus::WriteRegister(std::uint16_t address, std::uint8_t value) {
     // Once a stop is asked for, the transaction under way is finished at a safe pace instead of the
     // Delay, so that a huge Delay cannot hold the stop up.
-    const std::int64_t now = stop_.IsRequested() ? DelayMicroseconds(SettledMicroseconds) : LCDDelay();
+    const std::int64_t now =
+        stop_.IsRequested() ? DelayMicroseconds(SettledMicroseconds, nullptr, counter_) : LCDDelay();
     port_.SetPortWord(address, value, now);
 }
 

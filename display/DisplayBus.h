@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "DisplayHalf.h"
+#include "PerformanceCounter.h"
 
 namespace lcd {
 
@@ -18,8 +19,10 @@ class TDLPortIO;
 // that E ends low and no byte is half written, and then CommandStopped is thrown.
 class DisplayBus {
   public:
-    DisplayBus(TDLPortIO& port, const DelaySource& delay, const StopSignal& stop)
-        : port_(port), delay_(delay), stop_(stop) {}
+    // Waits and time stamps come from counter, which must outlive the bus.
+    DisplayBus(TDLPortIO& port, const DelaySource& delay, const StopSignal& stop,
+               const PerformanceCounter& counter = SystemCounter())
+        : port_(port), delay_(delay), stop_(stop), counter_(counter) {}
 
     // The one display column tracker behind every data write: 0-63 the left controller, 64-127 the
     // right one, 128 and above past the right edge. Set by SetLCDColumn, advanced by WriteLCDData.
@@ -42,6 +45,7 @@ class DisplayBus {
     TDLPortIO& port_;
     const DelaySource& delay_;
     const StopSignal& stop_;
+    const PerformanceCounter& counter_;
 };
 
 }  // namespace lcd

@@ -21,4 +21,27 @@ inline bool QueryPerformanceCounter(std::int64_t& ticks) {
     return true;
 }
 
+// The counter the bus waits on, behind an interface so that a test can hand in one whose readings it
+// chooses: timing checks then hold on a machine of any speed. Reads may come from any one thread.
+class PerformanceCounter {
+  public:
+    virtual ~PerformanceCounter() = default;
+    virtual bool Frequency(std::int64_t& ticksPerSecond) const = 0;
+    virtual bool Read(std::int64_t& ticks) const = 0;
+};
+
+// The monotonic clock above: what every bus waits on unless it is given another counter.
+class MonotonicCounter : public PerformanceCounter {
+  public:
+    bool Frequency(std::int64_t& ticksPerSecond) const override {
+        return QueryPerformanceFrequency(ticksPerSecond);
+    }
+    bool Read(std::int64_t& ticks) const override { return QueryPerformanceCounter(ticks); }
+};
+
+inline const PerformanceCounter& SystemCounter() {
+    static const MonotonicCounter counter;
+    return counter;
+}
+
 }  // namespace lcd

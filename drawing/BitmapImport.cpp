@@ -79,6 +79,23 @@ bool IsUsualDepth(std::uint16_t bitsPerPixel) {
 constexpr std::size_t InfoHeaderStart = 14;
 constexpr std::uint32_t CoreHeaderSize = 12;  // the old OS/2 header: 16-bit sizes, no compression field
 constexpr std::uint32_t InfoHeaderSize = 40;
+constexpr std::size_t PaletteStart = InfoHeaderStart + InfoHeaderSize;
+
+// Luminance of a palette entry (blue, green, red, unused) in thousandths, by the ITU-R BT.601 weights.
+std::uint32_t Luminance(const BMPFileBuffer& file, std::size_t entry) {
+    const std::size_t at = PaletteStart + 4 * entry;
+    return 114u * file[at] + 587u * file[at + 1] + 299u * file[at + 2];
+}
+
+// True when the header says one bit per pixel with a two-entry palette right after a 40-byte information
+// header (colours used 0 means all two), and entry 1 is the darker colour: then the set bits are the
+// dark pixels. Any other file, equal colours included, keeps the fixed rule that a 0 bit is lit.
+bool SetBitsAreDark(const BMPFileBuffer& file) {
+    const std::uint32_t coloursUsed = Little32(file, 46);
+    return file[0] == 'B' && file[1] == 'M' && Little32(file, InfoHeaderStart) == InfoHeaderSize &&
+           Little16(file, 28) == 1 && (coloursUsed == 0 || coloursUsed == 2) &&
+           Luminance(file, 1) < Luminance(file, 0);
+}
 
 }  // namespace
 
@@ -137,6 +154,7 @@ void BitmapImport::LoadBMPFile(const std::string& path) {
 }
 
 void BitmapImport::ConvertBMPToPages() {
+    const std::uint8_t flip = SetBitsAreDark(BMPFileBuffer) ? 0x00 : 0xFF;
     for (int page = 0; page < DisplayPages; ++page) {
         for (int byteColumn = static_cast<int>(BMPRowBytes) - 1; byteColumn >= 0; --byteColumn) {
             // The file stores rows bottom-up, so image row 8 * page + k sits at file row 63 - (8 * page + k).
@@ -151,9 +169,10 @@ void BitmapImport::ConvertBMPToPages() {
                 for (int k = 0; k < 8; ++k) {
                     column |= static_cast<unsigned>(GetBits(block[k], b, 1)) << k;
                 }
-                // A 0 bit is black in the file and must light the pixel, hence the complement.
+                // The dark pixels are lit: the 0 bits, hence the complement, unless the palette says
+                // the 1 bits are the dark ones.
                 BMPPageBuffer[page * DisplayColumns + 8 * byteColumn + 7 - b] =
-                    static_cast<std::uint8_t>(~column);
+                    static_cast<std::uint8_t>(column ^ flip);
             }
         }
     }

@@ -24,7 +24,7 @@ using BMPFileBuffer = std::array<std::uint8_t, BMPFileSize>;
 std::uint8_t GetBits(std::uint8_t x, int p, int n);
 
 // What a bitmap header claims about its picture. Only used to tell the user why a file looks scrambled:
-// the conversion itself reads fixed offsets and never consults the header.
+// the conversion itself reads fixed offsets and consults the header only for the palette's order.
 struct BitmapShape {
     std::int32_t width = 0;
     std::int32_t height = 0;  // always positive; topDown says which way the rows run
@@ -62,8 +62,12 @@ class BitmapImport {
     // is then left as it was.
     void LoadBMPFile(const std::string& path);
 
-    // Rebuilds BMPPageBuffer from BMPFileBuffer: file pixel bit 0 (black in an ordinary black-and-white
-    // bitmap) becomes a lit display pixel, and the top image row lands in bit 0 of page 0.
+    // Rebuilds BMPPageBuffer from BMPFileBuffer, reading the pixels at fixed offsets: the top image row
+    // lands in bit 0 of page 0, and a dark pixel is lit. Which bit value is dark: when the header says
+    // 1 bit per pixel with two palette entries (a 40-byte information header, colours used 0 or 2), the
+    // entry at offset 58 if its luminance is below that of the entry at 54 (many writers put white
+    // first); otherwise, equal colours and every other file included, bit 0, black in an ordinary
+    // black-and-white bitmap.
     void ConvertBMPToPages();
 };
 

@@ -1,10 +1,6 @@
 #include "BusRecorder.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <stdexcept>
-
+#include "display/SaveFile.h"
 #include "module/VcdWriter.h"
 
 namespace lcd {
@@ -26,17 +22,7 @@ void BusRecorder::WriteVcd(std::ostream& out) const {
 }
 
 void BusRecorder::SaveVcd(const std::string& path) const {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        throw std::runtime_error("Cannot save the bus trace to \"" + path + "\": " + std::strerror(errno) +
-                                 ".");
-    }
-    WriteVcd(file);
-    file.flush();
-    if (!file) {
-        throw std::runtime_error("Writing the bus trace to \"" + path + "\" failed: " + std::strerror(errno) +
-                                 ".");
-    }
+    SaveFileAtomically(path, [this](std::ostream& out) { WriteVcd(out); });
 }
 
 }  // namespace lcd

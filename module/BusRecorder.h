@@ -56,7 +56,8 @@ class BusRecorder : public PortWriteListener {
     std::uint8_t StartData() const { return startData_; }
 
     void WriteVcd(std::ostream& out) const;
-    // Throws std::runtime_error naming the file and the reason when it cannot be written.
+    // Writes the trace whole or not at all: on a failure nothing is left behind, an earlier file of that
+    // name stays as it was, and std::runtime_error names the file and the reason.
     void SaveVcd(const std::string& path) const;
 
   private:

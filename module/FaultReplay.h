@@ -34,7 +34,7 @@ class WiredModule : public PortWriteListener {
     void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override {
         wiring_.PortWritten(address, value, timestampNs);
     }
-    PageBuffer Image() const { return model_.Snapshot().Image(); }
+    PageBuffer Image() const { return model_.Snapshot().VisiblePages(); }
 
   private:
     ModuleModel model_;

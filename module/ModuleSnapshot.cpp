@@ -15,17 +15,17 @@ bool ModuleSnapshot::PixelOn(int x, int y) const {
     return (byte >> (line % 8)) & 0x01;
 }
 
-PageBuffer ModuleSnapshot::Image() const {
-    PageBuffer image{};
+PageBuffer ModuleSnapshot::VisiblePages() const {
+    PageBuffer pages{};
     for (int y = 0; y < DisplayRows; ++y) {
         for (int x = 0; x < DisplayColumns; ++x) {
             if (PixelOn(x, y)) {
-                image[static_cast<std::size_t>((y / 8) * DisplayColumns + x)] |=
+                pages[static_cast<std::size_t>((y / 8) * DisplayColumns + x)] |=
                     static_cast<std::uint8_t>(1u << (y % 8));
             }
         }
     }
-    return image;
+    return pages;
 }
 
 }  // namespace lcd

@@ -20,8 +20,8 @@ struct ModuleSnapshot {
     // The visible image, x 0-127, y 0-63: a controller that is off shows nothing, and screen row y of a
     // half shows RAM line (start line + y) mod 64. Outside the screen nothing is lit.
     bool PixelOn(int x, int y) const;
-    // The whole visible image in the page layout, for comparing two pictures at once.
-    PageBuffer Image() const;
+    // The same visible image in the display's page layout, as a picture to save or send again.
+    PageBuffer VisiblePages() const;
 };
 
 }  // namespace lcd

@@ -11,7 +11,6 @@ namespace {
 
 // Identifier codes: one character per signal. Letters that a parser might take for a value ('b', 'r',
 // 'x', 'z') and '$' and '#', which start keywords and times, are kept out.
-constexpr char BusId = '!';
 constexpr char FirstDataBitId = 'c';  // D0; D1-D7 follow, up to 'j'
 constexpr char EnableId = 'k';
 constexpr char DataInstructionId = 'l';
@@ -34,7 +33,6 @@ void WriteHeader(std::ostream& out, const VcdRecording& recording) {
     }
     out << "$timescale 1 ns $end\n";
     out << "$scope module lcd $end\n";
-    out << "$var wire 8 " << BusId << " D [7:0] $end\n";
     for (int bit = 0; bit < 8; ++bit) {
         out << "$var wire 1 " << static_cast<char>(FirstDataBitId + bit) << " D" << bit << " $end\n";
     }
@@ -50,25 +48,12 @@ void WriteScalar(std::ostream& out, bool level, char id) {
     out << (level ? '1' : '0') << id << '\n';
 }
 
-void WriteBus(std::ostream& out, std::uint8_t data) {
-    char text[8];
-    for (int bit = 0; bit < 8; ++bit) {
-        text[7 - bit] = ((data >> bit) & 1) ? '1' : '0';
-    }
-    out << 'b';
-    out.write(text, sizeof text);
-    out << ' ' << BusId << '\n';
-}
-
 // Writes the signals that differ between before and after; all of them when before is null.
 void WriteChanges(std::ostream& out, const Levels* before, const Levels& after) {
-    if (!before || before->data != after.data) {
-        WriteBus(out, after.data);
-        for (int bit = 0; bit < 8; ++bit) {
-            const bool level = (after.data >> bit) & 1;
-            if (!before || ((before->data >> bit) & 1) != level) {
-                WriteScalar(out, level, static_cast<char>(FirstDataBitId + bit));
-            }
+    for (int bit = 0; bit < 8; ++bit) {
+        const bool level = (after.data >> bit) & 1;
+        if (!before || ((before->data >> bit) & 1) != level) {
+            WriteScalar(out, level, static_cast<char>(FirstDataBitId + bit));
         }
     }
     if (!before || before->pins.e != after.pins.e) {

@@ -14,10 +14,6 @@
 namespace lcd {
 namespace {
 
-// A one-bit picture tens of thousands of pixels wide decodes within the reader's memory limit, but would
-// grow 32-fold as a screen pixmap; no window shows more of it than this anyway.
-const QSize LargestPreview(4096, 4096);
-
 // The file for the preview, or nothing when it is not a regular file that can be opened.
 std::unique_ptr<QFile> OpenRegularFile(const QString& fileName) {
     if (fileName.isEmpty()) {
@@ -52,7 +48,17 @@ QString BitmapNote(const std::optional<BitmapShape>& shape, std::size_t fileByte
 
 }  // namespace
 
-std::optional<PreviewedBitmap> ReadBitmapPreview(const QString& fileName) {
+bool HasBitmapHeader(const QString& fileName) {
+    const std::unique_ptr<QFile> file = OpenRegularFile(fileName);
+    if (!file) {
+        return false;
+    }
+    QImageReader reader(file.get(), "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return reader.canRead();
+}
+
+std::optional<PreviewedBitmap> ReadBitmapPreview(const QString& fileName, const QSize& shown) {
     const std::unique_ptr<QFile> file = OpenRegularFile(fileName);
     if (!file) {
         return std::nullopt;
@@ -69,7 +75,8 @@ std::optional<PreviewedBitmap> ReadBitmapPreview(const QString& fileName) {
     if (image.isNull()) {
         return std::nullopt;
     }
-    return PreviewedBitmap{image.copy(QRect(QPoint(0, 0), image.size().boundedTo(LargestPreview))),
+    // copy() makes a picture of its own, so the decoded whole is freed on return.
+    return PreviewedBitmap{image.copy(QRect(QPoint(0, 0), image.size().boundedTo(shown))),
                            BitmapNote(ReadBitmapShape(header), static_cast<std::size_t>(headerBytes), image)};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -13,9 +14,15 @@ struct PreviewedBitmap {
     QString note;
 };
 
-// Reads a bitmap for the preview, with the BMP format forced. Nothing when the name is empty, the file is
-// not a regular file (a pipe or a device could block the window for good) or not a bitmap the reader
-// takes. A huge picture is cut to its top-left 4096 x 4096 pixels.
-std::optional<PreviewedBitmap> ReadBitmapPreview(const QString& fileName);
+// Whether the file starts as a bitmap the reader takes, looked at without decoding the picture, so the
+// window's thread can ask at once. False when the name is empty, the file is not a regular file (a pipe or
+// a device could block for good) or it does not start as a bitmap.
+bool HasBitmapHeader(const QString& fileName);
+
+// Decodes a bitmap for the preview, with the BMP format forced, and keeps only its top-left part of the
+// given size, which is all the window can show. Nothing when the file cannot be opened as a regular file
+// or is not a bitmap the reader takes. Decoding a large picture takes long: this is for the command
+// thread, never the window's.
+std::optional<PreviewedBitmap> ReadBitmapPreview(const QString& fileName, const QSize& shown);
 
 }  // namespace lcd

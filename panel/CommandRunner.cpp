@@ -34,11 +34,24 @@ bool CommandRunner::Start(std::function<void()> command) {
             outcome = Outcome::Failed;
             errorText = QStringLiteral("The command failed with an unknown error.");
         }
-        QMetaObject::invokeMethod(
-            this, [this, generation, outcome, errorText] { Complete(generation, outcome, errorText); },
-            Qt::QueuedConnection);
+        {
+            const std::lock_guard lock(reportMutex_);
+            report_ = Report{generation, outcome, errorText};
+        }
+        QMetaObject::invokeMethod(this, "DeliverReport", Qt::QueuedConnection);
     });
     return true;
+}
+
+void CommandRunner::DeliverReport() {
+    std::optional<Report> report;
+    {
+        const std::lock_guard lock(reportMutex_);
+        report.swap(report_);
+    }
+    if (report) {
+        Complete(report->generation, report->outcome, report->errorText);
+    }
 }
 
 void CommandRunner::StopAndWait() {

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "display/StopSignal.h"
@@ -34,9 +36,21 @@ class CommandRunner : public QObject {
     void Finished(lcd::CommandRunner::Outcome outcome, const QString& errorText);
 
   private:
+    struct Report {
+        quint64 generation;
+        Outcome outcome;
+        QString errorText;
+    };
+
+    // Runs on the window's thread, queued by the command thread once it has left its report.
+    Q_INVOKABLE void DeliverReport();
     void Complete(quint64 generation, Outcome outcome, const QString& errorText);
 
     StopSignal stop_;
+    // The hand-off from the command thread: a report under a mutex of our own, so the hand-off is plain
+    // to see (and to ThreadSanitizer) rather than hidden inside Qt's event queue.
+    std::mutex reportMutex_;
+    std::optional<Report> report_;
     std::thread thread_;
     bool running_ = false;
     quint64 generation_ = 0;  // tells a late report of an abandoned command from the current one

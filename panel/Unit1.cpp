@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QWindow>
 #include <memory>
+#include <stdexcept>
 
 #include "BitmapPreview.h"
 #include "Controls.h"
@@ -28,6 +29,7 @@ const QString CouldNotOpenDriver = QStringLiteral("Could not open the DriverLINX
 const QString CouldNotShowBitmap = QStringLiteral("Could not load or display bitmap");
 
 const QRect OuterBounds(234, 218, 685, 549);
+const QPoint PreviewPlace(340, 100);
 
 // The virtual module's panel goes where none of the window's fixed controls sits: right of the Memo and
 // the BMP buttons, below the preview's place.
@@ -45,11 +47,12 @@ std::vector<std::string> FirstLines(const QString& text, int count) {
 
 }  // namespace
 
-TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, QWidget* parent)
+TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, const PerformanceCounter& counter,
+               QWidget* parent)
     : QWidget(parent),
       DLPortIO1(calls != nullptr ? *calls : LinuxPortSystemCalls()),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>(this)),
-      bus_(DLPortIO1, delayText_, runner_.Signal()) {
+      bus_(DLPortIO1, delayText_, runner_.Signal(), counter) {
     setObjectName("Form1");
     setWindowTitle("LCD Test for KS0108 / HD61202");
     setFont(PanelFont());
@@ -95,7 +98,7 @@ void TForm1::BuildControls() {
     Edit1->setText("1");
 
     // The preview is painted on the window itself, so every control stays above it and takes its own clicks.
-    BitmapPreview = Place<QLabel>(this, "BitmapPreview", QRect(340, 100, 0, 0));
+    BitmapPreview = Place<QLabel>(this, "BitmapPreview", QRect(PreviewPlace, QSize(0, 0)));
     BitmapPreview->setAttribute(Qt::WA_TransparentForMouseEvents);
     BitmapPreview->hide();
 
@@ -241,26 +244,44 @@ void TForm1::Button8Click() {
         return;
     }
     const QString fileName = OpenPictureDialog1.FileName;
-    if (!ShowBitmapPreview(fileName)) {
+    // Only the header is read here; a file that is plainly no bitmap changes nothing, not even the status.
+    if (!HasBitmapHeader(fileName)) {
         dialogs_->ShowMessage(CouldNotShowBitmap);
         return;
     }
-    RunCommand(CommandKind::ShowBMP, [this, path = QFile::encodeName(fileName).toStdString()] {
-        ShowBMPOnDisplay(bus_, bitmap_, path);
+    // Decoding a large picture takes long, so the command does it and hands back the part the window
+    // shows; the window stays live and never holds more of the picture than that.
+    const QSize shown = rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y());
+    RunCommand(CommandKind::ShowBMP, [this, fileName, shown] {
+        std::optional<PreviewedBitmap> bitmap = ReadBitmapPreview(fileName, shown);
+        if (!bitmap) {
+            throw std::runtime_error("the file could not be read as a bitmap");
+        }
+        runner_.Signal().ThrowIfRequested();
+        {
+            const std::lock_guard lock(previewMutex_);
+            pendingPreview_ = std::make_unique<PreviewedBitmap>(std::move(*bitmap));
+        }
+        QMetaObject::invokeMethod(this, "ShowPendingPreview", Qt::QueuedConnection);
+        ShowBMPOnDisplay(bus_, bitmap_, QFile::encodeName(fileName).toStdString());
     });
 }
 
-bool TForm1::ShowBitmapPreview(const QString& fileName) {
-    const std::optional<PreviewedBitmap> bitmap = ReadBitmapPreview(fileName);
+void TForm1::ShowPendingPreview() {
+    std::unique_ptr<PreviewedBitmap> bitmap;
+    {
+        const std::lock_guard lock(previewMutex_);
+        bitmap.swap(pendingPreview_);
+    }
     if (!bitmap) {
-        return false;
+        return;
     }
     BitmapPreview->setPixmap(QPixmap::fromImage(bitmap->image));
     BitmapPreview->resize(bitmap->image.size());
     BitmapPreview->show();
     BitmapPreview->lower();
     bitmapNote_ = bitmap->note;
-    return true;
+    UpdateStatus();
 }
 
 void TForm1::StopClick() {
@@ -289,9 +310,7 @@ void TForm1::RunCommand(CommandKind kind, std::function<void()> body) {
     if (runner_.IsRunning() || closing_) {
         return;
     }
-    if (kind != CommandKind::ShowBMP) {
-        bitmapNote_.clear();
-    }
+    bitmapNote_.clear();
     command_ = kind;
     commandDone_ = false;
     delayText_.SetText(Edit1->text().toStdString());

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
+#include <mutex>
 
 #include "CommandRunner.h"
 #include "Dialogs.h"
@@ -30,6 +31,7 @@ namespace lcd {
 
 class VirtualDisplay;
 class VirtualModulePanel;
+struct PreviewedBitmap;
 
 // The test panel. Each button's command runs on the command runner with a snapshot of the settings it
 // reads; while it runs, the command buttons and settings are disabled and Stop ends it at once.
@@ -37,9 +39,10 @@ class TForm1 : public QWidget {
     Q_OBJECT
   public:
     // dialogs: where boxes go, null for the real message boxes; calls: the kernel behind port access,
-    // null for this machine's.
+    // null for this machine's; counter: what the bus waits on and stamps writes with, which must outlive
+    // the window.
     explicit TForm1(std::unique_ptr<Dialogs> dialogs = nullptr, PortSystemCalls* calls = nullptr,
-                    QWidget* parent = nullptr);
+                    const PerformanceCounter& counter = SystemCounter(), QWidget* parent = nullptr);
     ~TForm1() override;
 
     TDLPortIO DLPortIO1;
@@ -82,7 +85,8 @@ class TForm1 : public QWidget {
     void SetCommandControlsEnabled(bool enabled);
     void UpdateStatus();
     PortWay PortToOpen();
-    bool ShowBitmapPreview(const QString& fileName);
+    // Shows the preview the Show BMP command left, if any; queued by the command thread.
+    Q_INVOKABLE void ShowPendingPreview();
 
     std::unique_ptr<Dialogs> dialogs_;
     ModuleModel module_;
@@ -92,6 +96,9 @@ class TForm1 : public QWidget {
     CommandRunner runner_;
     DisplayBus bus_;
     BitmapImport bitmap_;
+    // The preview Show BMP decoded on the command thread, handed over under a mutex of our own.
+    std::mutex previewMutex_;
+    std::unique_ptr<PreviewedBitmap> pendingPreview_;
     TestProgress testProgress_;
     NextStep nextStep_;
     std::atomic<int> wiringCheckStep_{-1};

@@ -49,7 +49,7 @@ void VirtualDisplay::Refresh() {
     for (std::size_t half = 0; half < halfOn_.size(); ++half) {
         halfOn_[half] = snapshot.controllers[half].displayOn;
     }
-    image_ = ModulePicture(snapshot.Image());
+    image_ = ModulePicture(snapshot.VisiblePages());
     update();
 }
 

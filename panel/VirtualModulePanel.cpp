@@ -1,7 +1,7 @@
 #include "VirtualModulePanel.h"
 
 #include <QActionGroup>
-#include <QFileInfo>
+#include <QFile>
 #include <QMenu>
 #include <QToolButton>
 #include <exception>
@@ -9,6 +9,7 @@
 #include "CommandRunner.h"
 #include "Dialogs.h"
 #include "FaultGalleryDialog.h"
+#include "PictureFiles.h"
 #include "VirtualDisplay.h"
 #include "gallery/FaultGallery.h"
 #include "module/BusRecorder.h"
@@ -34,7 +35,8 @@ VirtualModulePanel::VirtualModulePanel(ModuleModel& module, WiringLayer& wiring,
 
     menu_ = new QMenu(this);
     menu_->setObjectName("ModuleMenu");
-    menu_->addAction("Save image...", this, &VirtualModulePanel::SaveImage);
+    menu_->addAction("Save display image...", this, &VirtualModulePanel::SaveDisplayImage);
+    menu_->addAction("Save picture...", this, &VirtualModulePanel::SavePictureFile);
     menu_->addAction("Save bus trace...", this, &VirtualModulePanel::SaveBusTrace);
     menu_->addAction("Power-cycle module", this, &VirtualModulePanel::PowerCycleModule);
     menu_->addSeparator();
@@ -61,16 +63,29 @@ void VirtualModulePanel::ShowMenu(const QPoint& globalPosition) {
     menu_->popup(globalPosition);
 }
 
-void VirtualModulePanel::SaveImage() {
-    const QString path = dialogs_.SaveFileName("Save image", "module.png", "PNG images (*.png)");
+void VirtualModulePanel::SaveDisplayImage() {
+    const QString path = dialogs_.SaveFileName("Save display image", "module.png", "PNG images (*.png)");
     if (path.isEmpty()) {
         return;
     }
-    // The chosen file gets the picture enlarged for a report; beside it, "-1x" holds the 128 x 64 dots.
-    const QFileInfo target(path);
-    const QString oneToOne = target.path() + "/" + target.completeBaseName() + "-1x.png";
-    if (!display_->Image(4).save(path, "PNG") || !display_->Image(1).save(oneToOne, "PNG")) {
-        dialogs_.ErrorBox(QString("Could not save the image to %1.").arg(path), QString());
+    // Enlarged, in the module's colours: the display as seen, for a report.
+    Save([&] { SavePng(path, display_->Image(4)); });
+}
+
+void VirtualModulePanel::SavePictureFile() {
+    const QString path = dialogs_.SaveFileName("Save picture", "picture.bmp",
+                                               "One-bit bitmaps for Show BMP (*.bmp);;PNG images (*.png)");
+    if (path.isEmpty()) {
+        return;
+    }
+    Save([&] { SavePicture(path, module_.Snapshot().VisiblePages()); });
+}
+
+void VirtualModulePanel::Save(const std::function<void()>& save) {
+    try {
+        save();
+    } catch (const std::exception& error) {
+        dialogs_.ShowException(QString::fromUtf8(error.what()));
     }
 }
 
@@ -83,11 +98,7 @@ void VirtualModulePanel::SaveBusTrace() {
     if (path.isEmpty()) {
         return;
     }
-    try {
-        recorder_.SaveVcd(path.toStdString());
-    } catch (const std::exception& error) {
-        dialogs_.ShowException(QString::fromUtf8(error.what()));
-    }
+    Save([&] { recorder_.SaveVcd(QFile::encodeName(path).toStdString()); });
 }
 
 void VirtualModulePanel::PowerCycleModule() {

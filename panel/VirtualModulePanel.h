@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "module/WiringFault.h"
 
@@ -19,9 +20,10 @@ class VirtualDisplay;
 class WiringLayer;
 
 // The virtual module as the window shows it: the display, and below it the Module button whose menu saves
-// the picture or the last command's bus trace, power-cycles the module, wires it with a fault, opens the
-// fault gallery and starts the wiring check. While a command runs, the trace and the module belong to
-// it, so the menu is disabled.
+// the display as seen, the 128 x 64 picture itself (a bitmap Show BMP reads again, or a PNG) or the last
+// command's bus trace, power-cycles the module, wires it with a fault, opens the fault gallery and starts the
+// wiring check. Each save writes exactly the chosen file, whole or not at all, and a failure shows its
+// reason. While a command runs, the trace and the module belong to it, so the menu is disabled.
 class VirtualModulePanel : public QWidget {
     Q_OBJECT
   public:
@@ -46,7 +48,10 @@ class VirtualModulePanel : public QWidget {
     void WiringChanged();
 
   private:
-    void SaveImage();
+    void SaveDisplayImage();
+    void SavePictureFile();
+    // Runs a save and shows its failure, if any.
+    void Save(const std::function<void()>& save);
     void SaveBusTrace();
     void PowerCycleModule();
     void ShowMenu(const QPoint& globalPosition);

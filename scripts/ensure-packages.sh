@@ -6,7 +6,7 @@ set -euo pipefail
 run_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
               zlib1g-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation)
 test_packages=("${run_packages[@]}" python3 clang libclang-rt-14-dev clang-format xvfb xauth x11-utils
-               imagemagick gtkwave desktop-file-utils dpkg-dev)
+               imagemagick gtkwave sigrok-cli desktop-file-utils dpkg-dev)
 
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;

@@ -127,6 +127,53 @@ INSTANTIATE_TEST_SUITE_P(Texts, DelayTextTest,
                                            DelayTextCase{"", false}, DelayTextCase{"abc", false},
                                            DelayTextCase{"1.5", false}, DelayTextCase{"99999999999", false}));
 
+struct ErrorTextCase {
+    const char* name;
+    std::string text;
+    std::string message;
+};
+
+class ConversionErrorText : public ::testing::TestWithParam<ErrorTextCase> {};
+
+TEST_P(ConversionErrorText, ShowsTheWholeTextWithControlCharactersVisible) {
+    try {
+        StrToInt(GetParam().text);
+        FAIL() << "no error";
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(std::string(error.what()), GetParam().message);
+    }
+}
+
+using namespace std::string_literals;
+
+// The control pictures, in UTF-8: U+2400 ␀ E2 90 80, U+2409 ␉ E2 90 89, U+240A ␊ E2 90 8A,
+// U+240D ␍ E2 90 8D, U+241B ␛ E2 90 9B, U+241F ␟ E2 90 9F, U+2421 ␡ E2 90 A1.
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ConversionErrorText,
+    ::testing::Values(
+        ErrorTextCase{"OrdinaryText", "abc", "'abc' is not a valid integer value"},
+        ErrorTextCase{"NonAsciiLettersUnchanged", "1\xC3\xA9", "'1\xC3\xA9' is not a valid integer value"},
+        ErrorTextCase{"NulInTheMiddle",
+                      "1\0"
+                      "2"s,
+                      "'1\xE2\x90\x80"
+                      "2' is not a valid integer value"},
+        ErrorTextCase{"NulAtTheStart",
+                      "\0"
+                      "5"s,
+                      "'\xE2\x90\x80"
+                      "5' is not a valid integer value"},
+        ErrorTextCase{"TabAndLineEnds", "\t1\r\n",
+                      "'\xE2\x90\x89"
+                      "1\xE2\x90\x8D\xE2\x90\x8A' is not a valid integer value"},
+        ErrorTextCase{"EscapeSequence", "\x1B[2J", "'\xE2\x90\x9B[2J' is not a valid integer value"},
+        ErrorTextCase{"UnitSeparatorAndDelete",
+                      "\x1F"
+                      "7\x7F",
+                      "'\xE2\x90\x9F"
+                      "7\xE2\x90\xA1' is not a valid integer value"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 struct ConversionCase {
     const char* text;
     std::int64_t expected;  // -1 stands for "raises"

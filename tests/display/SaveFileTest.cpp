@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "FileSizeLimit.h"
 #include "ScratchDirectory.h"
 #include "display/SaveFile.h"
 
@@ -61,15 +60,12 @@ TEST_F(SaveFileTest, WritesTheWholeContentAndReplacesAnEarlierFile) {
 TEST_F(SaveFileTest, AFailedWriteLeavesTheEarlierFileAndNoTemporaryOne) {
     const std::string path = folder / "trace.vcd";
     SaveFileAtomically(path, "the earlier trace");
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 100'000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string message = MessageOf(path, std::string(200'000, 'y'));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    std::string message;
+    {
+        FileSizeLimit limit(100'000);
+        ASSERT_TRUE(limit.Active());
+        message = MessageOf(path, std::string(200'000, 'y'));
+    }
 
     EXPECT_NE(message.find("'" + path + "'"), std::string::npos) << message;
     EXPECT_NE(message.find("File too large"), std::string::npos) << message;

@@ -1,9 +1,9 @@
 #include <chrono>
-#include <future>
 #include <thread>
 
 #include "BusFixture.h"
 #include "BusSequences.h"
+#include "CommandThread.h"
 #include "display/ControllerAddressing.h"
 
 namespace lcd::testing {
@@ -31,13 +31,13 @@ class StopTest : public BusFixture {
   protected:
     // Runs a Clear on its own thread; fails the test instead of hanging if the stop does not end it.
     void ClearOnAThread(std::chrono::milliseconds askAfter) {
-        auto command = std::async(std::launch::async, [this] { ClearLCD(bus); });
+        CommandThread command(stop, [this] { ClearLCD(bus); });
         if (askAfter.count() > 0) {
             std::this_thread::sleep_for(askAfter);
             stop.RequestStop();
         }
-        ASSERT_EQ(command.wait_for(30s), std::future_status::ready) << "the stop did not end the command";
-        EXPECT_THROW(command.get(), CommandStopped);
+        ASSERT_TRUE(command.EndsWithin(30s)) << "the stop did not end the command";
+        EXPECT_THROW(command.Outcome(), CommandStopped);
     }
 
     // The writes sent must be the first whole transactions of a full Clear, with E left low.
@@ -86,6 +86,17 @@ TEST_F(StopTest, StopWhileDelayingAtARealPaceEndsPromptly) {
     ExpectWholeTransactionsOfAClear();
 }
 
+TEST_F(StopTest, LeavingTheHelperEarlyStillEndsTheCommand) {
+    // What a failed assertion does inside the helper: the scope ends while the command still waits out
+    // a 33-minute Delay. Leaving must stop it rather than wait for it.
+    delay.SetText("2000000000");
+    {
+        CommandThread command(stop, [this] { ClearLCD(bus); });
+        EXPECT_FALSE(command.EndsWithin(10ms));
+    }
+    EXPECT_EQ(recorder.writes, InstructionWrites(0xC0, Left));
+}
+
 TEST_F(StopTest, AStopAskedBeforeACommandSendsNothing) {
     stop.RequestStop();
     EXPECT_THROW(ClearLCD(bus), CommandStopped);
@@ -97,11 +108,13 @@ TEST_F(StopTest, AStopAskedBeforeACommandSendsNothing) {
 
 TEST(StopSignal, EndsAPauseAtOnce) {
     StopSignal stop;
-    auto pause = std::async(std::launch::async, [&stop] { stop.Pause(std::chrono::hours(1)); });
-    std::this_thread::sleep_for(20ms);
-    stop.RequestStop();
-    ASSERT_EQ(pause.wait_for(30s), std::future_status::ready);
-    EXPECT_THROW(pause.get(), CommandStopped);
+    {
+        CommandThread pause(stop, [&stop] { stop.Pause(std::chrono::hours(1)); });
+        std::this_thread::sleep_for(20ms);
+        stop.RequestStop();
+        ASSERT_TRUE(pause.EndsWithin(30s));
+        EXPECT_THROW(pause.Outcome(), CommandStopped);
+    }
     stop.Clear();
     EXPECT_NO_THROW(stop.Pause(1ms));
 }

@@ -58,51 +58,106 @@ std::vector<std::uint8_t> WithHeaderOverwritten(std::vector<std::uint8_t> file) 
     return file;
 }
 
+// Colours as a palette entry holds them: blue, green, red.
+struct Colour {
+    std::uint8_t blue, green, red;
+};
+constexpr Colour Black{0x00, 0x00, 0x00};
+constexpr Colour White{0xFF, 0xFF, 0xFF};
+constexpr Colour Red{0x00, 0x00, 0xFF};    // luminance 0.299 * 255 = 76
+constexpr Colour Green{0x00, 0xFF, 0x00};  // luminance 0.587 * 255 = 150
+
+std::vector<std::uint8_t> WithPalette(std::vector<std::uint8_t> file, Colour entry0, Colour entry1) {
+    file.at(54) = entry0.blue;
+    file.at(55) = entry0.green;
+    file.at(56) = entry0.red;
+    file.at(58) = entry1.blue;
+    file.at(59) = entry1.green;
+    file.at(60) = entry1.red;
+    return file;
+}
+
+std::vector<std::uint8_t> WithLittle32(std::vector<std::uint8_t> file, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        file.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    return file;
+}
+
+// All pixels index 0 except the top-left one (the byte at 1070, top bit), which is index 1.
+std::vector<std::uint8_t> TopLeftIndex1() {
+    return MonochromeFile(0x00, {{1070, 0x80}});
+}
+
 // Offsets: the file row at 62 + 16 r is image row 63 - r, and the most significant bit of a byte is its
 // leftmost pixel. Display bytes: index page * 128 + column, bit k is row 8 * page + k, set = lit.
 INSTANTIATE_TEST_SUITE_P(
     HandMadeFiles, ConversionTest,
-    ::testing::Values(ConversionCase{"AllBlackLightsEverything", MonochromeFile(0x00), PagesFilledWith(0xFF)},
-                      ConversionCase{"AllWhiteLightsNothing", MonochromeFile(0xFF), PagesFilledWith(0x00)},
-                      ConversionCase{"TopLeftWhitePixel", MonochromeFile(0x00, {{1070, 0x80}}),
-                                     PagesFilledWith(0xFF, {{0, 0xFE}})},
-                      ConversionCase{"TopRightWhitePixel", MonochromeFile(0x00, {{1085, 0x01}}),
-                                     PagesFilledWith(0xFF, {{127, 0xFE}})},
-                      ConversionCase{"BottomLeftWhitePixel", MonochromeFile(0x00, {{62, 0x80}}),
-                                     PagesFilledWith(0xFF, {{896, 0x7F}})},
-                      ConversionCase{"BottomRowWhite",
-                                     MonochromeFile(0x00, {{62, 0xFF},
-                                                           {63, 0xFF},
-                                                           {64, 0xFF},
-                                                           {65, 0xFF},
-                                                           {66, 0xFF},
-                                                           {67, 0xFF},
-                                                           {68, 0xFF},
-                                                           {69, 0xFF},
-                                                           {70, 0xFF},
-                                                           {71, 0xFF},
-                                                           {72, 0xFF},
-                                                           {73, 0xFF},
-                                                           {74, 0xFF},
-                                                           {75, 0xFF},
-                                                           {76, 0xFF},
-                                                           {77, 0xFF}}),
-                                     [] {
-                                         PageBuffer pages = PagesFilledWith(0xFF);
-                                         std::fill(pages.begin() + 896, pages.end(), 0x7F);
-                                         return pages;
-                                     }()},
-                      // Row 10 (page 1, bit 2), columns 16-23 (byte 2 of the row, at 62 + 16 * 53 + 2 = 912).
-                      ConversionCase{"ByteInsideThePicture", MonochromeFile(0xFF, {{912, 0x81}}),
-                                     PagesFilledWith(0x00, {{128 + 17, 0x04},
-                                                            {128 + 18, 0x04},
-                                                            {128 + 19, 0x04},
-                                                            {128 + 20, 0x04},
-                                                            {128 + 21, 0x04},
-                                                            {128 + 22, 0x04}})},
-                      ConversionCase{"HeaderPlaysNoPart",
-                                     WithHeaderOverwritten(MonochromeFile(0x00, {{1070, 0x80}})),
-                                     PagesFilledWith(0xFF, {{0, 0xFE}})}),
+    ::testing::Values(
+        ConversionCase{"AllBlackLightsEverything", MonochromeFile(0x00), PagesFilledWith(0xFF)},
+        ConversionCase{"AllWhiteLightsNothing", MonochromeFile(0xFF), PagesFilledWith(0x00)},
+        ConversionCase{"TopLeftWhitePixel", MonochromeFile(0x00, {{1070, 0x80}}),
+                       PagesFilledWith(0xFF, {{0, 0xFE}})},
+        ConversionCase{"TopRightWhitePixel", MonochromeFile(0x00, {{1085, 0x01}}),
+                       PagesFilledWith(0xFF, {{127, 0xFE}})},
+        ConversionCase{"BottomLeftWhitePixel", MonochromeFile(0x00, {{62, 0x80}}),
+                       PagesFilledWith(0xFF, {{896, 0x7F}})},
+        ConversionCase{"BottomRowWhite",
+                       MonochromeFile(0x00, {{62, 0xFF},
+                                             {63, 0xFF},
+                                             {64, 0xFF},
+                                             {65, 0xFF},
+                                             {66, 0xFF},
+                                             {67, 0xFF},
+                                             {68, 0xFF},
+                                             {69, 0xFF},
+                                             {70, 0xFF},
+                                             {71, 0xFF},
+                                             {72, 0xFF},
+                                             {73, 0xFF},
+                                             {74, 0xFF},
+                                             {75, 0xFF},
+                                             {76, 0xFF},
+                                             {77, 0xFF}}),
+                       [] {
+                           PageBuffer pages = PagesFilledWith(0xFF);
+                           std::fill(pages.begin() + 896, pages.end(), 0x7F);
+                           return pages;
+                       }()},
+        // Row 10 (page 1, bit 2), columns 16-23 (byte 2 of the row, at 62 + 16 * 53 + 2 = 912).
+        ConversionCase{"ByteInsideThePicture", MonochromeFile(0xFF, {{912, 0x81}}),
+                       PagesFilledWith(0x00, {{128 + 17, 0x04},
+                                              {128 + 18, 0x04},
+                                              {128 + 19, 0x04},
+                                              {128 + 20, 0x04},
+                                              {128 + 21, 0x04},
+                                              {128 + 22, 0x04}})},
+        ConversionCase{"HeaderPlaysNoPart", WithHeaderOverwritten(MonochromeFile(0x00, {{1070, 0x80}})),
+                       PagesFilledWith(0xFF, {{0, 0xFE}})},
+        // The palette's order decides which bit value is dark, and so lit.
+        ConversionCase{"WhiteFirstPaletteLightsTheOneBits", WithPalette(TopLeftIndex1(), White, Black),
+                       PagesFilledWith(0x00, {{0, 0x01}})},
+        ConversionCase{"BlackFirstPaletteLightsTheZeroBits", WithPalette(TopLeftIndex1(), Black, White),
+                       PagesFilledWith(0xFF, {{0, 0xFE}})},
+        ConversionCase{"DarkerByLuminanceRedUnderGreen", WithPalette(TopLeftIndex1(), Green, Red),
+                       PagesFilledWith(0x00, {{0, 0x01}})},
+        ConversionCase{"DarkerByLuminanceRedBeforeGreen", WithPalette(TopLeftIndex1(), Red, Green),
+                       PagesFilledWith(0xFF, {{0, 0xFE}})},
+        ConversionCase{"EqualColoursKeepTheZeroBitsLit", WithPalette(TopLeftIndex1(), White, White),
+                       PagesFilledWith(0xFF, {{0, 0xFE}})},
+        ConversionCase{"ColoursUsedZeroMeansBothEntries",
+                       WithLittle32(WithPalette(TopLeftIndex1(), White, Black), 46, 0),
+                       PagesFilledWith(0x00, {{0, 0x01}})},
+        // Headers that do not say two palette entries at 54 and 58 keep the fixed rule.
+        ConversionCase{"ThreeColoursUsedKeepsTheFixedRule",
+                       WithLittle32(WithPalette(TopLeftIndex1(), White, Black), 46, 3),
+                       PagesFilledWith(0xFF, {{0, 0xFE}})},
+        ConversionCase{"FourBitsPerPixelKeepsTheFixedRule",
+                       WithLittle32(WithPalette(TopLeftIndex1(), White, Black), 28, 4),
+                       PagesFilledWith(0xFF, {{0, 0xFE}})},
+        ConversionCase{"LongerInformationHeaderKeepsTheFixedRule",
+                       WithLittle32(WithPalette(TopLeftIndex1(), White, Black), 14, 108),
+                       PagesFilledWith(0xFF, {{0, 0xFE}})}),
     [](const ::testing::TestParamInfo<ConversionCase>& row) { return std::string(row.param.name); });
 
 // ---- a file written by another program -----------------------------------------------------------

@@ -51,6 +51,32 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionRow{"Overlong", "\xC0\xAF", "??"}, ConversionRow{"Surrogate", "\xED\xA0\x80", "???"}),
     RowName);
 
+// The pictographs code page 437 shows for bytes 1-31 and 127, copied by hand from the code page 437
+// chart, one row a byte, so that a swapped or shifted entry of the table fails its row.
+INSTANTIATE_TEST_SUITE_P(
+    Pictographs, LargeFontText,
+    ::testing::Values(
+        ConversionRow{"SmilingFace", "☺", "\x01"}, ConversionRow{"BlackSmilingFace", "☻", "\x02"},
+        ConversionRow{"Heart", "♥", "\x03"}, ConversionRow{"Diamond", "♦", "\x04"},
+        ConversionRow{"Club", "♣", "\x05"}, ConversionRow{"Spade", "♠", "\x06"},
+        ConversionRow{"Bullet", "•", "\x07"}, ConversionRow{"InverseBullet", "◘", "\x08"},
+        ConversionRow{"WhiteCircle", "○", "\x09"}, ConversionRow{"InverseWhiteCircle", "◙", "\x0A"},
+        ConversionRow{"MaleSign", "♂", "\x0B"}, ConversionRow{"FemaleSign", "♀", "\x0C"},
+        ConversionRow{"EighthNote", "♪", "\x0D"}, ConversionRow{"BeamedEighthNotes", "♫", "\x0E"},
+        ConversionRow{"SunWithRays", "☼", "\x0F"}, ConversionRow{"RightPointer", "►", "\x10"},
+        ConversionRow{"LeftPointer", "◄", "\x11"}, ConversionRow{"UpDownArrow", "↕", "\x12"},
+        ConversionRow{"DoubleExclamation", "‼", "\x13"}, ConversionRow{"Pilcrow", "¶", "\x14"},
+        ConversionRow{"Section", "§", "\x15"}, ConversionRow{"BlackRectangle", "▬", "\x16"},
+        ConversionRow{"UpDownArrowWithBase", "↨", "\x17"}, ConversionRow{"UpArrow", "↑", "\x18"},
+        ConversionRow{"DownArrow", "↓", "\x19"}, ConversionRow{"RightArrow", "→", "\x1A"},
+        ConversionRow{"LeftArrow", "←", "\x1B"}, ConversionRow{"RightAngle", "∟", "\x1C"},
+        ConversionRow{"LeftRightArrow", "↔", "\x1D"}, ConversionRow{"UpTriangle", "▲", "\x1E"},
+        ConversionRow{"DownTriangle", "▼", "\x1F"}, ConversionRow{"House", "⌂", "\x7F"},
+        ConversionRow{"AmongText", "A♥B↑",
+                      "A\x03"
+                      "B\x18"}),
+    RowName);
+
 class SmallFontText : public ::testing::TestWithParam<ConversionRow> {};
 
 TEST_P(SmallFontText, CodesThe5x7FontHasStayAndEveryOtherCharacterBecomesThePlaceholder) {

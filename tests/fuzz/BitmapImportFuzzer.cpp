@@ -2,11 +2,11 @@
 //  - loading and converting never crash, leak or read out of bounds, whatever the bytes;
 //  - the loaded buffer is exactly the file's first 1086 bytes followed by zeros, even though one importer
 //    is reused for every input, as the window reuses its one;
-//  - every display pixel is the file pixel the page layout says it is (checked pixel by pixel, apart from
-//    the block-wise conversion);
+//  - every display pixel is the file pixel the page layout says it is, lit when its bit is the dark value
+//    (checked pixel by pixel, apart from the block-wise conversion);
 //  - when Qt reads the bytes as a 128 x 64 one-bit picture and the header says the rows are where the
-//    conversion takes them from, a lit display pixel is exactly a pixel of the file's first palette colour
-//    in Qt's picture (Qt reorders a two-colour palette, so colours are compared, not indices).
+//    conversion takes them from, a lit display pixel is exactly a pixel of the file's darker palette
+//    colour in Qt's picture (Qt reorders a two-colour palette, so colours are compared, not indices).
 // A failed check aborts, which libFuzzer reports with the input that caused it.
 
 #include <sys/mman.h>
@@ -49,10 +49,34 @@ void WriteInput(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-bool FilePixelIsBlack(const lcd::BMPFileBuffer& file, int x, int row) {
+QRgb PaletteColour(const lcd::BMPFileBuffer& file, std::size_t entry) {
+    const std::size_t at = 54 + 4 * entry;  // blue, green, red, unused
+    return qRgb(file[at + 2], file[at + 1], file[at]);
+}
+
+std::uint32_t Little32(const lcd::BMPFileBuffer& file, std::size_t at) {
+    return file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) |
+           (static_cast<std::uint32_t>(file[at + 3]) << 24);
+}
+
+int Luma(QRgb colour) {
+    return 299 * qRed(colour) + 587 * qGreen(colour) + 114 * qBlue(colour);
+}
+
+// The palette rule, written apart from the import: a header that says 1 bit per pixel with a two-entry
+// palette at 54 (signature, 40-byte information header, 0 or 2 colours used) whose entry 1 is darker
+// makes the 1 bits the dark ones; in every other file the 0 bits are.
+int DarkBit(const lcd::BMPFileBuffer& file) {
+    const std::uint32_t coloursUsed = Little32(file, 46);
+    const bool twoEntryPalette = file[0] == 'B' && file[1] == 'M' && Little32(file, 14) == 40 &&
+                                 file[28] == 1 && file[29] == 0 && (coloursUsed == 0 || coloursUsed == 2);
+    return twoEntryPalette && Luma(PaletteColour(file, 1)) < Luma(PaletteColour(file, 0)) ? 1 : 0;
+}
+
+bool FilePixelIsDark(const lcd::BMPFileBuffer& file, int x, int row) {
     const std::uint8_t byte =
         file[lcd::BMPHeaderSize + lcd::BMPRowBytes * (lcd::DisplayRows - 1 - row) + x / 8];
-    return ((byte >> (7 - x % 8)) & 1) == 0;
+    return ((byte >> (7 - x % 8)) & 1) == DarkBit(file);
 }
 
 bool DisplayPixelIsLit(const lcd::PageBuffer& pages, int x, int row) {
@@ -77,21 +101,11 @@ void CheckPagesAgainstFile(const lcd::BitmapImport& import) {
     for (int row = 0; row < lcd::DisplayRows; ++row) {
         for (int x = 0; x < lcd::DisplayColumns; ++x) {
             if (DisplayPixelIsLit(import.BMPPageBuffer, x, row) !=
-                FilePixelIsBlack(import.BMPFileBuffer, x, row)) {
+                FilePixelIsDark(import.BMPFileBuffer, x, row)) {
                 Fault("display pixel is not its file pixel", x, row);
             }
         }
     }
-}
-
-QRgb PaletteColour(const lcd::BMPFileBuffer& file, std::size_t entry) {
-    const std::size_t at = 54 + 4 * entry;  // blue, green, red, unused
-    return qRgb(file[at + 2], file[at + 1], file[at]);
-}
-
-std::uint32_t Little32(const lcd::BMPFileBuffer& file, std::size_t at) {
-    return file[at] | (file[at + 1] << 8) | (file[at + 2] << 16) |
-           (static_cast<std::uint32_t>(file[at + 3]) << 24);
 }
 
 void CheckAgainstQt(const lcd::BitmapImport& import, const std::uint8_t* data, std::size_t size) {
@@ -99,22 +113,22 @@ void CheckAgainstQt(const lcd::BitmapImport& import, const std::uint8_t* data, s
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), "BMP");
     const std::optional<lcd::BitmapShape> shape = lcd::ReadBitmapShape(import.BMPFileBuffer);
     const lcd::BMPFileBuffer& file = import.BMPFileBuffer;
-    const QRgb black = PaletteColour(file, 0);
+    const QRgb dark = PaletteColour(file, static_cast<std::size_t>(DarkBit(file)));
     const std::uint32_t coloursUsed = Little32(file, 46);
     // Only a complete file with the classic 40-byte header and two distinct palette colours is
     // comparable: with a short one Qt and the import disagree by design about the missing rows, other
     // header sizes or colour counts move or shorten the palette, and equal colours hide the pixel bit.
     const bool comparable = size >= lcd::BMPFileSize && shape && lcd::MatchesDisplayLayout(*shape) &&
                             Little32(file, 14) == 40 && (coloursUsed == 0 || coloursUsed == 2) &&
-                            black != PaletteColour(file, 1) && !image.isNull() &&
+                            PaletteColour(file, 0) != PaletteColour(file, 1) && !image.isNull() &&
                             image.width() == lcd::DisplayColumns && image.height() == lcd::DisplayRows;
     if (!comparable) {
         return;
     }
     for (int row = 0; row < lcd::DisplayRows; ++row) {
         for (int x = 0; x < lcd::DisplayColumns; ++x) {
-            const bool qtBlack = (image.pixel(x, row) | 0xFF000000u) == black;  // alpha set, as qRgb sets it
-            if (DisplayPixelIsLit(import.BMPPageBuffer, x, row) != qtBlack) {
+            const bool qtDark = (image.pixel(x, row) | 0xFF000000u) == dark;  // alpha set, as qRgb sets it
+            if (DisplayPixelIsLit(import.BMPPageBuffer, x, row) != qtDark) {
                 Fault("display differs from Qt's reading of the same file", x, row);
             }
         }

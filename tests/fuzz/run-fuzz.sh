@@ -18,19 +18,20 @@ cmake -S "$source_dir" -B "$build_dir" \
     -DLCD_WARNINGS_AS_ERRORS=ON
 cmake --build "$build_dir" --target bitmap_import_fuzzer -j2
 
-# Seeds: a bitmap written by ImageMagick (kept with the tests) and an all-black one made here, both the
-# full 1086 bytes with the 62-byte header, so the fuzzer starts from files the import is meant for.
+# Seeds: a bitmap written by ImageMagick (kept with the tests), an all-black one made here and the same
+# with white as palette entry 0, all the full 1086 bytes with the 62-byte header, so the fuzzer starts
+# from files the import is meant for.
 corpus="$build_dir/fuzz/bitmap_import_corpus"
 artifacts="$build_dir/fuzz/artifacts/"
 mkdir -p "$corpus" "$artifacts"
 cp "$source_dir/tests/drawing/fixtures/corner-marks.bmp" "$corpus/seed-corner-marks.bmp"
-python3 - "$corpus/seed-all-black.bmp" <<'PY'
+python3 - "$corpus/seed-all-black.bmp" "$corpus/seed-white-first.bmp" <<'PY'
 import struct, sys
 header = b"BM" + struct.pack("<IHHI", 1086, 0, 0, 62)
 header += struct.pack("<IiiHHIIiiII", 40, 128, 64, 1, 1, 0, 1024, 2835, 2835, 2, 2)
-header += bytes([0, 0, 0, 0, 255, 255, 255, 0])
-with open(sys.argv[1], "wb") as out:
-    out.write(header + bytes(1024))
+for path, palette in zip(sys.argv[1:], ([0, 0, 0, 0, 255, 255, 255, 0], [255, 255, 255, 0, 0, 0, 0, 0])):
+    with open(path, "wb") as out:
+        out.write(header + bytes(palette) + bytes(1024))
 PY
 
 log="$build_dir/fuzz/bitmap_import.log"

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "FileSizeLimit.h"
 #include "ScratchDirectory.h"
 #include "VcdReader.h"
 #include "display/PortRegisters.h"
@@ -40,13 +41,11 @@ void RecordKnownSequence(BusRecorder& recorder) {
 
 const std::vector<VcdChange> KnownSequenceChanges = {
     // Before the first write: the port's idle state, an instruction to the left controller.
-    {0, "D", 0x00},  {0, "D0", 0},    {0, "D1", 0},     {0, "D2", 0},     {0, "D3", 0},
-    {0, "D4", 0},    {0, "D5", 0},    {0, "D6", 0},     {0, "D7", 0},     {0, "E", 0},
-    {0, "DI", 0},    {0, "CS1", 1},   {0, "CS2", 0},    {1000, "DI", 1},  {1500, "D", 0xA5},
-    {1500, "D0", 1}, {1500, "D2", 1}, {1500, "D5", 1},  {1500, "D7", 1},  {2000, "E", 1},
-    {2600, "E", 0},  {3000, "DI", 0}, {3000, "CS1", 0}, {3000, "CS2", 1}, {3000, "D", 0x5A},
-    {3000, "D0", 0}, {3000, "D1", 1}, {3000, "D2", 0},  {3000, "D3", 1},  {3000, "D4", 1},
-    {3000, "D5", 0}, {3000, "D6", 1}, {3000, "D7", 0},
+    {0, "D0", 0},    {0, "D1", 0},    {0, "D2", 0},     {0, "D3", 0},     {0, "D4", 0},    {0, "D5", 0},
+    {0, "D6", 0},    {0, "D7", 0},    {0, "E", 0},      {0, "DI", 0},     {0, "CS1", 1},   {0, "CS2", 0},
+    {1000, "DI", 1}, {1500, "D0", 1}, {1500, "D2", 1},  {1500, "D5", 1},  {1500, "D7", 1}, {2000, "E", 1},
+    {2600, "E", 0},  {3000, "DI", 0}, {3000, "CS1", 0}, {3000, "CS2", 1}, {3000, "D0", 0}, {3000, "D1", 1},
+    {3000, "D2", 0}, {3000, "D3", 1}, {3000, "D4", 1},  {3000, "D5", 0},  {3000, "D6", 1}, {3000, "D7", 0},
 };
 
 TEST(BusRecorderVcd, GivesTheWrittenPinLevelsAtTheWrittenTimes) {
@@ -63,9 +62,8 @@ TEST(BusRecorderVcd, ANewRecordingStartsFromTheLevelsTheLastOneLeft) {
     EXPECT_EQ(recorder.WriteCount(), 0u);
     recorder.PortWritten(ControlRegister, 0x07, 2'000'000);
     const std::vector<VcdChange> expected = {
-        {0, "D", 0x5A}, {0, "D0", 0},  {0, "D1", 1},  {0, "D2", 0},    {0, "D3", 1},
-        {0, "D4", 1},   {0, "D5", 0},  {0, "D6", 1},  {0, "D7", 0},    {0, "E", 0},
-        {0, "DI", 0},   {0, "CS1", 0}, {0, "CS2", 1}, {1000, "DI", 1},
+        {0, "D0", 0}, {0, "D1", 1}, {0, "D2", 0}, {0, "D3", 1},  {0, "D4", 1},  {0, "D5", 0},    {0, "D6", 1},
+        {0, "D7", 0}, {0, "E", 0},  {0, "DI", 0}, {0, "CS1", 0}, {0, "CS2", 1}, {1000, "DI", 1},
     };
     EXPECT_EQ(Sorted(ReadVcd(Vcd(recorder))), Sorted(expected));
 }
@@ -96,7 +94,9 @@ TEST(BusRecorder, StopsAtItsLimitSaysSoAndClearStartsAfresh) {
     EXPECT_EQ(recorder.WriteCount(), 1u);
     // The data lines hold the last byte written, including those past the limit.
     const std::vector<VcdChange> changes = ReadVcd(Vcd(recorder));
-    EXPECT_NE(std::find(changes.begin(), changes.end(), VcdChange{0, "D", 5}), changes.end());
+    for (const VcdChange& level : {VcdChange{0, "D0", 1}, VcdChange{0, "D1", 0}, VcdChange{0, "D2", 1}}) {
+        EXPECT_NE(std::find(changes.begin(), changes.end(), level), changes.end()) << level;
+    }
 }
 
 TEST(BusRecorder, DefaultLimitIs64MiB) {
@@ -129,6 +129,35 @@ TEST_F(SavedVcd, SaveWritesTheSameTextAndFailsWithAClearMessage) {
         EXPECT_NE(std::string(error.what()).find("No such file or directory"), std::string::npos)
             << error.what();
     }
+}
+
+TEST_F(SavedVcd, AFullDiskLeavesNoTruncatedTraceAndTheEarlierOneStands) {
+    BusRecorder recorder;
+    RecordKnownSequence(recorder);
+    const std::filesystem::path path = directory / "trace.vcd";
+    recorder.SaveVcd(path.string());
+    const std::string earlier = Vcd(recorder);
+    for (std::int64_t i = 0; i < 20'000; ++i) {
+        recorder.PortWritten(DataRegister, static_cast<std::uint16_t>(i & 0xFF), 2'000'000 + i * 1000);
+    }
+    std::string message;
+    {
+        FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(limit.Active());
+        try {
+            recorder.SaveVcd(path.string());
+        } catch (const std::runtime_error& error) {
+            message = error.what();
+        }
+    }
+    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+    std::ifstream in(path);
+    std::stringstream saved;
+    saved << in.rdbuf();
+    EXPECT_TRUE(saved.str() == earlier) << "the earlier trace was replaced by a part of the new one";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1)
+        << "a temporary file was left behind";
 }
 
 bool OnPath(const std::string& tool) {

@@ -99,5 +99,24 @@ TEST(PixelOn, OutsideTheScreenIsNeverLit) {
     }
 }
 
+TEST(VisiblePages, HoldTheScreenAsShownScrolledAndWithAHalfOff) {
+    ModuleModel model;
+    ModuleDriver driver(model);
+    driver.ZeroRam(Both);
+    driver.Instruction(0x3F, Left);  // the right half stays off
+    // Left: 0x81 at page 1, Y 3 (RAM lines 8 and 15), start line 10. Right: a byte that must not show.
+    driver.Instruction(0xB9, Both);
+    driver.Instruction(0x43, Both);
+    driver.DataByte(0x81, Both);
+    driver.Instruction(0xC0 | 10, Left);
+
+    // Screen row y shows RAM line (10 + y) mod 64: line 15 at row 5 (page 0, bit 5), line 8 at row 62
+    // (page 7, bit 6), both in column 3.
+    PageBuffer expected{};
+    expected[3] = 0x20;
+    expected[7 * 128 + 3] = 0x40;
+    EXPECT_EQ(model.Snapshot().VisiblePages(), expected);
+}
+
 }  // namespace
 }  // namespace lcd::testing

@@ -27,8 +27,9 @@ inline std::ostream& operator<<(std::ostream& os, const VcdChange& c) {
 }
 
 // A deliberately small reader of value change dumps, written apart from the writer: declarations, time
-// marks and 0/1 scalar or binary vector changes. Anything it does not understand is an error, and so
-// is a time that does not increase.
+// marks and 0/1 scalar changes. Anything it does not understand is an error, and so are a time that does
+// not increase and a signal wider than one bit, which sigrok's reader (PulseView's) would drop the file
+// for.
 inline std::vector<VcdChange> ReadVcd(std::istream& in) {
     std::map<std::string, std::string> names;
     std::vector<VcdChange> changes;
@@ -42,6 +43,9 @@ inline std::vector<VcdChange> ReadVcd(std::istream& in) {
         if (token == "$var") {
             std::string type, width, id, name;
             in >> type >> width >> id >> name;
+            if (width != "1") {
+                throw std::runtime_error("signal " + name + " is " + width + " bits wide");
+            }
             names[id] = name;
             skipToEnd();
         } else if (token == "$dumpvars" || token == "$end") {
@@ -54,11 +58,6 @@ inline std::vector<VcdChange> ReadVcd(std::istream& in) {
                 throw std::runtime_error("time does not increase at " + token);
             }
             time = next;
-        } else if (token[0] == 'b') {
-            std::string id;
-            in >> id;
-            changes.push_back(
-                {time, names.at(id), static_cast<std::uint32_t>(std::stoul(token.substr(1), nullptr, 2))});
         } else if (token[0] == '0' || token[0] == '1') {
             changes.push_back({time, names.at(token.substr(1)), static_cast<std::uint32_t>(token[0] - '0')});
         } else {

@@ -8,16 +8,19 @@
 
 #include "FakeDialogs.h"
 #include "NoPortSystemCalls.h"
+#include "SteppingCounter.h"
 #include "panel/Unit1.h"
 
 namespace lcd::testing {
 
-// A window on a machine without a port, whose boxes are answered at once and kept in `shown`.
+// A window on a machine without a port, whose boxes are answered at once and kept in `shown`. Its bus
+// waits on a counter that moves on 250 ns at each read, so time stamps and timing verdicts do not depend on
+// the machine's speed.
 struct PanelFixture {
     PanelFixture() {
         auto fake = std::make_unique<FakeDialogs>(shown);
         dialogs = fake.get();
-        form = std::make_unique<TForm1>(std::move(fake), &noPort);
+        form = std::make_unique<TForm1>(std::move(fake), &noPort, counter);
     }
 
     template <typename Widget>
@@ -40,6 +43,7 @@ struct PanelFixture {
     }
 
     NoPortSystemCalls noPort;
+    SteppingCounter counter{250};
     QList<FakeDialogs::Shown> shown;
     FakeDialogs* dialogs = nullptr;
     std::unique_ptr<TForm1> form;

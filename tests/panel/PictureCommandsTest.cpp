@@ -30,6 +30,7 @@ class PictureCommandsTest : public QObject {
     void statusLineNotesALayoutTheDisplayCannotShow_data();
     void statusLineNotesALayoutTheDisplayCannotShow();
     void previewSitsUnderTheControlsUntilTheNextShowBmp();
+    void largePictureIsDecodedByTheCommandAndOnlyItsShownPartKept();
 };
 
 const QString CouldNotShow = QStringLiteral("Could not load or display bitmap");
@@ -70,7 +71,7 @@ bool IsDark(const QImage& image, int x, int y) {
 void ScrollStartLine(PanelFixture& panel, std::uint8_t line) {
     FixedDelayText noDelay{"0"};
     StopSignal stop;
-    DisplayBus bus{panel.form->DLPortIO1, noDelay, stop};
+    DisplayBus bus{panel.form->DLPortIO1, noDelay, stop, panel.counter};
     SetLCDStartLine(bus, line);
 }
 
@@ -203,7 +204,6 @@ void PictureCommandsTest::showBmpWithABadDelayPreviewsThenReportsAndSendsNothing
     const ModuleSnapshot before = panel.form->Module().Snapshot();
     QSignalSpy ended(panel.form.get(), &TForm1::CommandEnded);
     QTest::mouseClick(panel.Find<QPushButton>("Button8"), Qt::LeftButton);
-    QVERIFY(PreviewShown(panel));
     QVERIFY(panel.shown.isEmpty());  // the display part reports only once it has run
 
     QVERIFY(ended.count() > 0 || ended.wait(10000));
@@ -346,13 +346,46 @@ void PictureCommandsTest::previewSitsUnderTheControlsUntilTheNextShowBmp() {
     QVERIFY2(hit == &panel.form->Display() || panel.form->Display().isAncestorOf(hit),
              qPrintable(hit->objectName()));
 
-    // Only what a screen could show is kept of a picture wider than any screen.
+    // Only what the window can show, right and below of (340, 100), is kept of a wider picture.
     const QString wide = scratch.filePath("wide.bmp");
     WriteBytes(wide, SavedByQt(White(5000, 2, QImage::Format_Mono)));
     ChooseFile(panel, wide);
     QVERIFY(panel.ClickAndWait("Button8"));
-    QCOMPARE(Preview(panel)->geometry(), QRect(340, 100, 4096, 2));
+    QCOMPARE(Preview(panel)->geometry(), QRect(340, 100, panel.form->width() - 340, 2));
     QVERIFY(panel.shown.isEmpty());
+}
+
+void PictureCommandsTest::largePictureIsDecodedByTheCommandAndOnlyItsShownPartKept() {
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    // Red in its top-left 10 x 10 corner, white elsewhere.
+    QImage picture = White(2000, 1500, QImage::Format_RGB32);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+        }
+    }
+    const QString large = scratch.filePath("large.bmp");
+    WriteBytes(large, SavedByQt(picture));
+
+    PanelFixture panel;
+    panel.SetDelay("0");
+    ChooseFile(panel, large);
+    QSignalSpy ended(panel.form.get(), &TForm1::CommandEnded);
+    panel.form->Button8Click();
+    // The click returned without decoding: the preview comes from the command, through the event loop.
+    QVERIFY(panel.form->Runner().IsRunning());
+    QVERIFY(!PreviewShown(panel));
+    QVERIFY(ended.count() > 0 || ended.wait(30000));
+    QVERIFY(panel.shown.isEmpty());
+    QVERIFY(PreviewShown(panel));
+    const QSize shown(panel.form->width() - 340, panel.form->height() - 100);
+    QCOMPARE(Preview(panel)->geometry(), QRect(QPoint(340, 100), shown));
+    const QImage kept = Preview(panel)->pixmap().toImage();
+    QCOMPARE(kept.size(), shown);
+    QCOMPARE(kept.pixel(9, 9), qRgb(255, 0, 0));
+    QCOMPARE(kept.pixel(10, 10), qRgb(255, 255, 255));
+    QCOMPARE(panel.form->Recorder().WriteCount(), PictureWrites);
 }
 
 }  // namespace lcd::testing

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QDir>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@ class WindowTest : public QObject {
     void virtualDisplayCoversNoControl();
     void startDriverFailureShowsItsBoxOncePerPress();
     void startDriverBoxIsAnErrorBoxWithOneOkButton();
+    void statusLineTellsThePortAndTheTimingVerdict_data();
     void statusLineTellsThePortAndTheTimingVerdict();
     void openPortGetsTheWritesAndTheVirtualDisplayToo();
     void theOnlyPortElsewhereOpensThroughItsDevice();
@@ -34,6 +36,7 @@ class WindowTest : public QObject {
     void cancellingTheChoiceOpensNoPort();
     void theChoiceIsARealListDialog();
     void clearDisplayBlanksPowerUpGarbage();
+    void badDelayReportsTheConversionErrorAndSendsNothing_data();
     void badDelayReportsTheConversionErrorAndSendsNothing();
     void stopEndsALongCommandLeavingTheBusClean();
     void closingMidCommandExitsCleanly();
@@ -214,17 +217,34 @@ QString StatusOf(const PanelFixture& panel) {
     return panel.Find<QLabel>("StatusLine")->text();
 }
 
+void WindowTest::statusLineTellsThePortAndTheTimingVerdict_data() {
+    QTest::addColumn<QString>("delay");
+    QTest::addColumn<QString>("verdict");
+    // The fixture's counter moves on 250 ns at each read: with a Delay of n us the writes of a Clear
+    // come exactly 1000 n + 250 ns apart. E is high from one write to the next, so at Delay 0 each of the
+    // Clear's 1058 pulses (2 + 8 x (4 + 128) transactions) lasts 250 ns; every other interval spans two
+    // writes or more, 500 ns and up, and breaks no rule.
+    QTest::newRow("delay 5") << "5" << QString();
+    QTest::newRow("delay 1") << "1" << QString();
+    QTest::newRow("delay 0") << "0"
+                             << "E high lasted 250 ns where 450 ns is the minimum (1058 times)";
+}
+
 void WindowTest::statusLineTellsThePortAndTheTimingVerdict() {
+    QFETCH(QString, delay);
+    QFETCH(QString, verdict);
     PanelFixture panel;
     QVERIFY(StatusOf(panel).startsWith("no port open: writes go to the virtual display only"));
-    panel.SetDelay("5");
+    panel.SetDelay(delay);
     QVERIFY(panel.ClickAndWait("Button3"));
-    QVERIFY(StatusOf(panel).contains("Clear Display done"));
-    QVERIFY2(!StatusOf(panel).contains("minimum"), qPrintable(StatusOf(panel)));
-    panel.SetDelay("0");  // back-to-back writes hold E high far less than 450 ns
-    QVERIFY(panel.ClickAndWait("Button3"));
-    QVERIFY2(StatusOf(panel).contains("450 ns is the minimum"), qPrintable(StatusOf(panel)));
-    QVERIFY(StatusOf(panel).contains("raise the Delay"));
+    const QString status = StatusOf(panel);
+    QVERIFY2(status.contains("Clear Display done"), qPrintable(status));
+    if (verdict.isEmpty()) {
+        QVERIFY2(!status.contains("minimum"), qPrintable(status));
+    } else {
+        QVERIFY2(status.contains(verdict), qPrintable(status));
+        QVERIFY2(status.contains("raise the Delay"), qPrintable(status));
+    }
 }
 
 void WindowTest::openPortGetsTheWritesAndTheVirtualDisplayToo() {
@@ -324,14 +344,31 @@ void WindowTest::clearDisplayBlanksPowerUpGarbage() {
     QVERIFY(panel.shown.isEmpty());
 }
 
+void WindowTest::badDelayReportsTheConversionErrorAndSendsNothing_data() {
+    QTest::addColumn<QString>("delay");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("letters") << "abc"
+                             << "'abc' is not a valid integer value";
+    // A pasted NUL or escape shows as its control picture (U+2400, U+241B) and the text goes on after it.
+    QTest::newRow("pasted NUL") << QString("1") + QChar(0) + "2"
+                                << QString::fromUtf8(
+                                       "'1\u2400"
+                                       "2' is not a valid integer value");
+    QTest::newRow("escape") << QString("\x1B[2J")
+                            << QString::fromUtf8("'\u241B[2J' is not a valid integer value");
+}
+
 void WindowTest::badDelayReportsTheConversionErrorAndSendsNothing() {
+    QFETCH(QString, delay);
+    QFETCH(QString, text);
     PanelFixture panel;
-    panel.SetDelay("abc");
+    panel.SetDelay(delay);
+    QCOMPARE(panel.Find<QLineEdit>("Edit1")->text(), delay);
     const auto writesBefore = panel.form->Module().Snapshot().writeCount;
     QVERIFY(panel.ClickAndWait("Button3"));
     QCOMPARE(panel.shown.size(), 1);
     QCOMPARE(panel.shown[0].kind, QString("exception"));
-    QCOMPARE(panel.shown[0].text, QString("'abc' is not a valid integer value"));
+    QCOMPARE(panel.shown[0].text, text);
     QCOMPARE(panel.form->Module().Snapshot().writeCount, writesBefore);
     QCOMPARE(panel.form->Recorder().WriteCount(), std::size_t{0});
     QVERIFY(panel.Find<QPushButton>("Button3")->isEnabled());
@@ -411,7 +448,8 @@ QAction* MenuAction(const PanelFixture& panel, const QString& text) {
 
 void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     PanelFixture panel;
-    for (const char* text : {"Save image...", "Save bus trace...", "Power-cycle module"}) {
+    for (const char* text :
+         {"Save display image...", "Save picture...", "Save bus trace...", "Power-cycle module"}) {
         QVERIFY2(MenuAction(panel, text) != nullptr, text);
     }
     panel.SetDelay("0");
@@ -420,20 +458,21 @@ void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     QVERIFY(folder.isValid());
 
     panel.dialogs->saveAs = folder.filePath("shot.png");
-    MenuAction(panel, "Save image...")->trigger();
+    MenuAction(panel, "Save display image...")->trigger();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"shot.png"});  // and no side file
     const QImage scaled(folder.filePath("shot.png"));
-    const QImage dots(folder.filePath("shot-1x.png"));
-    QCOMPARE(dots.size(), QSize(128, 64));
-    QVERIFY(scaled.width() >= 256 && scaled.height() == scaled.width() / 2);
-    // "P" of the banner: its first column 7F lights rows 0-6 of column 0, and row 7 stays dark.
-    const QRgb lit = dots.pixel(0, 0);
-    QVERIFY(lit != dots.pixel(0, 7));
-    for (int y = 0; y < 7; ++y) {
-        QCOMPARE(dots.pixel(0, y), lit);
+    QCOMPARE(scaled.size(), QSize(512, 256));
+    // "P" of the banner: its first column 7F lights rows 0-6 of column 0, and row 7 stays dark; each
+    // dot is 4 x 4 pixels.
+    const QRgb lit = scaled.pixel(1, 1);
+    QVERIFY(lit != scaled.pixel(1, 7 * 4 + 1));
+    for (int y = 0; y < 7 * 4; ++y) {
+        QCOMPARE(scaled.pixel(3, y), lit);
     }
 
     panel.dialogs->saveAs = folder.filePath("trace.vcd");
     MenuAction(panel, "Save bus trace...")->trigger();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), (QStringList{"shot.png", "trace.vcd"}));
     QFile trace(folder.filePath("trace.vcd"));
     QVERIFY(trace.open(QIODevice::ReadOnly));
     const QByteArray vcd = trace.readAll();

@@ -31,7 +31,7 @@ QAction* FaultAction(const PanelFixture& panel, const char* name) {
 
 // The picture the virtual module shows.
 PageBuffer Shown(const PanelFixture& panel) {
-    return panel.form->Module().Snapshot().Image();
+    return panel.form->Module().Snapshot().VisiblePages();
 }
 
 bool PagesBlank(const PageBuffer& image, std::size_t fromPage, std::size_t toPage) {
@@ -106,7 +106,7 @@ void WiringWindowTest::choosingAFaultShowsTheLastCommandThroughIt() {
     QCOMPARE(rewired.controllers[0].displayOn, leftOn);
     QCOMPARE(rewired.controllers[1].displayOn, rightOn);
     if (halvesExchanged) {
-        const PageBuffer image = rewired.Image();
+        const PageBuffer image = rewired.VisiblePages();
         for (std::size_t page = 0; page < 8; ++page) {
             for (std::size_t column = 0; column < 64; ++column) {
                 QCOMPARE(image[page * 128 + column], correct[page * 128 + 64 + column]);

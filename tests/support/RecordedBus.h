@@ -2,6 +2,7 @@
 
 #include "NoPortSystemCalls.h"
 #include "RecordingListener.h"
+#include "SteppingCounter.h"
 #include "display/DelaySource.h"
 #include "display/DisplayBus.h"
 #include "display/StopSignal.h"
@@ -10,7 +11,8 @@
 namespace lcd::testing {
 
 // A display bus with no delay on a port that was never opened, on a machine that has none, so every write
-// reaches the recorder (and whatever else a test attaches) and never hardware.
+// reaches the recorder (and whatever else a test attaches) and never hardware. Its counter moves on
+// 250 ns at each read, so waits and time stamps are the same on a machine of any speed.
 struct RecordedBus {
     RecordedBus() { port.AttachListener(recorder); }
 
@@ -19,7 +21,8 @@ struct RecordedBus {
     TDLPortIO port{noPort};
     FixedDelayText delay{"0"};
     StopSignal stop;
-    DisplayBus bus{port, delay, stop};
+    SteppingCounter counter{250};
+    DisplayBus bus{port, delay, stop, counter};
 };
 
 }  // namespace lcd::testing

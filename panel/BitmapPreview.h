@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace lcd {
@@ -24,5 +26,23 @@ bool HasBitmapHeader(const QString& fileName);
 // or is not a bitmap the reader takes. Decoding a large picture takes long: this is for the command
 // thread, never the window's.
 std::optional<PreviewedBitmap> ReadBitmapPreview(const QString& fileName, const QSize& shown);
+
+// Hands the preview from the command thread that decoded it to the window's thread.
+class PreviewHandOff {
+  public:
+    void Put(PreviewedBitmap bitmap) {
+        const std::lock_guard lock(mutex_);
+        pending_ = std::make_unique<PreviewedBitmap>(std::move(bitmap));
+    }
+    // The preview put last, or null when there is none waiting.
+    std::unique_ptr<PreviewedBitmap> Take() {
+        const std::lock_guard lock(mutex_);
+        return std::move(pending_);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::unique_ptr<PreviewedBitmap> pending_;
+};
 
 }  // namespace lcd

@@ -171,7 +171,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::Button1Click() {
     DLPortIO1.DriverPath = QCoreApplication::applicationDirPath().toStdString();
-    DLPortIO1.OpenDriver(PortToOpen());
+    DLPortIO1.OpenDriver(portChoice_.WayToOpen(DLPortIO1, *dialogs_));
     UpdateStatus();
     if (!DLPortIO1.ActiveHW()) {
         QStringList reasons;
@@ -181,30 +181,6 @@ void TForm1::Button1Click() {
         reasons << QString::fromStdString(PortAdvice());
         dialogs_->ErrorBox(CouldNotOpenDriver, reasons.join("\n\n"));
     }
-}
-
-// With several ports and none at 0x378, the person says once which one the display hangs on; a cancel
-// leaves the choice open, and the error box then says why no port opened.
-PortWay TForm1::PortToOpen() {
-    if (chosenParport_.empty()) {
-        const auto ports = DLPortIO1.KnownParports();
-        if (!ports || !ParportChoiceNeeded(*ports)) {
-            return PortWay();
-        }
-        QStringList items;
-        for (const KnownParport& port : *ports) {
-            const std::string at = port.base >= 0 ? "at " + HexAddress(port.base) : "address unknown";
-            items << QString::fromStdString("/dev/" + port.name + " (" + at + ")");
-        }
-        const qsizetype chosen = items.indexOf(dialogs_->ChooseItem(
-            "StartDriver", "The kernel knows several parallel ports. Which one is the display wired to?",
-            items));
-        if (chosen < 0) {
-            return PortWay();
-        }
-        chosenParport_ = "/dev/" + (*ports)[static_cast<std::size_t>(chosen)].name;
-    }
-    return PortWay{PortWay::Kind::Parport, chosenParport_, DataRegister};
 }
 
 void TForm1::Button2Click() {
@@ -258,21 +234,14 @@ void TForm1::Button8Click() {
             throw std::runtime_error("the file could not be read as a bitmap");
         }
         runner_.Signal().ThrowIfRequested();
-        {
-            const std::lock_guard lock(previewMutex_);
-            pendingPreview_ = std::make_unique<PreviewedBitmap>(std::move(*bitmap));
-        }
+        previewHandOff_.Put(std::move(*bitmap));
         QMetaObject::invokeMethod(this, "ShowPendingPreview", Qt::QueuedConnection);
         ShowBMPOnDisplay(bus_, bitmap_, QFile::encodeName(fileName).toStdString());
     });
 }
 
 void TForm1::ShowPendingPreview() {
-    std::unique_ptr<PreviewedBitmap> bitmap;
-    {
-        const std::lock_guard lock(previewMutex_);
-        bitmap.swap(pendingPreview_);
-    }
+    const std::unique_ptr<PreviewedBitmap> bitmap = previewHandOff_.Take();
     if (!bitmap) {
         return;
     }

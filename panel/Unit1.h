@@ -4,11 +4,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <memory>
-#include <mutex>
 
+#include "BitmapPreview.h"
 #include "CommandRunner.h"
 #include "Dialogs.h"
 #include "OpenPictureDialog.h"
+#include "PortChoice.h"
 #include "commands/Commands.h"
 #include "commands/WiringCheck.h"
 #include "display/DelaySource.h"
@@ -31,7 +32,6 @@ namespace lcd {
 
 class VirtualDisplay;
 class VirtualModulePanel;
-struct PreviewedBitmap;
 
 // The test panel. Each button's command runs on the command runner with a snapshot of the settings it
 // reads; while it runs, the command buttons and settings are disabled and Stop ends it at once.
@@ -84,7 +84,6 @@ class TForm1 : public QWidget {
     void CommandFinished(CommandRunner::Outcome outcome, const QString& errorText);
     void SetCommandControlsEnabled(bool enabled);
     void UpdateStatus();
-    PortWay PortToOpen();
     // Shows the preview the Show BMP command left, if any; queued by the command thread.
     Q_INVOKABLE void ShowPendingPreview();
 
@@ -96,9 +95,8 @@ class TForm1 : public QWidget {
     CommandRunner runner_;
     DisplayBus bus_;
     BitmapImport bitmap_;
-    // The preview Show BMP decoded on the command thread, handed over under a mutex of our own.
-    std::mutex previewMutex_;
-    std::unique_ptr<PreviewedBitmap> pendingPreview_;
+    // The preview Show BMP decoded on the command thread.
+    PreviewHandOff previewHandOff_;
     TestProgress testProgress_;
     NextStep nextStep_;
     std::atomic<int> wiringCheckStep_{-1};
@@ -106,7 +104,7 @@ class TForm1 : public QWidget {
     CommandKind command_ = CommandKind::InitializeLCD;
     QString lastOutcome_;
     QString bitmapNote_;
-    std::string chosenParport_;  // the device the person picked when the kernel knew several ports
+    PortChoice portChoice_;
     std::uint64_t writesAtStart_ = 0;
     QElapsedTimer commandClock_;
     QTimer statusTimer_;

@@ -1,0 +1,33 @@
+#include "PortChoice.h"
+
+#include <QStringList>
+
+#include "Dialogs.h"
+#include "display/PortRegisters.h"
+#include "display/TDLPortIO.h"
+
+namespace lcd {
+
+PortWay PortChoice::WayToOpen(const TDLPortIO& port, Dialogs& dialogs) {
+    if (chosenParport_.empty()) {
+        const auto ports = port.KnownParports();
+        if (!ports || !ParportChoiceNeeded(*ports)) {
+            return PortWay();
+        }
+        QStringList items;
+        for (const KnownParport& known : *ports) {
+            const std::string at = known.base >= 0 ? "at " + HexAddress(known.base) : "address unknown";
+            items << QString::fromStdString("/dev/" + known.name + " (" + at + ")");
+        }
+        const qsizetype chosen = items.indexOf(dialogs.ChooseItem(
+            "StartDriver", "The kernel knows several parallel ports. Which one is the display wired to?",
+            items));
+        if (chosen < 0) {
+            return PortWay();
+        }
+        chosenParport_ = "/dev/" + (*ports)[static_cast<std::size_t>(chosen)].name;
+    }
+    return PortWay{PortWay::Kind::Parport, chosenParport_, DataRegister};
+}
+
+}  // namespace lcd

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "display/PortWay.h"
+
+namespace lcd {
+
+class Dialogs;
+class TDLPortIO;
+
+// Which way StartDriver opens the port. With several parallel ports and none at 0x378, the person says once
+// which one the display hangs on, and that choice is kept; a cancel leaves it open, and the error box then
+// says why no port opened.
+class PortChoice {
+  public:
+    PortWay WayToOpen(const TDLPortIO& port, Dialogs& dialogs);
+
+  private:
+    std::string chosenParport_;
+};
+
+}  // namespace lcd

@@ -5,25 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "ControllerExpectations.h"
 #include "ModuleDriver.h"
 #include "module/ModuleModel.h"
 
 namespace lcd::testing {
 namespace {
-
-struct Registers {
-    bool displayOn;
-    std::uint8_t page;
-    std::uint8_t y;
-    std::uint8_t startLine;
-};
-
-struct RamCell {
-    int controller;  // 0 left, 1 right
-    int page;
-    int y;
-    std::uint8_t byte;
-};
 
 struct DecodeCase {
     std::string name;
@@ -53,23 +40,7 @@ TEST_P(DecodeTest, ControllersEndInTheExpectedStateWithNoStrayRamWrites) {
     c.drive(driver);
     const ModuleSnapshot after = model.Snapshot();
 
-    const Registers expected[2] = {c.left, c.right};
-    for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(i == 0 ? "left" : "right");
-        const ControllerState& state = after.controllers[static_cast<std::size_t>(i)];
-        EXPECT_EQ(state.displayOn, expected[i].displayOn);
-        EXPECT_EQ(state.page, expected[i].page);
-        EXPECT_EQ(state.y, expected[i].y);
-        EXPECT_EQ(state.startLine, expected[i].startLine);
-        auto ram = before.controllers[static_cast<std::size_t>(i)].ram;
-        for (const RamCell& cell : c.written) {
-            if (cell.controller == i) {
-                ram[static_cast<std::size_t>(cell.page * 64 + cell.y)] = cell.byte;
-            }
-        }
-        EXPECT_EQ(state.ram, ram);
-    }
-    EXPECT_EQ(after.unknownInstructions, c.unknownInstructions);
+    ExpectControllers(before, after, c.left, c.right, c.written, c.unknownInstructions);
 }
 
 INSTANTIATE_TEST_SUITE_P(

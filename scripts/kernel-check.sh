@@ -29,35 +29,28 @@ work=${KERNEL_CHECK_DIR:-$root/build-kernel-check}
 rm -rf "$work"
 mkdir -p "$work"
 
-# --- Tools: QEMU and a static busybox ---------------------------------------------------------------
-need_packages=()
-command -v qemu-system-x86_64 >/dev/null || need_packages+=(qemu-system-x86)
-dpkg-query -W -f='${Status}' busybox-static 2>/dev/null | grep -q "install ok installed" ||
-    need_packages+=(busybox-static)
-apt_updated=no
-if [ ${#need_packages[@]} -gt 0 ]; then
-    [ "$(id -u)" -eq 0 ] ||
-        fail "missing ${need_packages[*]}; install them with: sudo apt-get install -y ${need_packages[*]}"
-    say "installing ${need_packages[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq || fail "apt-get update failed"
-    apt_updated=yes
-    apt-get install -y -qq --no-install-recommends "${need_packages[@]}" >/dev/null ||
-        fail "could not install ${need_packages[*]}"
-fi
+# --- Tools: QEMU and a static busybox -------------------------------------------------------------------
+scripts/ensure-packages.sh kernel-check || fail "QEMU or busybox-static is missing and could not be installed"
 command -v qemu-system-x86_64 >/dev/null || fail "qemu-system-x86_64 is not there after installing"
 busybox=/bin/busybox
 [ -x "$busybox" ] && ! ldd "$busybox" >/dev/null 2>&1 || fail "$busybox is missing or not static"
 
 # --- Debian's kernel: vmlinuz and the three parallel-port modules, from the package, not installed -----
 kernel=${KERNEL_CHECK_CACHE:-$root/build-kernel-cache}
+# The ABI number in the name changes with each kernel update: the meta-package names the current one.
+kernel_package() {
+    local name
+    name=$(apt-cache depends linux-image-amd64 2>/dev/null |
+           sed -n 's/^ *Depends: \(linux-image-[0-9.]*-[0-9]*-amd64\)$/\1/p' | head -n1)
+    [ -n "$name" ] || name=$(apt-cache pkgnames linux-image- 2>/dev/null |
+                             grep -E '^linux-image-[0-9.]+-[0-9]+-amd64$' | sort -V | tail -n1)
+    echo "$name"
+}
 if ! [ -f "$kernel/vmlinuz" ] || ! [ -f "$kernel/ppdev.ko" ]; then
-    [ "$apt_updated" = yes ] || [ "$(id -u)" -ne 0 ] || apt-get update -qq || fail "apt-get update failed"
-    package=$(apt-cache depends linux-image-amd64 2>/dev/null |
-              sed -n 's/^ *Depends: \(linux-image-[0-9.]*-[0-9]*-amd64\)$/\1/p' | head -n1)
-    if [ -z "$package" ]; then
-        package=$(apt-cache pkgnames linux-image- 2>/dev/null | grep -E '^linux-image-[0-9.]+-[0-9]+-amd64$' |
-                  sort -V | tail -n1)
+    package=$(kernel_package)
+    if [ -z "$package" ] && [ "$(id -u)" -eq 0 ]; then
+        apt-get update -qq || fail "apt-get update failed"
+        package=$(kernel_package)
     fi
     [ -n "$package" ] || fail "no linux-image-<abi>-amd64 package is known to apt (run apt-get update)"
     rm -rf "$kernel" && mkdir -p "$kernel/deb"
@@ -72,8 +65,8 @@ if ! [ -f "$kernel/vmlinuz" ] || ! [ -f "$kernel/ppdev.ko" ]; then
         found=$(find "$kernel/deb/lib" -name "$module.ko*" | head -n1)
         case "$found" in
             *.ko) cp "$found" "$kernel/$module.ko" ;;
-            *.ko.xz) xz -dc "$found" >"$kernel/$module.ko" ;;
-            *.ko.zst) zstd -qdc "$found" >"$kernel/$module.ko" ;;
+            *.ko.xz) xz -dc "$found" >"$kernel/$module.ko" || fail "could not decompress $found (xz-utils)" ;;
+            *.ko.zst) zstd -qdc "$found" >"$kernel/$module.ko" || fail "could not decompress $found (zstd)" ;;
             *) fail "$module.ko is missing from $deb" ;;
         esac
     done

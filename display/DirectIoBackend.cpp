@@ -1,10 +1,12 @@
 // Direct I/O: permission for the port's four registers with ioperm, then a 16-bit outw per register
-// write, the value zero-extended so that its high byte, always 0, goes to the next address. Needs root
-// or CAP_SYS_RAWIO, and x86.
+// write, the value zero-extended so that its high byte, always 0, goes to the next address. The display
+// bus addresses the registers of the port at 0x378; a port at another base gets the same offsets from its
+// own base. Needs root or CAP_SYS_RAWIO, and x86.
 
 #include <cerrno>
 #include <cstring>
 
+#include "PortAdvice.h"
 #include "PortBackend.h"
 #include "PortRegisters.h"
 #include "PortSystemCalls.h"
@@ -12,36 +14,39 @@
 namespace lcd {
 namespace {
 
-constexpr unsigned long FirstPort = DataRegister;
-constexpr unsigned long PortCount = 4;  // 0x378-0x37B: outw to 0x37A also touches 0x37B
+constexpr unsigned long PortCount =
+    4;  // data, status, control, and the one above: outw to control touches it
 
 class DirectIo final : public PortBackend {
   public:
-    explicit DirectIo(PortSystemCalls& calls) : calls_(calls) {}
-    ~DirectIo() override { calls_.Ioperm(FirstPort, PortCount, false); }
+    DirectIo(PortSystemCalls& calls, std::uint16_t base) : calls_(calls), base_(base) {}
+    ~DirectIo() override { calls_.Ioperm(base_, PortCount, false); }
 
-    void Write(std::uint16_t address, std::uint16_t value) override { calls_.Outw(value, address); }
+    void Write(std::uint16_t address, std::uint16_t value) override {
+        calls_.Outw(value, static_cast<std::uint16_t>(base_ + (address - DataRegister)));
+    }
 
-    std::string Description() const override { return "direct I/O"; }
+    std::string Description() const override {
+        return "port at " + HexAddress(base_) + " through direct I/O";
+    }
 
   private:
     PortSystemCalls& calls_;
+    std::uint16_t base_;
 };
 
 }  // namespace
 
-std::unique_ptr<PortBackend> OpenDirectIo(PortSystemCalls& calls, std::string& reason) {
-    const int result = calls.Ioperm(FirstPort, PortCount, true);
+std::unique_ptr<PortBackend> OpenDirectIo(PortSystemCalls& calls, std::uint16_t base, std::string& reason) {
+    const int result = calls.Ioperm(base, PortCount, true);
     if (result == 0) {
-        return std::make_unique<DirectIo>(calls);
+        return std::make_unique<DirectIo>(calls, base);
     }
     switch (-result) {
         case EPERM:
         case EACCES:
-            reason =
-                "Direct I/O (ioperm): operation not permitted. It needs root or CAP_SYS_RAWIO (sudo setcap "
-                "cap_sys_rawio+ep on the program), and a kernel locked down by Secure Boot refuses it even "
-                "then.";
+            reason = "Direct I/O (ioperm): operation not permitted. It needs root or CAP_SYS_RAWIO: " +
+                     std::string(AllowDirectIoAdvice) + ".";
             break;
         case ENOSYS:
             reason = "Direct I/O (ioperm): not available on this machine; it needs an x86 PC.";

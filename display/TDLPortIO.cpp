@@ -15,23 +15,54 @@ TDLPortIO::TDLPortIO() : TDLPortIO(LinuxPortSystemCalls()) {}
 
 TDLPortIO::~TDLPortIO() = default;
 
-void TDLPortIO::OpenDriver() {
+void TDLPortIO::OpenDriver(const PortWay& way) {
     if (backend_) {
         return;
     }
     failureReasons_.clear();
     std::string reason;
-    backend_ = OpenParportDevice(calls_, reason);
-    if (backend_) {
-        return;
+    if (way.kind != PortWay::Kind::Direct) {
+        backend_ = OpenParportDevice(calls_, way.device, reason);
+        if (backend_ && Settle(reason)) {
+            return;
+        }
+        failureReasons_.push_back(reason);
+        if (way.kind == PortWay::Kind::Parport) {
+            return;
+        }
     }
-    failureReasons_.push_back(reason);
-    backend_ = OpenDirectIo(calls_, reason);
-    if (backend_) {
+    if (way.kind == PortWay::Kind::Auto) {
+        // With the kernel's driver loaded, a port at 0x378 would be on its list: ioperm would then succeed
+        // and every write would go to no port at all.
+        const auto ports = KnownParports();
+        if (ports && !ports->empty() &&
+            std::none_of(ports->begin(), ports->end(),
+                         [](const KnownParport& port) { return port.base == DataRegister; })) {
+            failureReasons_.push_back("Direct I/O: not tried, as the kernel finds no port at 0x378.");
+            return;
+        }
+    }
+    backend_ =
+        OpenDirectIo(calls_, way.kind == PortWay::Kind::Direct ? way.directBase : DataRegister, reason);
+    if (backend_ && Settle(reason)) {
         failureReasons_.clear();
         return;
     }
     failureReasons_.push_back(reason);
+}
+
+bool TDLPortIO::Settle(std::string& reason) {
+    try {
+        backend_->Write(DataRegister, 0x00);
+        backend_->Write(ControlRegister, 0x0A);
+        backend_->Write(ControlRegister, 0x0B);
+        backend_->Write(ControlRegister, 0x09);
+        return true;
+    } catch (const PortWriteError& error) {
+        reason = error.what();
+        backend_.reset();
+        return false;
+    }
 }
 
 void TDLPortIO::CloseDriver() {
@@ -40,6 +71,10 @@ void TDLPortIO::CloseDriver() {
 
 std::string TDLPortIO::OpenedThrough() const {
     return backend_ ? backend_->Description() : std::string();
+}
+
+std::optional<std::vector<KnownParport>> TDLPortIO::KnownParports() const {
+    return ListParports(calls_);
 }
 
 void TDLPortIO::SetPortWord(std::uint16_t address, std::uint16_t value) {

@@ -20,6 +20,7 @@
 #include "BitmapPreview.h"
 #include "Dialogs.h"
 #include "VirtualDisplay.h"
+#include "display/PortAdvice.h"
 
 namespace lcd {
 namespace {
@@ -32,13 +33,6 @@ const QRect OuterBounds(234, 218, 685, 549);
 // Where no specified control sits: right of the Memo and the BMP buttons, below the preview's place.
 constexpr int ModuleLeft = 400;
 constexpr int ModuleTop = 184;
-
-const QString Advice = QStringLiteral(
-    "What can help: join the lp group (sudo usermod -aG lp $USER, then log in again) and load the "
-    "ppdev module (sudo modprobe ppdev); or allow direct I/O with sudo setcap cap_sys_rawio+ep on this "
-    "program (a kernel "
-    "locked down by Secure Boot refuses it even then); set the port to SPP/normal mode in the BIOS. A USB "
-    "printer adapter cannot drive the display's pins.");
 
 QFont PanelFont() {
     // The layout was made for 8-point MS Sans Serif. Liberation Sans is wider: at 10 pixels every caption
@@ -230,7 +224,7 @@ void TForm1::Button1Click() {
         for (const std::string& reason : DLPortIO1.FailureReasons()) {
             reasons << QString::fromStdString(reason);
         }
-        reasons << Advice;
+        reasons << QString::fromStdString(PortAdvice());
         dialogs_->ErrorBox(CouldNotOpenDriver, reasons.join("\n\n"));
     }
 }
@@ -364,7 +358,7 @@ QString TForm1::PortState() const {
     if (!DLPortIO1.ActiveHW()) {
         return "no port open: writes go to the virtual display only";
     }
-    return QString("port 0x378 open through %1").arg(QString::fromStdString(DLPortIO1.OpenedThrough()));
+    return QString::fromStdString(DLPortIO1.OpenedThrough());
 }
 
 QString TForm1::CommandState(std::uint64_t writes) const {

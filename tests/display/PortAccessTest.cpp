@@ -97,13 +97,16 @@ TEST_F(PortAccessTest, ParportDeviceAt0x378IsClaimedInCompatibilityModeAndGetsLo
         TDLPortIO port(calls);
         port.OpenDriver();
         ASSERT_TRUE(port.ActiveHW());
-        EXPECT_EQ(port.OpenedThrough(), "/dev/parport1");
+        EXPECT_EQ(port.OpenedThrough(), "port at 0x378 through /dev/parport1");
         EXPECT_TRUE(port.FailureReasons().empty());
         port.SetPortWord(0x378, 0x00B8);
         port.SetPortWord(0x37A, 0x000F);
     }
+    // Between the claim and the first write, the opening's idle state: no instruction on the data lines,
+    // both controllers deselected while E is still high, E low, the left controller selected.
     EXPECT_EQ(calls.log, (std::vector<std::string>{"open /dev/parport1", "claim 3",
-                                                   "mode " + std::to_string(IEEE1284_MODE_COMPAT), "data 184",
+                                                   "mode " + std::to_string(IEEE1284_MODE_COMPAT), "data 0",
+                                                   "control 10", "control 11", "control 9", "data 184",
                                                    "control 15", "release 3", "close 3"}));
 }
 
@@ -113,12 +116,13 @@ TEST_F(PortAccessTest, DirectIoIsTheFallbackAndWritesTheZeroExtendedWord) {
         TDLPortIO port(calls);
         port.OpenDriver();
         ASSERT_TRUE(port.ActiveHW());
-        EXPECT_EQ(port.OpenedThrough(), "direct I/O");
+        EXPECT_EQ(port.OpenedThrough(), "port at 0x378 through direct I/O");
         port.SetPortWord(0x37A, 0x0009);
         port.SetPortWord(0x378, 0x00FF);
     }
-    EXPECT_EQ(calls.log, (std::vector<std::string>{"ioperm 888 4 on", "outw 9 to 890", "outw 255 to 888",
-                                                   "ioperm 888 4 off"}));
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"ioperm 888 4 on", "outw 0 to 888", "outw 10 to 890",
+                                                   "outw 11 to 890", "outw 9 to 890", "outw 9 to 890",
+                                                   "outw 255 to 888", "ioperm 888 4 off"}));
 }
 
 struct FailureCase {
@@ -154,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, OpenFailureTest,
     ::testing::Values(
         FailureCase{"NoDriver", false, "888", 3, 0, -EPERM, "modprobe parport_pc ppdev", "CAP_SYS_RAWIO"},
-        FailureCase{"OtherAddress", true, "956 1980", 3, 0, -EPERM, "no parallel port at 0x378",
-                    "Secure Boot"},
+        FailureCase{"OnlyPortElsewhereRefused", true, "956 1980", -EACCES, 0, 0, "lp group",
+                    "no port at 0x378"},
         FailureCase{"NotInLpGroup", true, "888", -EACCES, 0, -EPERM, "lp group", "root or CAP_SYS_RAWIO"},
         FailureCase{"NoPpdev", true, "888", -ENOENT, 0, -ENOSYS, "modprobe ppdev", "x86"},
         FailureCase{"Busy", true, "888", 3, -EBUSY, -ENOSYS, "could not be claimed", "not available"}),
@@ -215,7 +219,8 @@ TEST_F(PortAccessTest, ListenersHearEveryWriteInOrderWithOrWithoutAPort) {
     EXPECT_EQ(first.timestamps, (std::vector<std::int64_t>{100, 200}));
     EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "data 170"), 1)
         << "only the write made while open";
-    EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "control 9"), 0);
+    EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "control 9"), 1)
+        << "the opening's idle state alone";
     port.DetachListener(first);
     port.SetPortWord(0x378, 0x01, 300);
     EXPECT_EQ(first.writes.size(), 2u);
@@ -226,6 +231,7 @@ TEST_F(PortAccessTest, AddressesTheDisplayIsNotWiredToAreRefusedBeforeAnyWrite) 
     calls.parportDriverLoaded = false;
     TDLPortIO port(calls);
     port.OpenDriver();
+    calls.log.clear();
     RecordingListener listener;
     port.AttachListener(listener);
     for (std::uint16_t address : {0x379, 0x37B, 0x37C, 0x80, 0x3BC}) {

@@ -222,13 +222,12 @@ void WindowTest::openPortGetsTheWritesAndTheVirtualDisplayToo() {
     form.Button1Click();
     QVERIFY(shown.isEmpty());
     QVERIFY(form.DLPortIO1.ActiveHW());
-    QVERIFY(
-        form.findChild<QLabel*>("StatusLine")->text().startsWith("port 0x378 open through /dev/parport0"));
+    QVERIFY(form.findChild<QLabel*>("StatusLine")->text().startsWith("port at 0x378 through /dev/parport0"));
     form.findChild<QLineEdit*>("Edit1")->setText("0");
     QSignalSpy ended(&form, &TForm1::CommandEnded);
     form.Button3Click();
     QVERIFY(ended.wait(60000));
-    QCOMPARE(parport.registerWrites, 4266);
+    QCOMPARE(parport.registerWrites, 4 + 4266);  // the opening's idle state, then Clear Display
     QCOMPARE(form.Recorder().WriteCount(), std::size_t{4266});
 }
 

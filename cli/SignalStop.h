@@ -1,0 +1,39 @@
+#pragma once
+
+#include <signal.h>
+
+#include <atomic>
+#include <thread>
+
+namespace lcd {
+class StopSignal;
+}
+
+namespace lcd::cli {
+
+// Turns SIGINT and SIGTERM into a stop request, as the window's Stop button does. A handler must not
+// call RequestStop (it takes a lock), so the two signals are blocked and one thread waits for them with
+// sigwait. Build it before any other thread starts, so that every thread inherits the blocked mask.
+// Going away ends and joins that thread and restores the mask.
+class SignalStop {
+  public:
+    explicit SignalStop(StopSignal& stop);
+    ~SignalStop();
+    SignalStop(const SignalStop&) = delete;
+    SignalStop& operator=(const SignalStop&) = delete;
+
+    // The signal that asked for the stop, 0 while none has.
+    int CaughtSignal() const { return caught_.load(); }
+
+  private:
+    void Wait();
+
+    StopSignal& stop_;
+    sigset_t signals_{};
+    sigset_t previousMask_{};
+    std::atomic<bool> finishing_{false};
+    std::atomic<int> caught_{0};
+    std::thread thread_;
+};
+
+}  // namespace lcd::cli

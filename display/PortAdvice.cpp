@@ -1,0 +1,21 @@
+#include "PortAdvice.h"
+
+#include <cctype>
+
+namespace lcd {
+
+std::string AsSentence(std::string_view text) {
+    std::string sentence(text);
+    if (!sentence.empty()) {
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+    }
+    return sentence;
+}
+
+std::string PortAdvice() {
+    return "What can help: " + std::string(JoinLpGroupAdvice) + " and " + std::string(LoadPpdevAdvice) +
+           "; or " + std::string(AllowDirectIoAdvice) + "; " + std::string(SppModeAdvice) + ". " +
+           std::string(UsbAdapterAdvice);
+}
+
+}  // namespace lcd

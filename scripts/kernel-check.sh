@@ -282,7 +282,7 @@ for boot in 1 2; do
     # The stopped test spends most of its time in pauses, so it is left out.
     awk -v boot="$boot" '$2 != "test" { w[$1] += $3; t[$1] += $5 - $4 }
         END { for (p in w) printf "kernel check: boot %s, --port %s: %d port writes in %.2f s, about %d writes/s\n",
-              boot, p, w[p], t[p], t[p] > 0 ? w[p] / t[p] : 0 }' "$work/boot$boot/rates"
+              boot, p, w[p], t[p], (t[p] > 0 ? w[p] / t[p] : 0) }' "$work/boot$boot/rates"
 done
 
 total=$((SECONDS - started))

@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -43,23 +39,6 @@ TEST(Pbm, RefusesAnythingButA128By64BinaryBitmap) {
     for (const std::string& bytes : cases) {
         EXPECT_THROW(Read(bytes), std::runtime_error) << bytes.substr(0, 12);
     }
-}
-
-TEST(Pbm, SavesTheHeaderAndOneBitPerPixel) {
-    ModuleImage image;
-    image[0] = true;            // x 0, y 0
-    image[1 * 128 + 9] = true;  // x 9, y 1: second byte of row 1, bit 6
-    image[63 * 128 + 127] = true;
-    const auto path = std::filesystem::temp_directory_path() / "pbm-test-save.pbm";
-    SavePbm(path.string(), image);
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::filesystem::remove(path);
-    std::string expected = "P4\n128 64\n" + std::string(1024, '\0');
-    expected[10 + 0] = static_cast<char>(0x80);
-    expected[10 + 16 + 1] = static_cast<char>(0x40);
-    expected[10 + 1023] = static_cast<char>(0x01);
-    EXPECT_EQ(bytes, expected);
 }
 
 }  // namespace

@@ -3,10 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <ostream>
 #include <stdexcept>
-
-#include "display/SaveFile.h"
 
 namespace lcd {
 namespace {
@@ -34,32 +31,6 @@ int HeaderNumber(std::istream& in) {
 }
 
 }  // namespace
-
-ModuleImage ImageOf(const ModuleSnapshot& module) {
-    ModuleImage image;
-    for (int y = 0; y < ImageHeight; ++y) {
-        for (int x = 0; x < ImageWidth; ++x) {
-            image[y * ImageWidth + x] = module.PixelOn(x, y);
-        }
-    }
-    return image;
-}
-
-void SavePbm(const std::string& path, const ModuleImage& image) {
-    SaveFileAtomically(path, [&](std::ostream& out) {
-        out << "P4\n" << ImageWidth << ' ' << ImageHeight << '\n';
-        for (int y = 0; y < ImageHeight; ++y) {
-            for (int column = 0; column < RowBytes; ++column) {
-                unsigned char byte = 0;
-                for (int bit = 0; bit < 8; ++bit) {
-                    // The leftmost pixel is the most significant bit.
-                    byte |= image[y * ImageWidth + column * 8 + bit] ? 0x80 >> bit : 0;
-                }
-                out.put(static_cast<char>(byte));
-            }
-        }
-    });
-}
 
 ModuleImage ReadPbm(std::istream& in) {
     char magic[2] = {};

@@ -13,6 +13,7 @@
 #include "QemuTrace.h"
 #include "Replay.h"
 #include "Transactions.h"
+#include "cli/ModuleImage.h"
 #include "display/SaveFile.h"
 
 namespace {
@@ -51,7 +52,7 @@ int Replay(const std::string& logPath, const std::string& outDir) {
     for (const lcd::TraceRun& run : runs) {
         const lcd::RunReplay replay = lcd::ReplayRun(run);
         const std::string stem = outDir + "/run-" + std::to_string(run.number);
-        lcd::SavePbm(stem + ".pbm", lcd::ImageOf(replay.module));
+        lcd::SaveFileAtomically(stem + ".pbm", lcd::cli::EncodePbm(replay.module));
         SaveTransactions(stem + ".transactions", replay.transactions);
         std::ostringstream line;
         line << "run " << run.number << ": " << replay.portWrites << " port writes, "

@@ -208,18 +208,28 @@ problem() {
     failures=$((failures + 1))
 }
 
-# boot NUMBER BASE: boots, then checks every run of that boot.
-boot() {
+# start_boot NUMBER BASE: boots in the background; the two boots run side by side.
+start_boot() {
     local boot=$1 base=$2 dir=$work/boot$1
     mkdir -p "$dir/replay" "$dir/guest"
     say "boot $boot: port at $base"
-    local began=$SECONDS
-    timeout 120 qemu-system-x86_64 -m 256 -nographic -no-reboot -nic none \
-        -kernel "$kernel/vmlinuz" -initrd "$work/initramfs.gz" \
-        -append "console=ttyS0 quiet panic=1 lcdbase=$base lcdboot=$boot" \
-        -device isa-parallel,chardev=p0,iobase="$base" -chardev null,id=p0 \
-        -trace 'parallel_ioport_write' -D "$dir/qemu.log" </dev/null >"$dir/console.raw" 2>&1 ||
-        fail "QEMU failed or timed out on boot $boot (status $?); its output is in $dir/console.raw"
+    (
+        status=0
+        timeout 120 qemu-system-x86_64 -m 256 -nographic -no-reboot -nic none \
+            -kernel "$kernel/vmlinuz" -initrd "$work/initramfs.gz" \
+            -append "console=ttyS0 quiet panic=1 lcdbase=$base lcdboot=$boot" \
+            -device isa-parallel,chardev=p0,iobase="$base" -chardev null,id=p0 \
+            -trace 'parallel_ioport_write' -D "$dir/qemu.log" </dev/null >"$dir/console.raw" 2>&1 || status=$?
+        echo "$status $((SECONDS - began))" >"$dir/qemu.status"
+    ) &
+}
+
+# check_boot NUMBER BASE: after QEMU has ended, checks every run of that boot.
+check_boot() {
+    local boot=$1 base=$2 dir=$work/boot$1 status seconds
+    read -r status seconds <"$dir/qemu.status" || fail "boot $boot left no status"
+    [ "$status" = 0 ] ||
+        fail "QEMU failed or timed out on boot $boot (status $status); its output is in $dir/console.raw"
     # The firmware's escape sequences and the serial line's carriage returns.
     sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\x1b[A-Za-z]//g' -e 's/\r//g' "$dir/console.raw" >"$dir/console"
     if grep -q "KCHECK GUEST FAIL" "$dir/console"; then
@@ -227,7 +237,7 @@ boot() {
     fi
     grep -q "^KCHECK GUEST DONE" "$dir/console" ||
         fail "boot $boot: the guest did not finish; see $dir/console"
-    say "boot $boot took $((SECONDS - began)) s; $(grep -o 'BASE-ADDR.*' "$dir/console")"
+    say "boot $boot took $seconds s; $(grep -o 'BASE-ADDR.*' "$dir/console")"
 
     "$replay" replay "$dir/qemu.log" "$dir/replay" >"$dir/report" || fail "replaying boot $boot failed"
     local number port command result before after writes
@@ -274,8 +284,13 @@ boot() {
     done <"$rootfs/check/runs-$boot"
 }
 
-boot 1 0x378
-boot 2 0x278
+began=$SECONDS
+start_boot 1 0x378
+start_boot 2 0x278
+wait
+say "both boots done in $((SECONDS - began)) s"
+check_boot 1 0x378
+check_boot 2 0x278
 
 # Port writes per second inside the (emulated) guest, per backend; /proc/uptime counts hundredths.
 for boot in 1 2; do

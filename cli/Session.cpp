@@ -24,6 +24,11 @@ namespace {
 
 constexpr std::size_t MaxLines = DisplayPages;
 
+constexpr const char* NinthLineRead =
+    "lcdctl: warning: the display has 8 text lines; the ninth line read is ignored\n";
+constexpr const char* NinthLineGiven =
+    "lcdctl: warning: the display has 8 text lines; the lines after the eighth are ignored\n";
+
 // The Delay text and the bmp files, checked before the port opens so that a typing slip writes nothing.
 std::string CheckBeforeWriting(const Plan& plan) {
     try {
@@ -44,7 +49,7 @@ std::vector<std::string> ReadLines(std::istream& input, std::ostream& errors) {
     std::string line;
     while (std::getline(input, line)) {
         if (lines.size() == MaxLines) {
-            errors << "lcdctl: warning: the display has 8 text lines; line 9 and on are ignored\n";
+            errors << NinthLineRead;  // the lines after it stay for a later text command
             break;
         }
         if (line.ends_with('\r')) {
@@ -55,19 +60,8 @@ std::vector<std::string> ReadLines(std::istream& input, std::ostream& errors) {
     return lines;
 }
 
-std::vector<std::string> TextLines(const PlannedCommand& command, SessionStreams& streams) {
-    if (command.linesFromInput) {
-        return ReadLines(streams.input, streams.errors);
-    }
-    if (command.lines.size() > MaxLines) {
-        streams.errors << "lcdctl: warning: the display has 8 text lines; line 9 and on are ignored\n";
-        return {command.lines.begin(), command.lines.begin() + MaxLines};
-    }
-    return command.lines;
-}
-
 void Run(const PlannedCommand& command, DisplayBus& bus, BitmapImport& bitmap, const StopSignal& stop,
-         SessionStreams& streams) {
+         std::ostream& errors, bool showTestProgress) {
     switch (command.kind) {
         case CommandKind::InitializeLCD:
             InitLCD(bus);
@@ -76,7 +70,7 @@ void Run(const PlannedCommand& command, DisplayBus& bus, BitmapImport& bitmap, c
             ClearDisplay(bus);
             break;
         case CommandKind::WriteText:
-            WriteText(bus, TextLines(command, streams), command.smallFont);
+            WriteText(bus, command.lines, command.smallFont);
             break;
         case CommandKind::DrawPicture:
             DrawPicture(bus);
@@ -86,7 +80,7 @@ void Run(const PlannedCommand& command, DisplayBus& bus, BitmapImport& bitmap, c
             break;
         case CommandKind::Test: {
             TestProgress progress;
-            const TestProgressReport report(progress, streams.errors, streams.showTestProgress);
+            const TestProgressReport report(progress, errors, showTestProgress);
             RunTest(bus, stop, progress, std::chrono::milliseconds(command.pauseMs));
             break;
         }
@@ -94,18 +88,19 @@ void Run(const PlannedCommand& command, DisplayBus& bus, BitmapImport& bitmap, c
 }
 
 // Runs the commands in order; returns false, having said why, at the first that does not end.
-bool RunCommands(const Plan& plan, DisplayBus& bus, const StopSignal& stop, SessionStreams& streams) {
+bool RunCommands(const Plan& plan, DisplayBus& bus, const StopSignal& stop, std::ostream& errors,
+                 bool showTestProgress) {
     BitmapImport bitmap;
     for (const PlannedCommand& command : plan.commands) {
         const char* name = CommandName(command.kind);
         try {
             stop.ThrowIfRequested();
-            Run(command, bus, bitmap, stop, streams);
+            Run(command, bus, bitmap, stop, errors, showTestProgress);
         } catch (const CommandStopped&) {
-            streams.errors << "lcdctl: " << name << " stopped\n";
+            errors << "lcdctl: " << name << " stopped\n";
             return false;
         } catch (const std::exception& error) {
-            streams.errors << "lcdctl: " << name << " failed: " << error.what() << "\n";
+            errors << "lcdctl: " << name << " failed: " << error.what() << "\n";
             return false;
         }
     }
@@ -167,16 +162,32 @@ std::string OpenPlannedPort(TDLPortIO& port, const Plan& plan) {
     for (const std::string& reason : port.FailureReasons()) {
         text += " " + reason;
     }
+    if (const auto ports = port.KnownParports(); ports && ParportChoiceNeeded(*ports)) {
+        text += " Name it with --port parport:/dev/parportN.";
+    }
     return text + " " + PortAdvice();
 }
 
-int RunSession(const Plan& plan, TDLPortIO& port, const StopSignal& stop, SessionStreams streams) {
+int PrepareSession(Plan& plan, std::istream& input, std::ostream& errors) {
     if (const std::string problem = CheckBeforeWriting(plan); !problem.empty()) {
-        streams.errors << "lcdctl: " << problem << "\n";
+        errors << "lcdctl: " << problem << "\n";
         return ExitFailed;
     }
+    for (PlannedCommand& command : plan.commands) {
+        if (command.linesFromInput) {
+            command.lines = ReadLines(input, errors);
+        } else if (command.lines.size() > MaxLines) {
+            errors << NinthLineGiven;
+            command.lines.resize(MaxLines);
+        }
+    }
+    return ExitDone;
+}
+
+int RunSession(const Plan& plan, TDLPortIO& port, const StopSignal& stop, std::ostream& errors,
+               bool showTestProgress) {
     if (const std::string problem = OpenPlannedPort(port, plan); !problem.empty()) {
-        streams.errors << "lcdctl: " << problem << "\n";
+        errors << "lcdctl: " << problem << "\n";
         return ExitNoPort;
     }
     ModuleModel module;
@@ -187,9 +198,9 @@ int RunSession(const Plan& plan, TDLPortIO& port, const StopSignal& stop, Sessio
         const AttachedListener toRecorder(port, recorder);
         const FixedDelayText delay(plan.delayText);
         DisplayBus bus(port, delay, stop);
-        ran = RunCommands(plan, bus, stop, streams);
+        ran = RunCommands(plan, bus, stop, errors, showTestProgress);
     }
-    const bool saved = SaveOutputs(plan, module, recorder, streams.errors);
+    const bool saved = SaveOutputs(plan, module, recorder, errors);
     return ran && saved ? ExitDone : ExitFailed;
 }
 

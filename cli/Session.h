@@ -22,16 +22,16 @@ inline constexpr int ExitNoPort = 3;
 // opened (each attempt's reason, then the advice the window's box gives); empty on success.
 std::string OpenPlannedPort(TDLPortIO& port, const Plan& plan);
 
-// What a run reads and writes besides the port.
-struct SessionStreams {
-    std::istream& input;   // text lines when a text command has none
-    std::ostream& errors;  // one line per error or warning, each starting "lcdctl: "
-    bool showTestProgress = false;
-};
+// Everything that can go wrong before the first port write, done before the port opens and before Ctrl-C
+// is taken over (so it still ends a wait for standard input at once): checks the Delay text and every bmp
+// file, reads the lines of each text command that has none from `input`, and keeps at most eight lines a
+// command, warning on `errors` about the rest. Returns ExitDone, or ExitFailed having said why.
+int PrepareSession(Plan& plan, std::istream& input, std::ostream& errors);
 
-// Runs a parsed plan on the port: checks the Delay text and every bmp file before anything is written,
-// opens the port, runs the commands in order with one virtual module and one bus recorder for the whole
-// run, and writes the image and the trace (after a stopped or failed command too). Returns the exit status.
-int RunSession(const Plan& plan, TDLPortIO& port, const StopSignal& stop, SessionStreams streams);
+// Runs a prepared plan on the port: opens it, runs the commands in order with one virtual module and one
+// bus recorder for the whole run, and writes the image and the trace (after a stopped or failed command
+// too). `errors` gets one line per error, each starting "lcdctl: ". Returns the exit status.
+int RunSession(const Plan& plan, TDLPortIO& port, const StopSignal& stop, std::ostream& errors,
+               bool showTestProgress);
 
 }  // namespace lcd::cli

@@ -14,7 +14,7 @@
 
 int main(int argc, char** argv) {
     using namespace lcd::cli;
-    const ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::cerr << "lcdctl: " << parsed.error << "; see lcdctl --help\n";
         return ExitUsage;
@@ -23,13 +23,15 @@ int main(int argc, char** argv) {
         std::cout << UsageText();
         return std::cout.flush() ? ExitDone : ExitFailed;
     }
+    if (const int status = PrepareSession(parsed.plan, std::cin, std::cerr); status != ExitDone) {
+        return status;
+    }
     lcd::StopSignal stop;
     SignalStop signals(stop);
     int status = ExitFailed;
     {
         lcd::TDLPortIO port;
-        status = RunSession(parsed.plan, port, stop,
-                            SessionStreams{std::cin, std::cerr, ::isatty(STDERR_FILENO) == 1});
+        status = RunSession(parsed.plan, port, stop, std::cerr, ::isatty(STDERR_FILENO) == 1);
     }
     const int signal = signals.CaughtSignal();
     return signal != 0 ? 128 + signal : status;

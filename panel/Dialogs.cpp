@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace lcd {
@@ -43,6 +44,12 @@ QString QtDialogs::OpenFileName(const QString& current, const QStringList& filte
     return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                ? dialog.selectedFiles().first()
                : QString();
+}
+
+QString QtDialogs::ChooseItem(const QString& caption, const QString& label, const QStringList& items) {
+    bool chosen = false;
+    const QString item = QInputDialog::getItem(parent_, caption, label, items, 0, false, &chosen);
+    return chosen ? item : QString();
 }
 
 }  // namespace lcd

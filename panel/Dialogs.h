@@ -22,6 +22,8 @@ class Dialogs {
                                  const QString& filter) = 0;
     // A file to open, starting from the current name; empty when the person cancels.
     virtual QString OpenFileName(const QString& current, const QStringList& filters) = 0;
+    // One of the items, as the person picks it from a list; empty when they cancel.
+    virtual QString ChooseItem(const QString& caption, const QString& label, const QStringList& items) = 0;
 };
 
 // The real boxes, modal over the given window.
@@ -34,6 +36,7 @@ class QtDialogs : public Dialogs {
     QString SaveFileName(const QString& caption, const QString& suggestedName,
                          const QString& filter) override;
     QString OpenFileName(const QString& current, const QStringList& filters) override;
+    QString ChooseItem(const QString& caption, const QString& label, const QStringList& items) override;
 
   private:
     QWidget* parent_;

@@ -217,7 +217,7 @@ void TForm1::ShowModuleMenu(const QPoint& globalPosition) {
 
 void TForm1::Button1Click() {
     DLPortIO1.DriverPath = QCoreApplication::applicationDirPath().toStdString();
-    DLPortIO1.OpenDriver();
+    DLPortIO1.OpenDriver(PortToOpen());
     UpdateStatus();
     if (!DLPortIO1.ActiveHW()) {
         QStringList reasons;
@@ -227,6 +227,30 @@ void TForm1::Button1Click() {
         reasons << QString::fromStdString(PortAdvice());
         dialogs_->ErrorBox(CouldNotOpenDriver, reasons.join("\n\n"));
     }
+}
+
+// With several ports and none at 0x378, the person says once which one the display hangs on; a cancel
+// leaves the choice open, and the error box then says why no port opened.
+PortWay TForm1::PortToOpen() {
+    if (chosenParport_.empty()) {
+        const auto ports = DLPortIO1.KnownParports();
+        if (!ports || !ParportChoiceNeeded(*ports)) {
+            return PortWay();
+        }
+        QStringList items;
+        for (const KnownParport& port : *ports) {
+            const std::string at = port.base >= 0 ? "at " + HexAddress(port.base) : "address unknown";
+            items << QString::fromStdString("/dev/" + port.name + " (" + at + ")");
+        }
+        const qsizetype chosen = items.indexOf(dialogs_->ChooseItem(
+            "StartDriver", "The kernel knows several parallel ports. Which one is the display wired to?",
+            items));
+        if (chosen < 0) {
+            return PortWay();
+        }
+        chosenParport_ = "/dev/" + (*ports)[static_cast<std::size_t>(chosen)].name;
+    }
+    return PortWay{PortWay::Kind::Parport, chosenParport_, DataRegister};
 }
 
 void TForm1::Button2Click() {

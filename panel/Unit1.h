@@ -88,6 +88,7 @@ class TForm1 : public QWidget {
     void SetCommandControlsEnabled(bool enabled);
     void UpdateStatus();
     QString PortState() const;
+    PortWay PortToOpen();
     QString CommandState(std::uint64_t writes) const;
     bool ShowBitmapPreview(const QString& fileName);
     void ShowModuleMenu(const QPoint& globalPosition);
@@ -104,6 +105,7 @@ class TForm1 : public QWidget {
     CommandKind command_ = CommandKind::InitializeLCD;
     QString lastOutcome_;
     QString bitmapNote_;
+    std::string chosenParport_;  // the device the person picked when the kernel knew several ports
     std::uint64_t writesAtStart_ = 0;
     QElapsedTimer commandClock_;
     QTimer statusTimer_;

@@ -165,6 +165,112 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Busy", true, "888", 3, -EBUSY, -ENOSYS, "could not be claimed", "not available"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// The opening's idle state as the ppdev stub logs it: data 0x00, then control 0x0A, 0x0B, 0x09.
+const std::vector<std::string> ParportIdle{"data 0", "control 10", "control 11", "control 9"};
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+TEST_F(PortAccessTest, TheKernelsOnlyPortAtAnotherAddressIsUsedThroughItsDevice) {
+    calls.baseAddresses = {{"parport0", "53264\t53272\n"}};
+    TDLPortIO port(calls);
+    port.OpenDriver();
+    ASSERT_TRUE(port.ActiveHW());
+    EXPECT_EQ(port.OpenedThrough(), "port at 0xd010 through /dev/parport0");
+    port.SetPortWord(0x37A, 0x0F);
+    EXPECT_EQ(calls.log,
+              Joined({"open /dev/parport0", "claim 3", "mode " + std::to_string(IEEE1284_MODE_COMPAT)},
+                     Joined(ParportIdle, {"control 15"})));
+}
+
+TEST_F(PortAccessTest, SeveralPortsAndNoneAt0x378OpenNothingAndTryNoDirectIo) {
+    calls.baseAddresses = {{"parport0", "53264\t53272\n"}, {"parport1", "53280 53288\n"}};
+    TDLPortIO port(calls);
+    port.OpenDriver();
+    EXPECT_FALSE(port.ActiveHW());
+    EXPECT_TRUE(calls.log.empty()) << "neither a device opened nor ioperm called";
+    ASSERT_EQ(port.FailureReasons().size(), 2u);
+    EXPECT_THAT(
+        port.FailureReasons()[0],
+        HasSubstr("several parallel ports (parport0 at 0xd010, parport1 at 0xd020) and none at 0x378"));
+    EXPECT_THAT(port.FailureReasons()[1], HasSubstr("Direct I/O: not tried"));
+    const auto known = port.KnownParports();
+    ASSERT_TRUE(known.has_value());
+    EXPECT_TRUE(ParportChoiceNeeded(*known));
+}
+
+TEST_F(PortAccessTest, ANamedDeviceIsOpenedWhateverSitsAt0x378AndNothingElseIsTried) {
+    calls.baseAddresses = {{"parport0", "888\n"}, {"parport1", "53280\n"}};
+    {
+        TDLPortIO port(calls);
+        port.OpenDriver(PortWay{PortWay::Kind::Parport, "/dev/parport1", DataRegister});
+        ASSERT_TRUE(port.ActiveHW());
+        EXPECT_EQ(port.OpenedThrough(), "port at 0xd020 through /dev/parport1");
+    }
+    calls.log.clear();
+    calls.openResult = -EACCES;
+    TDLPortIO port(calls);
+    port.OpenDriver(PortWay{PortWay::Kind::Parport, "/dev/parport1", DataRegister});
+    EXPECT_FALSE(port.ActiveHW());
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"open /dev/parport1"}));
+    ASSERT_EQ(port.FailureReasons().size(), 1u);
+    EXPECT_THAT(port.FailureReasons()[0], HasSubstr("lp group"));
+}
+
+struct ChoiceCase {
+    const char* name;
+    std::map<std::string, std::string> ports;
+    bool choiceNeeded;
+};
+
+class ParportChoiceTest : public PortAccessTest, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ParportChoiceTest, IsNeededOnlyForSeveralPortsWithNoneAt0x378) {
+    calls.baseAddresses = GetParam().ports;
+    const auto known = ListParports(calls);
+    ASSERT_TRUE(known.has_value());
+    EXPECT_EQ(ParportChoiceNeeded(*known), GetParam().choiceNeeded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, ParportChoiceTest,
+    ::testing::Values(ChoiceCase{"None", {}, false},
+                      ChoiceCase{"OneElsewhere", {{"parport0", "53264"}}, false},
+                      ChoiceCase{"TwoOneAt0x378", {{"parport0", "53264"}, {"parport1", "888 1912"}}, false},
+                      ChoiceCase{"TwoElsewhere", {{"parport0", "53264"}, {"parport1", "632"}}, true},
+                      ChoiceCase{"TwoUnreadable", {{"parport0", "?"}, {"parport1", ""}}, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(PortAccessTest, DirectIoAtAnotherBaseKeepsTheRegisterOffsets) {
+    {
+        TDLPortIO port(calls);
+        port.OpenDriver(PortWay{PortWay::Kind::Direct, "", 0xD010});
+        ASSERT_TRUE(port.ActiveHW());
+        EXPECT_EQ(port.OpenedThrough(), "port at 0xd010 through direct I/O");
+        port.SetPortWord(0x37A, 0x0009);
+        port.SetPortWord(0x378, 0x00FF);
+    }
+    // 0xd010 = 53264 takes the data register, 0xd012 = 53266 the control register.
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"ioperm 53264 4 on", "outw 0 to 53264", "outw 10 to 53266",
+                                                   "outw 11 to 53266", "outw 9 to 53266", "outw 9 to 53266",
+                                                   "outw 255 to 53264", "ioperm 53264 4 off"}));
+}
+
+TEST_F(PortAccessTest, APortThatRefusesTheOpeningWritesIsNotKeptOpen) {
+    calls.writeResult = -EIO;
+    calls.iopermResult = -EPERM;
+    TDLPortIO port(calls);
+    port.OpenDriver();
+    EXPECT_FALSE(port.ActiveHW());
+    ASSERT_EQ(port.FailureReasons().size(), 2u);
+    EXPECT_THAT(port.FailureReasons()[0], HasSubstr("The write to /dev/parport0 failed"));
+    EXPECT_EQ(calls.log, (std::vector<std::string>{"open /dev/parport0", "claim 3",
+                                                   "mode " + std::to_string(IEEE1284_MODE_COMPAT), "data 0",
+                                                   "release 3", "close 3", "ioperm 888 4 on"}));
+}
+
 TEST_F(PortAccessTest, AClaimThatFailsClosesTheDevice) {
     calls.claimResult = -EBUSY;
     calls.iopermResult = -EPERM;

@@ -29,7 +29,13 @@ class FakeDialogs : public Dialogs {
         return openAnswer;
     }
 
+    QString ChooseItem(const QString&, const QString& label, const QStringList& items) override {
+        shown_.append({"choice", label, items.join("\n")});
+        return chooseAnswer;
+    }
+
     QString saveAs;
+    QString chooseAnswer;
     QString openAnswer;
     QStringList openFilters;
 

@@ -4,6 +4,9 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "display/PortSystemCalls.h"
 
@@ -38,6 +41,37 @@ class Parport0SystemCalls : public NoPortSystemCalls {
         return 0;
     }
     int registerWrites = 0;
+};
+
+// A machine whose kernel knows the given parallel ports (name and base-addr text), each of which opens
+// and takes every write; it keeps the devices opened.
+class KnownParportsSystemCalls : public NoPortSystemCalls {
+  public:
+    explicit KnownParportsSystemCalls(std::map<std::string, std::string> bases) : bases_(std::move(bases)) {}
+    std::optional<std::vector<std::string>> ParportNames() override {
+        std::vector<std::string> names;
+        for (const auto& entry : bases_) {
+            names.push_back(entry.first);
+        }
+        return names;
+    }
+    std::optional<std::string> ReadTextFile(const std::string& path) override {
+        for (const auto& [name, text] : bases_) {
+            if (path == "/proc/sys/dev/parport/" + name + "/base-addr") {
+                return text;
+            }
+        }
+        return std::nullopt;
+    }
+    int Open(const std::string& path) override {
+        opened.push_back(path);
+        return 7;
+    }
+    int Ioctl(int, unsigned long, void*) override { return 0; }
+    std::vector<std::string> opened;
+
+  private:
+    std::map<std::string, std::string> bases_;
 };
 
 }  // namespace lcd::testing

@@ -27,6 +27,9 @@ class WindowTest : public QObject {
     void startDriverBoxIsAnErrorBoxWithOneOkButton();
     void statusLineTellsThePortAndTheTimingVerdict();
     void openPortGetsTheWritesAndTheVirtualDisplayToo();
+    void theOnlyPortElsewhereOpensThroughItsDevice();
+    void severalPortsElsewhereAskOnceWhichOne();
+    void cancellingTheChoiceOpensNoPort();
     void clearDisplayBlanksPowerUpGarbage();
     void badDelayReportsTheConversionErrorAndSendsNothing();
     void stopEndsALongCommandLeavingTheBusClean();
@@ -229,6 +232,50 @@ void WindowTest::openPortGetsTheWritesAndTheVirtualDisplayToo() {
     QVERIFY(ended.wait(60000));
     QCOMPARE(parport.registerWrites, 4 + 4266);  // the opening's idle state, then Clear Display
     QCOMPARE(form.Recorder().WriteCount(), std::size_t{4266});
+}
+
+void WindowTest::theOnlyPortElsewhereOpensThroughItsDevice() {
+    KnownParportsSystemCalls card(std::map<std::string, std::string>{{"parport0", "53264\t53272\n"}});
+    QList<FakeDialogs::Shown> shown;
+    TForm1 form(std::make_unique<FakeDialogs>(shown), &card);
+    form.Button1Click();
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(card.opened, (std::vector<std::string>{"/dev/parport0"}));
+    const QString status = form.findChild<QLabel*>("StatusLine")->text();
+    QVERIFY2(status.startsWith("port at 0xd010 through /dev/parport0"), qPrintable(status));
+}
+
+void WindowTest::severalPortsElsewhereAskOnceWhichOne() {
+    KnownParportsSystemCalls cards({{"parport0", "53264\t53272\n"}, {"parport1", "53280\t53288\n"}});
+    QList<FakeDialogs::Shown> shown;
+    auto dialogs = std::make_unique<FakeDialogs>(shown);
+    dialogs->chooseAnswer = "/dev/parport1 (at 0xd020)";
+    TForm1 form(std::move(dialogs), &cards);
+    form.Button1Click();
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].kind, QString("choice"));
+    QCOMPARE(shown[0].detail, QString("/dev/parport0 (at 0xd010)\n/dev/parport1 (at 0xd020)"));
+    QVERIFY(form.findChild<QLabel*>("StatusLine")->text().startsWith("port at 0xd020 through /dev/parport1"));
+    form.DLPortIO1.CloseDriver();
+    form.Button1Click();
+    QCOMPARE(shown.size(), 1);  // the choice holds
+    QCOMPARE(cards.opened, (std::vector<std::string>{"/dev/parport1", "/dev/parport1"}));
+}
+
+void WindowTest::cancellingTheChoiceOpensNoPort() {
+    KnownParportsSystemCalls cards({{"parport0", "53264\t53272\n"}, {"parport1", "53280\t53288\n"}});
+    QList<FakeDialogs::Shown> shown;
+    TForm1 form(std::make_unique<FakeDialogs>(shown), &cards);
+    form.Button1Click();
+    QVERIFY(!form.DLPortIO1.ActiveHW());
+    QVERIFY(cards.opened.empty());
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].text, QString("Could not open the DriverLINX driver."));
+    QVERIFY2(
+        shown[1].detail.contains("several parallel ports (parport0 at 0xd010, parport1 at 0xd020) and none "
+                                 "at 0x378"),
+        qPrintable(shown[1].detail));
+    QVERIFY(shown[1].detail.contains("Direct I/O: not tried"));
 }
 
 void WindowTest::clearDisplayBlanksPowerUpGarbage() {

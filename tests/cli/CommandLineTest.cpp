@@ -1,0 +1,222 @@
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "cli/CommandLine.h"
+
+namespace lcd::testing {
+namespace {
+
+using cli::ParseCommandLine;
+using cli::PlannedCommand;
+using Words = std::vector<std::string>;
+
+PlannedCommand Command(CommandKind kind) {
+    PlannedCommand command;
+    command.kind = kind;
+    return command;
+}
+
+PlannedCommand Text(Words lines, bool smallFont = false) {
+    PlannedCommand command = Command(CommandKind::WriteText);
+    command.smallFont = smallFont;
+    command.linesFromInput = lines.empty();
+    command.lines = std::move(lines);
+    return command;
+}
+
+PlannedCommand Bmp(std::string file) {
+    PlannedCommand command = Command(CommandKind::ShowBMP);
+    command.file = std::move(file);
+    return command;
+}
+
+PlannedCommand Test(int pauseMs) {
+    PlannedCommand command = Command(CommandKind::Test);
+    command.pauseMs = pauseMs;
+    return command;
+}
+
+struct GoodCase {
+    const char* name;
+    Words arguments;
+    std::vector<PlannedCommand> commands;
+};
+
+class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodCommandLine, GivesThePlannedCommandsInOrder) {
+    const auto result = ParseCommandLine(GetParam().arguments);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.plan.commands, GetParam().commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, GoodCommandLine,
+    ::testing::Values(
+        GoodCase{"Init", {"init"}, {Command(CommandKind::InitializeLCD)}},
+        GoodCase{"Chain",
+                 {"init", "+", "clear", "+", "picture", "+", "bmp", "logo.bmp"},
+                 {Command(CommandKind::InitializeLCD), Command(CommandKind::ClearDisplay),
+                  Command(CommandKind::DrawPicture), Bmp("logo.bmp")}},
+        GoodCase{"TextLines", {"text", "Hello", "", "wörld"}, {Text({"Hello", "", "wörld"})}},
+        GoodCase{"TextSmall", {"text", "--small", "a"}, {Text({"a"}, true)}},
+        GoodCase{"TextFromInput", {"text", "+", "text", "--small"}, {Text({}), Text({}, true)}},
+        GoodCase{"TextLineAfterDoubleDash", {"text", "--", "--small", "-5"}, {Text({"--small", "-5"})}},
+        GoodCase{"TextOptionWordsLaterAreLines", {"text", "a", "--small"}, {Text({"a", "--small"})}},
+        GoodCase{"NineLinesAreKeptForTheWarning",
+                 {"text", "1", "2", "3", "4", "5", "6", "7", "8", "9"},
+                 {Text({"1", "2", "3", "4", "5", "6", "7", "8", "9"})}},
+        GoodCase{"TestDefaultPause", {"test"}, {Test(100)}},
+        GoodCase{"TestPause", {"test", "--pause-ms", "0"}, {Test(0)}},
+        GoodCase{"TestPauseJoined",
+                 {"test", "--pause-ms=250", "+", "clear"},
+                 {Test(250), Command(CommandKind::ClearDisplay)}},
+        GoodCase{"BmpFileNamedLikeACommand", {"bmp", "init"}, {Bmp("init")}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct OptionCase {
+    const char* name;
+    Words arguments;
+    bool virtualOnly;
+    PortWay::Kind port;
+    std::string device;
+    std::uint16_t directBase;
+    std::string delay;
+    std::string image;
+    std::string trace;
+};
+
+class OptionLine : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(OptionLine, SetsThePortTheDelayAndTheFiles) {
+    const OptionCase& c = GetParam();
+    const auto result = ParseCommandLine(c.arguments);
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.plan.virtualOnly, c.virtualOnly);
+    EXPECT_EQ(result.plan.port.kind, c.port);
+    EXPECT_EQ(result.plan.port.device, c.device);
+    EXPECT_EQ(result.plan.port.directBase, c.directBase);
+    EXPECT_EQ(result.plan.delayText, c.delay);
+    EXPECT_EQ(result.plan.imagePath, c.image);
+    EXPECT_EQ(result.plan.tracePath, c.trace);
+    EXPECT_FALSE(result.plan.help);
+}
+
+using Kind = PortWay::Kind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionLine,
+    ::testing::Values(
+        OptionCase{"Defaults", {"clear"}, false, Kind::Auto, "", 0x378, "1", "", ""},
+        OptionCase{"None", {"--port", "none", "clear"}, true, Kind::Auto, "", 0x378, "1", "", ""},
+        OptionCase{"Auto", {"--port=auto", "clear"}, false, Kind::Auto, "", 0x378, "1", "", ""},
+        OptionCase{"Parport", {"--port", "parport", "clear"}, false, Kind::Parport, "", 0x378, "1", "", ""},
+        OptionCase{"ParportDevice",
+                   {"--port", "parport:/dev/parport1", "clear"},
+                   false,
+                   Kind::Parport,
+                   "/dev/parport1",
+                   0x378,
+                   "1",
+                   "",
+                   ""},
+        OptionCase{"Direct", {"--port", "direct", "clear"}, false, Kind::Direct, "", 0x378, "1", "", ""},
+        OptionCase{
+            "DirectBase", {"--port", "direct:0xD010", "clear"}, false, Kind::Direct, "", 0xD010, "1", "", ""},
+        OptionCase{"Files",
+                   {"--image", "a.png", "--trace=t.vcd", "--delay", "-3", "init"},
+                   false,
+                   Kind::Auto,
+                   "",
+                   0x378,
+                   "-3",
+                   "a.png",
+                   "t.vcd"},
+        // The Delay text is checked as the window checks its box, when the run starts, not here.
+        OptionCase{
+            "DelayTextKeptAsItIs", {"--delay", " 1x", "init"}, false, Kind::Auto, "", 0x378, " 1x", "", ""},
+        OptionCase{"EmptyDelay", {"--delay=", "init"}, false, Kind::Auto, "", 0x378, "", "", ""}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct ErrorCase {
+    const char* name;
+    Words arguments;
+    const char* error;
+};
+
+class WrongCommandLine : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(WrongCommandLine, SaysWhatIsWrongOnOneLine) {
+    const auto result = ParseCommandLine(GetParam().arguments);
+    EXPECT_EQ(result.error, GetParam().error);
+    EXPECT_THAT(result.error, ::testing::Not(::testing::HasSubstr("\n")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, WrongCommandLine,
+    ::testing::Values(
+        ErrorCase{"Nothing", {}, "no command given (commands: init, clear, text, picture, bmp, test)"},
+        ErrorCase{"OnlyOptions",
+                  {"--port", "none"},
+                  "no command given (commands: init, clear, text, picture, bmp, test)"},
+        ErrorCase{"UnknownCommand",
+                  {"frob"},
+                  "unknown command 'frob' (commands: init, clear, text, picture, bmp, test)"},
+        ErrorCase{"UnknownCommandLater",
+                  {"init", "+", "Init"},
+                  "unknown command 'Init' (commands: init, clear, text, picture, bmp, test)"},
+        ErrorCase{"UnknownOption", {"--colour", "init"}, "unknown option '--colour'"},
+        ErrorCase{"OptionAfterCommandSeparator", {"init", "+", "--port", "none"}, "unknown option '--port'"},
+        ErrorCase{"BadPort",
+                  {"--port", "lpt1", "init"},
+                  "--port takes auto, parport, parport:DEVICE, direct, direct:0xADDR or none, not 'lpt1'"},
+        ErrorCase{
+            "EmptyParportDevice",
+            {"--port", "parport:", "init"},
+            "--port takes auto, parport, parport:DEVICE, direct, direct:0xADDR or none, not 'parport:'"},
+        ErrorCase{"DirectBaseNotHex",
+                  {"--port", "direct:0xZ", "init"},
+                  "--port direct:0xADDR needs a hexadecimal base address from 0x1 to 0xfffc, not '0xZ'"},
+        ErrorCase{"DirectBaseTooHigh",
+                  {"--port", "direct:0xFFFD", "init"},
+                  "--port direct:0xADDR needs a hexadecimal base address from 0x1 to 0xfffc, not '0xFFFD'"},
+        ErrorCase{"PortWithoutValue", {"--port"}, "--port needs a value"},
+        ErrorCase{"ImageWithoutValue", {"--image=", "init"}, "--image needs a value"},
+        ErrorCase{"BmpWithoutFile", {"bmp"}, "bmp needs a FILE"},
+        ErrorCase{"BmpWithoutFileBeforePlus", {"bmp", "+", "init"}, "bmp needs a FILE"},
+        ErrorCase{"BmpTwoFiles", {"bmp", "a.bmp", "b.bmp"}, "bmp FILE takes no arguments, but got 'b.bmp'"},
+        ErrorCase{"InitWithArgument", {"init", "now"}, "init takes no arguments, but got 'now'"},
+        ErrorCase{"LeadingPlus", {"+", "init"}, "a lone '+' must stand between two commands"},
+        ErrorCase{"TrailingPlus", {"init", "+"}, "a lone '+' must stand between two commands"},
+        ErrorCase{"DoublePlus", {"init", "+", "+", "clear"}, "a lone '+' must stand between two commands"},
+        ErrorCase{"TextUnknownOption",
+                  {"text", "--big", "a"},
+                  "text has no option '--big' (put -- before a line that starts with -)"},
+        ErrorCase{"PauseMissing", {"test", "--pause-ms"}, "test --pause-ms needs a number of milliseconds"},
+        ErrorCase{"PauseNegative",
+                  {"test", "--pause-ms", "-1"},
+                  "test --pause-ms needs a whole number of milliseconds from 0 to 3600000, not '-1'"},
+        ErrorCase{"PauseNotANumber",
+                  {"test", "--pause-ms=fast"},
+                  "test --pause-ms needs a whole number of milliseconds from 0 to 3600000, not 'fast'"},
+        ErrorCase{"PauseTooLong",
+                  {"test", "--pause-ms", "3600001"},
+                  "test --pause-ms needs a whole number of milliseconds from 0 to 3600000, not '3600001'"},
+        ErrorCase{"TestOtherArgument", {"test", "fast"}, "test takes only --pause-ms N, not 'fast'"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(HelpOption, AsksForTheUsageWhereverItStandsAmongTheOptions) {
+    EXPECT_TRUE(ParseCommandLine({"--help"}).plan.help);
+    EXPECT_TRUE(ParseCommandLine({"--port", "none", "-h", "frob"}).plan.help);
+    EXPECT_THAT(cli::UsageText(), ::testing::StartsWith("Usage: lcdctl [--port auto|parport|direct|none] "
+                                                        "[--delay TEXT] [--image FILE] [--trace FILE.vcd] "
+                                                        "COMMAND [ARGS] [+ COMMAND [ARGS]]...\n"
+                                                        "COMMAND: init | clear | text [--small] [LINE...] | "
+                                                        "picture | bmp FILE | test [--pause-ms N]\n"));
+}
+
+}  // namespace
+}  // namespace lcd::testing

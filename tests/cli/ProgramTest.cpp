@@ -1,0 +1,308 @@
+// Runs the built lcdctl as a person would, and checks its exit status, its messages and the files it
+// leaves, against pictures drawn by hand.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <regex>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "RunLcdctl.h"
+#include "drawing/BitmapFiles.h"
+
+namespace lcd::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// A 128 x 64 picture, true where the display is lit (black in the image files).
+struct Picture {
+    std::array<std::array<bool, 128>, 64> lit{};
+    Picture& Set(int x, int y) {
+        lit.at(static_cast<std::size_t>(y)).at(static_cast<std::size_t>(x)) = true;
+        return *this;
+    }
+    // Written out as a binary PBM by hand: rows of 16 bytes, leftmost pixel in the top bit, 1 black.
+    std::string Pbm() const {
+        std::string out = "P4\n128 64\n";
+        for (const auto& row : lit) {
+            for (std::size_t byte = 0; byte < 16; ++byte) {
+                unsigned bits = 0;
+                for (std::size_t bit = 0; bit < 8; ++bit) {
+                    bits |= row[byte * 8 + bit] ? 0x80u >> bit : 0u;
+                }
+                out.push_back(static_cast<char>(bits));
+            }
+        }
+        return out;
+    }
+    friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Picture& picture) {
+    for (const auto& row : picture.lit) {
+        for (bool on : row) {
+            out << (on ? '#' : '.');
+        }
+        out << '\n';
+    }
+    return out;
+}
+
+// Three black dots in an otherwise white 128 x 64 one-bit bitmap (palette entry 0 black): (0, 63) in the
+// bottom row, which the file holds first; (7, 0) in the top row, which it holds last; (127, 23) on the
+// right half.
+std::vector<std::uint8_t> ThreeDotsBitmap() {
+    return MonochromeFile(
+        0xFF,
+        {{PixelStart + 0, 0x7F}, {PixelStart + 63 * 16, 0xFE}, {PixelStart + (63 - 23) * 16 + 15, 0xFE}});
+}
+
+Picture ThreeDots() {
+    return Picture().Set(0, 63).Set(7, 0).Set(127, 23);
+}
+
+// ImageMagick reads the PNG and writes it out as a plain-text PBM: "P1", the size, then a 0 or 1 a pixel.
+Picture ReadPngWithImageMagick(const std::string& path, const std::string& folder) {
+    const ProgramResult converted =
+        RunProgram({"/usr/bin/convert", "png:" + path, "-compress", "none", "pbm:-"}, folder);
+    if (converted.status != 0) {
+        throw std::runtime_error("convert could not read " + path + ": " + converted.err);
+    }
+    std::istringstream text(converted.out);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    text >> magic >> width >> height;
+    if (magic != "P1" || width != 128 || height != 64) {
+        throw std::runtime_error("convert saw " + magic + " " + std::to_string(width) + " x " +
+                                 std::to_string(height));
+    }
+    Picture picture;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            char pixel = 0;
+            text >> pixel;
+            if (pixel == '1') {
+                picture.Set(x, y);
+            }
+        }
+    }
+    return picture;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+class LcdctlTest : public ::testing::Test {
+  protected:
+    ProgramResult Run(std::vector<std::string> arguments, const std::string& input = "") {
+        return RunLcdctl(std::move(arguments), scratch.Root(), input);
+    }
+    ScratchDirectory scratch;
+};
+
+TEST_F(LcdctlTest, ABadDelayGivesTheWindowsTextAndWritesNothing) {
+    const auto result =
+        Run({"--port", "none", "--delay", "1,5", "--image", scratch.Path("out.png"), "clear"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "lcdctl: '1,5' is not a valid integer value\n");
+    EXPECT_THAT(FilesIn(scratch.Root()), ::testing::IsEmpty());
+}
+
+struct UnusableBitmap {
+    const char* name;
+    const char* path;  // "@" stands for the scratch folder
+    const char* message;
+};
+
+class UnusableBitmapTest : public LcdctlTest, public ::testing::WithParamInterface<UnusableBitmap> {};
+
+TEST_P(UnusableBitmapTest, IsRefusedBeforeAnythingIsWritten) {
+    std::string path = GetParam().path;
+    std::string message = GetParam().message;
+    if (path == "@") {
+        path = scratch.Root();
+        message = "'" + path + "' is not a regular file";
+    } else if (path == "@missing") {
+        path = scratch.Path("missing.bmp");
+        message = "Could not open '" + path + "': No such file or directory";
+    }
+    const auto result = Run({"--port", "none", "--image", scratch.Path("out.pbm"), "--trace",
+                             scratch.Path("bus.vcd"), "init", "+", "bmp", path});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "lcdctl: " + message + "\n");
+    EXPECT_THAT(FilesIn(scratch.Root()), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnusableBitmapTest,
+    ::testing::Values(UnusableBitmap{"Missing", "@missing", ""}, UnusableBitmap{"Directory", "@", ""},
+                      UnusableBitmap{"DevNull", "/dev/null", "'/dev/null' is not a regular file"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct WrongLine {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* error;
+};
+
+class WrongLineTest : public LcdctlTest, public ::testing::WithParamInterface<WrongLine> {};
+
+TEST_P(WrongLineTest, ExitsWithStatusTwoAndOneLine) {
+    std::vector<std::string> arguments{"--image", scratch.Path("out.png")};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const auto result = Run(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, std::string("lcdctl: ") + GetParam().error + "; see lcdctl --help\n");
+    EXPECT_THAT(FilesIn(scratch.Root()), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WrongLineTest,
+    ::testing::Values(
+        WrongLine{"UnknownCommand",
+                  {"--port", "none", "blink"},
+                  "unknown command 'blink' (commands: init, clear, text, picture, bmp, test)"},
+        WrongLine{"UnknownOption", {"--port", "none", "--fast", "init"}, "unknown option '--fast'"},
+        WrongLine{"BmpWithoutFile", {"--port", "none", "init", "+", "bmp"}, "bmp needs a FILE"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(LcdctlTest, InitThenBmpShowsThePictureInThePng) {
+    const std::string bitmap = scratch.Write("logo.bmp", ThreeDotsBitmap());
+    const std::string image = scratch.Path("out.png");
+    const auto result = Run({"--port", "none", "--image", image, "init", "+", "bmp", bitmap});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(ReadPngWithImageMagick(image, scratch.Root()), ThreeDots());
+}
+
+TEST_F(LcdctlTest, InitThenBmpShowsThePictureInThePbm) {
+    const std::string bitmap = scratch.Write("logo.bmp", ThreeDotsBitmap());
+    const std::string image = scratch.Path("out.pbm");
+    ASSERT_EQ(Run({"--port", "none", "--image", image, "init", "+", "bmp", bitmap}).status, 0);
+    EXPECT_EQ(FileText(image), ThreeDots().Pbm());
+}
+
+TEST_F(LcdctlTest, ClearAfterThePictureLeavesEveryPixelWhite) {
+    const std::string image = scratch.Path("out.PBM");
+    ASSERT_EQ(Run({"--port", "none", "--image", image, "init", "+", "picture", "+", "clear"}).status, 0);
+    EXPECT_EQ(FileText(image), Picture().Pbm());
+}
+
+TEST_F(LcdctlTest, TextDrawsKnownGlyphsFromArgumentsAndFromInput) {
+    const std::string image = scratch.Path("out.pbm");
+    // The small '!' is 0x5F in its third column: rows 0-4 and 6. The large full block (U+2588, code page
+    // 437's 0xDB) is an 8 x 8 square, here on page 1; it comes through standard input after an empty line.
+    const auto result = Run(
+        {"--port", "none", "--image", image, "init", "+", "clear", "+", "text", "--small", "!", "+", "text"},
+        "\n\xE2\x96\x88\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    Picture expected;
+    for (int y : {0, 1, 2, 3, 4, 6}) {
+        expected.Set(2, y);
+    }
+    for (int y = 8; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            expected.Set(x, y);
+        }
+    }
+    EXPECT_EQ(FileText(image), expected.Pbm());
+}
+
+TEST_F(LcdctlTest, AnImageInAMissingFolderFailsAndLeavesNothing) {
+    const std::string image = scratch.Path("nowhere/out.png");
+    const auto result = Run({"--port", "none", "--image", image, "clear"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, StartsWith("lcdctl: "));
+    EXPECT_THAT(result.err, HasSubstr(image));
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+    EXPECT_THAT(FilesIn(scratch.Root()), ::testing::IsEmpty());
+}
+
+TEST_F(LcdctlTest, HelpShowsTheUsage) {
+    const auto result = Run({"--help"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_THAT(result.out, StartsWith("Usage: lcdctl [--port auto|parport|direct|none]"));
+    EXPECT_EQ(result.err, "");
+}
+
+// The last value the trace gives the E pin.
+char LastEnable(const std::string& vcd) {
+    std::smatch declared;
+    if (!std::regex_search(vcd, declared, std::regex(R"(\$var wire 1 (\S+) E \$end)"))) {
+        throw std::runtime_error("the trace declares no E");
+    }
+    const std::string id = declared[1];
+    char last = '?';
+    std::istringstream lines(vcd);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() == 1 + id.size() && (line[0] == '0' || line[0] == '1') && line.substr(1) == id) {
+            last = line[0];
+        }
+    }
+    return last;
+}
+
+// Reads the terminal until `wanted` shows or a generous limit passes; returns all it read.
+std::string ReadUntil(int terminal, const std::string& wanted) {
+    std::string seen;
+    char buffer[256];
+    for (int waits = 0; waits < 600 && seen.find(wanted) == std::string::npos; ++waits) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) {
+            continue;
+        }
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;  // the other end closed
+        }
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return seen;
+}
+
+TEST_F(LcdctlTest, SigtermStopsTheTestWithELowShowsProgressOnATerminalAndSavesTheFiles) {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string terminalPath = ::ptsname(terminal);
+    const std::string trace = scratch.Path("bus.vcd");
+    const std::string image = scratch.Path("out.pbm");
+    std::ofstream(scratch.Path("in")).flush();
+    const pid_t pid = Spawn({LcdctlPath, "--port", "none", "--trace", trace, "--image", image, "init", "+",
+                             "test", "--pause-ms", "50"},
+                            scratch.Path("in"), scratch.Path("out"), terminalPath);
+    const std::string progress = ReadUntil(terminal, "Test: page 1 of 8, step");
+    ::kill(pid, SIGTERM);
+    const std::string rest = ReadUntil(terminal, "stopped\r\n");
+    const int status = WaitFor(pid);
+    ::close(terminal);
+    EXPECT_THAT(progress, HasSubstr("Test: page 1 of 8, step"));
+    EXPECT_THAT(rest, HasSubstr("lcdctl: Test stopped"));
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(LastEnable(FileText(trace)), '0');
+    EXPECT_EQ(FileText(image).size(), Picture().Pbm().size());
+}
+
+TEST_F(LcdctlTest, NoProgressWhenStandardErrorIsAFile) {
+    const auto result = Run({"--port", "none", "test", "--pause-ms", "0"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
+}  // namespace lcd::testing

@@ -277,6 +277,14 @@ check_boot() {
             cmp -s "$reference" "$stem.transactions" ||
                 problem "$number" "$name" "the module latched other transactions than on the virtual module: $(diff "$reference" "$stem.transactions" | head -n 4 | tr '\n' ' ')"
         fi
+        # Direct I/O writes 16 bits (outw), so its control writes put a high byte at offset 3; the device
+        # writes single bytes. This shows each run went through the backend it names.
+        local words
+        words=$(echo "$line" | sed 's/.* \([0-9]*\) 16-bit control writes.*/\1/')
+        case "$port" in
+            direct*) [ "$words" -gt 0 ] || problem "$number" "$name" "no 16-bit write: not direct I/O" ;;
+            *) [ "$words" = 0 ] || problem "$number" "$name" "16-bit writes: direct I/O, not the device" ;;
+        esac
         if [ "$port" = auto ]; then
             grep -q "/dev/parport0" "$dir/guest/run-$number.out" && grep -qi "$base" "$dir/guest/run-$number.out" ||
                 problem "$number" "$name" "lcdctl --port auto did not say it uses the port at $base through /dev/parport0: $(cat "$dir/guest/run-$number.out")"

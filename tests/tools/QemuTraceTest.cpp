@@ -56,10 +56,12 @@ TEST(QemuTraceRuns, SplitsAtMarkersWithTheLevelsAsTheyStoodThere) {
     EXPECT_EQ(runs[0].dataAtStart, 0x04);
     EXPECT_EQ(runs[0].controlAtStart, 0x0c);
     EXPECT_EQ(runs[0].writes, (Writes{{2, 0x0b}, {0, 0x3f}}));
+    EXPECT_EQ(runs[0].wordHighByteWrites, 0u);
     EXPECT_EQ(runs[1].number, 2);
     EXPECT_EQ(runs[1].dataAtStart, 0x3f);
     EXPECT_EQ(runs[1].controlAtStart, 0x0b);
     EXPECT_EQ(runs[1].writes, (Writes{{0, 0x40}, {2, 0x0d}}));
+    EXPECT_EQ(runs[1].wordHighByteWrites, 1u);
 }
 
 TEST(QemuTraceRuns, RefusesRunsOutOfOrderOrFromUnknownLevels) {

@@ -74,7 +74,7 @@ std::vector<TraceRun> SplitRuns(const std::vector<PortRegisterWrite>& writes) {
                 throw std::runtime_error("run " + std::to_string(number) +
                                          " starts before the data and control registers were ever written");
             }
-            runs.push_back(TraceRun{number, *data, *control, {}});
+            runs.push_back(TraceRun{number, *data, *control, {}, 0});
             continue;
         }
         if (write.offset == DataOffset) {
@@ -82,6 +82,9 @@ std::vector<TraceRun> SplitRuns(const std::vector<PortRegisterWrite>& writes) {
         } else if (write.offset == ControlOffset) {
             control = write.value;
         } else {
+            if (!runs.empty()) {
+                ++runs.back().wordHighByteWrites;
+            }
             continue;
         }
         if (!runs.empty()) {

@@ -7,6 +7,7 @@
 // then RunMarkerFlag | run number. The lead is even, so the parallel-port driver's own status writes
 // (it clears the EPP timeout bit by writing an odd value and then the same value even) cannot start one.
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <vector>
@@ -36,6 +37,9 @@ struct TraceRun {
     std::uint8_t dataAtStart;
     std::uint8_t controlAtStart;
     std::vector<PortRegisterWrite> writes;  // data and control writes from the marker to the next one
+    // Writes to offset 3: only a 16-bit write to the control register (direct I/O's outw) makes them, so
+    // they tell which backend wrote.
+    std::size_t wordHighByteWrites = 0;
 };
 
 // Writes to the status register and to offset 3 (the high byte of a 16-bit write to the control register)

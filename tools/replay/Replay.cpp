@@ -34,6 +34,7 @@ RunReplay ReplayRun(const TraceRun& run) {
 
     RunReplay replay;
     replay.portWrites = run.writes.size();
+    replay.wordHighByteWrites = run.wordHighByteWrites;
     replay.transactions = decoder.Transactions();
     replay.module = model.Snapshot();
     replay.unknownInstructions = replay.module.unknownInstructions;

@@ -18,6 +18,7 @@ inline constexpr std::int64_t ReplayWriteSpacingNs = 5'000;
 
 struct RunReplay {
     std::uint64_t portWrites = 0;  // data and control writes of the run
+    std::uint64_t wordHighByteWrites = 0;
     std::vector<Transaction> transactions;
     std::uint64_t unknownInstructions = 0;
     bool enableHighAtEnd = false;

@@ -21,7 +21,8 @@ namespace {
 constexpr const char* Usage =
     "usage: lcd-trace-replay replay QEMU.log OUTDIR\n"
     "           writes OUTDIR/run-N.pbm and OUTDIR/run-N.transactions for each marked run, and reports\n"
-    "           each run's port writes, transactions, unknown instructions and the level of E at its end\n"
+    "           each run's port writes, transactions, unknown instructions, the level of E at its end and\n"
+    "           its 16-bit control writes (made by direct I/O alone)\n"
     "       lcd-trace-replay transactions TRACE.vcd OUT\n"
     "           writes the transactions the module latched in a bus trace of lcdctl --trace\n"
     "       lcd-trace-replay compare A.pbm B.pbm\n"
@@ -57,8 +58,9 @@ int Replay(const std::string& logPath, const std::string& outDir) {
         std::ostringstream line;
         line << "run " << run.number << ": " << replay.portWrites << " port writes, "
              << replay.transactions.size() << " transactions, " << replay.unknownInstructions
-             << " unknown instructions, E " << (replay.enableHighAtEnd ? "HIGH" : "low")
-             << " at end; at the marker data 0x" << std::hex << int{run.dataAtStart} << " control 0x"
+             << " unknown instructions, E " << (replay.enableHighAtEnd ? "HIGH" : "low") << " at end, "
+             << replay.wordHighByteWrites << " 16-bit control writes"
+             << "; at the marker data 0x" << std::hex << int{run.dataAtStart} << " control 0x"
              << int{run.controlAtStart};
         std::cout << line.str() << '\n';
     }

@@ -11,7 +11,8 @@
 #
 # Usage: scripts/kernel-check.sh            (as root it installs what it lacks; otherwise it says what)
 # Environment: KERNEL_CHECK_DIR  work folder (default build-kernel-check; emptied first)
-#              KERNEL_CHECK_BUILD  CMake build folder holding lcdctl (default build, configured if new)
+#              KERNEL_CHECK_BUILD  CMake build folder for lcdctl (default build when configured, else
+#                                  build-kernel-tools, configured without the window)
 #              KERNEL_CHECK_LCDCTL  another lcdctl to check, such as an older one, for comparison
 #              KERNEL_CHECK_CACHE  where the kernel's files are kept between runs (default build-kernel-cache)
 set -euo pipefail
@@ -75,9 +76,13 @@ fi
 say "kernel and modules ready ($((SECONDS - started)) s)"
 
 # --- lcdctl and the replay tool -------------------------------------------------------------------------
+# The test command's build when there is one (CI has just made it); otherwise a folder of its own, so
+# that configuring without the window here cannot leave the window out of a later full build.
 build=${KERNEL_CHECK_BUILD:-$root/build}
+[ -n "${KERNEL_CHECK_BUILD:-}" ] || [ -f "$build/CMakeCache.txt" ] || build=$root/build-kernel-tools
 if ! [ -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -DLCD_BUILD_PANEL=OFF -DLCD_BUILD_BENCHMARKS=OFF >/dev/null
+    cmake -S . -B "$build" -DLCD_BUILD_PANEL=OFF -DLCD_BUILD_BENCHMARKS=OFF >/dev/null ||
+        fail "configuring $build failed"
 fi
 targets=(lcd-trace-replay)
 [ -n "${KERNEL_CHECK_LCDCTL:-}" ] || targets+=(lcdctl)
@@ -114,7 +119,8 @@ for command in "${commands[@]}"; do
     "$lcdctl" --port none --image "$work/reference/$command.pbm" --trace "$work/reference/$command.vcd" \
         "${args[@]}" </dev/null >"$work/reference/$command.out" 2>&1 ||
         fail "lcdctl --port none ${args[*]} failed: $(cat "$work/reference/$command.out")"
-    "$replay" transactions "$work/reference/$command.vcd" "$work/reference/$command.transactions"
+    "$replay" transactions "$work/reference/$command.vcd" "$work/reference/$command.transactions" ||
+        fail "reading the bus trace of lcdctl --port none ${args[*]} failed"
 done
 
 # --- The initramfs -------------------------------------------------------------------------------------
@@ -175,10 +181,10 @@ while read -r number port command; do
     poke 90 && poke $((128 + number)) || fail "writing the marker through /dev/port"
     read -r before idle < /proc/uptime
     if [ "$command" = test ]; then
-        # Stopped after a few steps, as Stop or Ctrl-C would.
+        # Stopped after some steps (of 1024), as Stop or Ctrl-C would.
         lcdctl --port "$port" --image "/tmp/run$number.pbm" "$@" </dev/null >"/tmp/out$number" 2>&1 &
         pid=$!
-        sleep 1
+        sleep 2
         kill -TERM $pid
         wait $pid
         result=$?

@@ -1,8 +1,7 @@
 #include "Session.h"
 
-#include <unistd.h>
-
 #include <istream>
+#include <optional>
 #include <ostream>
 
 #include "ModuleImage.h"
@@ -15,7 +14,7 @@
 #include "display/StrToInt.h"
 #include "display/TDLPortIO.h"
 #include "drawing/BitmapImport.h"
-#include "drawing/RegularFile.h"
+#include "drawing/BitmapNote.h"
 #include "module/BusRecorder.h"
 #include "module/ModuleModel.h"
 
@@ -29,13 +28,27 @@ constexpr const char* NinthLineRead =
 constexpr const char* NinthLineGiven =
     "lcdctl: warning: the display has 8 text lines; the lines after the eighth are ignored\n";
 
+// A bmp file must be a regular file with a bitmap's header, as the window's preview must load before Show
+// BMP sends anything. One laid out otherwise is sent as the window sends it, with the window's note.
+void CheckBitmap(const std::string& path, std::ostream& errors) {
+    BitmapImport bitmap;
+    bitmap.LoadBMPFile(path);
+    const std::optional<BitmapShape> shape = ReadBitmapShape(bitmap.BMPFileBuffer);
+    if (!shape) {
+        throw std::runtime_error("'" + path + "' is not a bitmap (BMP) file");
+    }
+    if (const std::string note = BitmapLayoutNote(*shape, bitmap.LoadedByteCount); !note.empty()) {
+        errors << "lcdctl: warning: " << path << ": " << note << "\n";
+    }
+}
+
 // The Delay text and the bmp files, checked before the port opens so that a typing slip writes nothing.
-std::string CheckBeforeWriting(const Plan& plan) {
+std::string CheckBeforeWriting(const Plan& plan, std::ostream& errors) {
     try {
         StrToInt(plan.delayText);
         for (const PlannedCommand& command : plan.commands) {
             if (command.kind == CommandKind::ShowBMP) {
-                ::close(OpenRegularFileForReading(command.file));
+                CheckBitmap(command.file, errors);
             }
         }
     } catch (const std::exception& error) {
@@ -169,7 +182,7 @@ std::string OpenPlannedPort(TDLPortIO& port, const Plan& plan) {
 }
 
 int PrepareSession(Plan& plan, std::istream& input, std::ostream& errors) {
-    if (const std::string problem = CheckBeforeWriting(plan); !problem.empty()) {
+    if (const std::string problem = CheckBeforeWriting(plan, errors); !problem.empty()) {
         errors << "lcdctl: " << problem << "\n";
         return ExitFailed;
     }

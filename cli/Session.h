@@ -24,8 +24,9 @@ std::string OpenPlannedPort(TDLPortIO& port, const Plan& plan);
 
 // Everything that can go wrong before the first port write, done before the port opens and before Ctrl-C
 // is taken over (so it still ends a wait for standard input at once): checks the Delay text and every bmp
-// file, reads the lines of each text command that has none from `input`, and keeps at most eight lines a
-// command, warning on `errors` about the rest. Returns ExitDone, or ExitFailed having said why.
+// file (a regular file with a bitmap's header; one laid out otherwise is warned about), reads the lines of
+// each text command that has none from `input`, and keeps at most eight lines a command, warning on `errors`
+// about the rest. Returns ExitDone, or ExitFailed having said why.
 int PrepareSession(Plan& plan, std::istream& input, std::ostream& errors);
 
 // Runs a prepared plan on the port: opens it, runs the commands in order with one virtual module and one

@@ -49,7 +49,9 @@ std::unique_ptr<PortBackend> OpenDirectIo(PortSystemCalls& calls, std::uint16_t 
                      std::string(AllowDirectIoAdvice) + ".";
             break;
         case ENOSYS:
-            reason = "Direct I/O (ioperm): not available on this machine; it needs an x86 PC.";
+            reason =
+                "Direct I/O (ioperm): not available on this machine; it needs an x86 PC whose kernel allows "
+                "port I/O (built with CONFIG_X86_IOPL_IOPERM; some virtual machines' kernels are not).";
             break;
         default:
             reason = std::string("Direct I/O (ioperm): ") + std::strerror(-result) + ".";

@@ -75,7 +75,7 @@ class ParportDevice final : public PortBackend {
         if (result != 0) {
             throw PortWriteError("The write to " + path_ + " failed: " + ErrorText(result) +
                                  ". The parallel port is no longer usable (was it unplugged or its driver "
-                                 "unloaded?); press StartDriver again.");
+                                 "unloaded?); open it again (StartDriver, or a new lcdctl run).");
         }
     }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "drawing/BitmapImport.h"
+#include "drawing/BitmapNote.h"
 #include "drawing/RegularFile.h"
 
 namespace lcd {
@@ -36,55 +37,17 @@ std::unique_ptr<QFile> OpenRegularFile(const QString& fileName) {
     return file;
 }
 
-QString PerPixel(int bits) {
-    return bits == 1 ? QStringLiteral("1 bit per pixel") : QString("%1 bits per pixel").arg(bits);
-}
-
 // Why the display will not show what the preview shows, or nothing when it will. The file's own header
 // is the truer witness (a 4-bit file loads as an 8-bit image, and the image knows nothing of row order or
 // where the pixels start); the loaded image only speaks for a header the import does not read.
 QString BitmapNote(const std::optional<BitmapShape>& shape, std::size_t fileBytes, const QImage& image) {
-    const QString expected = QStringLiteral("the display expects 128 x 64 at 1 bit per pixel");
-    const QString scrambled = QStringLiteral(", so it shows scrambled.");
     if (!shape) {
         return QString("The file is %1 x %2 at %3; %4%5")
             .arg(image.width())
             .arg(image.height())
-            .arg(PerPixel(image.depth()), expected, scrambled);
+            .arg(QString::fromStdString(PerPixel(image.depth())), ExpectedLayout, ShowsScrambled);
     }
-    const bool sizeAndDepthFit =
-        shape->width == DisplayColumns && shape->height == DisplayRows && shape->bitsPerPixel == 1;
-    if (!sizeAndDepthFit) {
-        return QString("The file is %1 x %2 at %3; %4%5")
-            .arg(shape->width)
-            .arg(shape->height)
-            .arg(PerPixel(shape->bitsPerPixel), expected, scrambled);
-    }
-    QStringList found;
-    QStringList wanted;
-    if (shape->topDown) {
-        found << "stored top row first";
-        wanted << "bottom row first";
-    }
-    if (shape->compression != 0) {
-        found << "compressed";
-        wanted << "uncompressed";
-    }
-    if (shape->pixelDataOffset != BMPHeaderSize) {
-        found << QString("with its pixels from byte %1").arg(shape->pixelDataOffset);
-        wanted << QString("pixels from byte %1").arg(BMPHeaderSize);
-    }
-    if (!found.isEmpty()) {
-        return QString("The file is 128 x 64 at 1 bit per pixel, %1; %2, %3%4")
-            .arg(found.join(", "), expected, wanted.join(", "), scrambled);
-    }
-    if (fileBytes < BMPFileSize) {
-        return QString(
-                   "The file holds only %1 of the %2 bytes of a 128 x 64 bitmap; the rows it lacks show lit.")
-            .arg(fileBytes)
-            .arg(BMPFileSize);
-    }
-    return {};
+    return QString::fromStdString(BitmapLayoutNote(*shape, fileBytes));
 }
 
 }  // namespace

@@ -139,17 +139,23 @@ TEST_P(UnusableBitmapTest, IsRefusedBeforeAnythingIsWritten) {
     } else if (path == "@missing") {
         path = scratch.Path("missing.bmp");
         message = "Could not open '" + path + "': No such file or directory";
+    } else if (path == "@text") {
+        path = scratch.Write("notes.bmp", {'B', 'M', 'a', 'd', '\n'});
+        message = "'" + path + "' is not a bitmap (BMP) file";
     }
     const auto result = Run({"--port", "none", "--image", scratch.Path("out.pbm"), "--trace",
                              scratch.Path("bus.vcd"), "init", "+", "bmp", path});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "lcdctl: " + message + "\n");
-    EXPECT_THAT(FilesIn(scratch.Root()), ::testing::IsEmpty());
+    std::vector<std::string> files = FilesIn(scratch.Root());
+    std::erase(files, "notes.bmp");
+    EXPECT_THAT(files, ::testing::IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnusableBitmapTest,
     ::testing::Values(UnusableBitmap{"Missing", "@missing", ""}, UnusableBitmap{"Directory", "@", ""},
+                      UnusableBitmap{"NotABitmap", "@text", ""},
                       UnusableBitmap{"DevNull", "/dev/null", "'/dev/null' is not a regular file"}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -196,6 +202,20 @@ TEST_F(LcdctlTest, InitThenBmpShowsThePictureInThePbm) {
     EXPECT_EQ(FileText(image), ThreeDots().Pbm());
 }
 
+TEST_F(LcdctlTest, ABitmapOfAnotherSizeIsSentWithTheWindowsNote) {
+    std::vector<std::uint8_t> file = ThreeDotsBitmap();
+    file[18] = 0x40;  // width 64: the rows are read as 128 wide all the same
+    const std::string bitmap = scratch.Write("narrow.bmp", file);
+    const std::string image = scratch.Path("out.pbm");
+    const auto result = Run({"--port", "none", "--image", image, "init", "+", "bmp", bitmap});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err,
+              "lcdctl: warning: " + bitmap +
+                  ": The file is 64 x 64 at 1 bit per pixel; the display expects 128 x 64 at 1 bit "
+                  "per pixel, so it shows scrambled.\n");
+    EXPECT_EQ(FileText(image), ThreeDots().Pbm()) << "the conversion reads fixed offsets";
+}
+
 TEST_F(LcdctlTest, ClearAfterThePictureLeavesEveryPixelWhite) {
     const std::string image = scratch.Path("out.PBM");
     ASSERT_EQ(Run({"--port", "none", "--image", image, "init", "+", "picture", "+", "clear"}).status, 0);
@@ -204,11 +224,14 @@ TEST_F(LcdctlTest, ClearAfterThePictureLeavesEveryPixelWhite) {
 
 TEST_F(LcdctlTest, TextDrawsKnownGlyphsFromArgumentsAndFromInput) {
     const std::string image = scratch.Path("out.pbm");
-    // The small '!' is 0x5F in its third column: rows 0-4 and 6. The large full block (U+2588, code page
-    // 437's 0xDB) is an 8 x 8 square, here on page 1; it comes through standard input after an empty line.
-    const auto result = Run(
-        {"--port", "none", "--image", image, "init", "+", "clear", "+", "text", "--small", "!", "+", "text"},
-        "\n\xE2\x96\x88\n");
+    ::setenv("LC_ALL", "C", 1);  // as on a machine with no locales: the arguments are UTF-8 all the same
+    // The small '!' is 0x5F in its third column: rows 0-4 and 6; it comes through standard input. The
+    // large full block (U+2588, code page 437's 0xDB) is an 8 x 8 square, here on page 1 as the second
+    // argument.
+    const auto result = Run({"--port", "none", "--image", image, "init", "+", "clear", "+", "text", "--small",
+                             "+", "text", "", "\xE2\x96\x88"},
+                            "!\n");
+    ::unsetenv("LC_ALL");
     ASSERT_EQ(result.status, 0) << result.err;
     Picture expected;
     for (int y : {0, 1, 2, 3, 4, 6}) {

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "PanelFixture.h"
+#include "display/PortAdvice.h"
 #include "display/PortRegisters.h"
 #include "panel/VirtualDisplay.h"
 
@@ -30,6 +32,7 @@ class WindowTest : public QObject {
     void theOnlyPortElsewhereOpensThroughItsDevice();
     void severalPortsElsewhereAskOnceWhichOne();
     void cancellingTheChoiceOpensNoPort();
+    void theChoiceIsARealListDialog();
     void clearDisplayBlanksPowerUpGarbage();
     void badDelayReportsTheConversionErrorAndSendsNothing();
     void stopEndsALongCommandLeavingTheBusClean();
@@ -167,6 +170,7 @@ void WindowTest::startDriverFailureShowsItsBoxOncePerPress() {
         QVERIFY(panel.shown.last().detail.contains("lp group"));
         QVERIFY(panel.shown.last().detail.contains("CAP_SYS_RAWIO"));
         QVERIFY(panel.shown.last().detail.contains("USB"));
+        QVERIFY(panel.shown.last().detail.endsWith("\n\n" + QString::fromStdString(PortAdvice())));
     }
     QVERIFY(!panel.form->DLPortIO1.ActiveHW());
     QCOMPARE(panel.form->DLPortIO1.DriverPath, QCoreApplication::applicationDirPath().toStdString());
@@ -276,6 +280,24 @@ void WindowTest::cancellingTheChoiceOpensNoPort() {
                                  "at 0x378"),
         qPrintable(shown[1].detail));
     QVERIFY(shown[1].detail.contains("Direct I/O: not tried"));
+}
+
+void WindowTest::theChoiceIsARealListDialog() {
+    KnownParportsSystemCalls cards({{"parport0", "53264\n"}, {"parport1", "53280\n"}});
+    TForm1 form(nullptr, &cards);
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        offered = dialog->comboBoxItems();
+        dialog->setTextValue(offered.value(1));
+        dialog->accept();
+    });
+    form.Button1Click();
+    QCOMPARE(offered, QStringList({"/dev/parport0 (at 0xd010)", "/dev/parport1 (at 0xd020)"}));
+    QCOMPARE(cards.opened, (std::vector<std::string>{"/dev/parport1"}));
 }
 
 void WindowTest::clearDisplayBlanksPowerUpGarbage() {

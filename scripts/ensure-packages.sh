@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs when any is missing: as root with apt-get, otherwise by
-# printing the line to run. Usage: ensure-packages.sh run|test
+# printing the line to run. Usage: ensure-packages.sh run|test|kernel-check
 set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
               zlib1g-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation)
 test_packages=("${run_packages[@]}" python3 clang libclang-rt-14-dev clang-format xvfb xauth x11-utils
                imagemagick gtkwave sigrok-cli desktop-file-utils dpkg-dev)
+# The kernel check boots Debian's kernel in QEMU; the kernel itself is downloaded, never installed.
+kernel_check_packages=("${run_packages[@]}" qemu-system-x86 busybox-static)
 
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;
     test) wanted=("${test_packages[@]}") ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    kernel-check) wanted=("${kernel_check_packages[@]}") ;;
+    *) echo "usage: $0 run|test|kernel-check" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -11,6 +11,8 @@
 #include "display/DelaySource.h"
 #include "display/DisplayBus.h"
 #include "display/PortAdvice.h"
+#include "display/PortBackend.h"
+#include "display/PortRegisters.h"
 #include "display/SaveFile.h"
 #include "display/StopSignal.h"
 #include "display/StrToInt.h"
@@ -213,6 +215,11 @@ int RunSession(const Plan& plan, TDLPortIO& port, const StopSignal& stop, std::o
     if (const std::string problem = OpenPlannedPort(port, plan); !problem.empty()) {
         errors << "lcdctl: " << problem << "\n";
         return ExitNoPort;
+    }
+    // A port found elsewhere than the usual address is named, so a script's log says which one was driven.
+    if (port.ActiveHW() && plan.port.kind == PortWay::Kind::Auto &&
+        port.OpenedThrough().find(" at " + HexAddress(DataRegister) + " ") == std::string::npos) {
+        errors << "lcdctl: using the " << port.OpenedThrough() << "\n";
     }
     ModuleModel module;
     WiringLayer wiring(module, plan.wiringFault);

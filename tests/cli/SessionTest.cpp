@@ -68,6 +68,28 @@ TEST(OpenPlannedPort, SeveralPortsElsewhereAskForTheDeviceOnTheCommandLine) {
     EXPECT_TRUE(cards.opened.empty());
 }
 
+TEST(RunSession, SaysWhichPortAutoFoundElsewhereAndNothingForTheUsualOne) {
+    struct Row {
+        const char* base;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"53264\n", "lcdctl: using the port at 0xd010 through /dev/parport0\n"},
+        {"888\t1912\n", ""},
+    };
+    for (const Row& row : rows) {
+        KnownParportsSystemCalls card(std::map<std::string, std::string>{{"parport0", row.base}});
+        TDLPortIO port(card);
+        StopSignal stop;
+        std::ostringstream errors;
+        std::ostringstream output;
+        EXPECT_EQ(
+            cli::RunSession(PlanOf({Command(CommandKind::ClearDisplay)}), port, stop, errors, false, output),
+            cli::ExitDone);
+        EXPECT_EQ(errors.str(), row.said);
+    }
+}
+
 TEST(OpenPlannedPort, NoneTriesNoPortAndIsNoFailure) {
     CountingNoPort calls;
     TDLPortIO port(calls);

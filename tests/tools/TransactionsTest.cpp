@@ -39,12 +39,14 @@ TEST(Transactions, DecoderLatchesOnAFallingEdgeThatReachesAController) {
     EXPECT_FALSE(decoder.Pins().e);
 }
 
-// The form the bus recorder writes: D bus, D0-D7, E, DI, CS1, CS2.
+// The form the bus recorder writes: one-bit wires D0-D7 (c-j), E, DI, CS1, CS2 (k-n).
 const std::string VcdHeader =
     "$version test $end\n$comment two lines\n of comment $end\n$timescale 1 ns $end\n"
-    "$scope module lcd $end\n$var wire 8 ! D [7:0] $end\n$var wire 1 c D0 $end\n"
-    "$var wire 1 k E $end\n$var wire 1 l DI $end\n$var wire 1 m CS1 $end\n$var wire 1 n CS2 $end\n"
-    "$upscope $end\n$enddefinitions $end\n";
+    "$scope module lcd $end\n$var wire 1 c D0 $end\n$var wire 1 d D1 $end\n$var wire 1 e D2 $end\n"
+    "$var wire 1 f D3 $end\n$var wire 1 g D4 $end\n$var wire 1 h D5 $end\n$var wire 1 i D6 $end\n"
+    "$var wire 1 j D7 $end\n$var wire 1 k E $end\n$var wire 1 l DI $end\n$var wire 1 m CS1 $end\n"
+    "$var wire 1 n CS2 $end\n$upscope $end\n$enddefinitions $end\n";
+const std::string StartLevels = "#0\n$dumpvars\n0c\n0d\n0e\n0f\n0g\n0h\n0i\n0j\n0k\n0l\n1m\n0n\n$end\n";
 
 List ReadVcd(const std::string& text) {
     std::istringstream in(text);
@@ -53,26 +55,30 @@ List ReadVcd(const std::string& text) {
 
 TEST(Transactions, FromADumpTakeEachControlWriteAsAWhole) {
     // Starts E low, instruction, left only, data 0.
-    const std::string dump = VcdHeader +
-                             "#0\n$dumpvars\nb00000000 !\n0c\n0k\n0l\n1m\n0n\n$end\n"
-                             "#1000\n1k\n"               // E rises
-                             "#1500\nb00111111 !\n1c\n"  // data 0x3f
-                             "#2000\n0k\n1n\n"           // E falls as CS2 rises: both take it
-                             "#3000\n1k\n1l\n0n\n"       // rises with D/I high, left only
-                             "0k\n1k\n"                  // same time: falls, then rises again
-                             "#4000\nb10000001 !\n"      // data while E is high
-                             "#5000\n0k\n";              // falls: left, data 0x81
-    EXPECT_EQ(ReadVcd(dump),
-              (List{{true, true, false, 0x3f}, {true, false, true, 0x3f}, {true, false, true, 0x81}}));
+    const std::string dump = VcdHeader + StartLevels +
+                             "#1000\n1k\n"                      // E rises
+                             "#1500\n1c\n1d\n1e\n1f\n1g\n1h\n"  // data 0x3f
+                             "#2000\n0k\n1n\n"                  // E falls as CS2 rises: both take it
+                             "#3000\n1k\n1l\n0n\n"              // rises with D/I high, left only
+                             "0k\n1k\n"                         // same time: falls, then rises again
+                             "#4000\n1j\n0d\n0e\n0f\n0g\n0h\n"  // data 0x81 while E is high
+                             "#5000\n0k\n"                      // falls: left, data 0x81
+                             "#6000\n0c\n0j\n1k\n"              // data 0x00, then E rises, at once
+                             "#7000\n0k\n";                     // falls: left, data 0x00
+    EXPECT_EQ(ReadVcd(dump), (List{{true, true, false, 0x3f},
+                                   {true, false, true, 0x3f},
+                                   {true, false, true, 0x81},
+                                   {true, false, true, 0x00}}));
 }
 
 TEST(Transactions, RefuseADumpTheyCannotRead) {
     const std::string cases[] = {
-        "$var wire 1 k E $end\n$enddefinitions $end\n#0\n$dumpvars\n0k\n$end\n",   // no D, DI, CS1, CS2
-        VcdHeader + "#0\n$dumpvars\nb00000000 !\n0k\n0l\n1m\n0n\n$end\n#1\n1z\n",  // undeclared signal
-        VcdHeader + "#0\n$dumpvars\nb00000000 !\n0k\n0l\n1m\n0n\n$end\n#1\nx!\n",  // unknown level
-        VcdHeader + "#0\n$dumpvars\nb2 !\n$end\n",                                 // not binary
-        "$var wire 8 ! D [7:0] $end\n",                                            // cut short
+        "$var wire 1 k E $end\n$enddefinitions $end\n#0\n$dumpvars\n0k\n$end\n",  // no data lines, DI, CS1,
+                                                                                  // CS2
+        VcdHeader + StartLevels + "#1\n1z\n",                                     // undeclared signal
+        VcdHeader + StartLevels + "#1\nxk\n",                                     // unknown level
+        VcdHeader + StartLevels + "#1\nb1 c\n",  // a vector on a one-bit wire
+        "$var wire 1 c D0 $end\n",               // cut short
     };
     for (const std::string& dump : cases) {
         EXPECT_THROW(ReadVcd(dump), std::runtime_error) << dump;

@@ -7,16 +7,23 @@
 namespace lcd {
 namespace {
 
-enum class Signal { Data, Enable, DataInstruction, Select1, Select2, Ignored };
+enum class Signal { DataBit, Enable, DataInstruction, Select1, Select2, Ignored };
 
-Signal SignalNamed(const std::string& name) {
-    static const std::map<std::string, Signal> known{{"D", Signal::Data},
-                                                     {"E", Signal::Enable},
-                                                     {"DI", Signal::DataInstruction},
-                                                     {"CS1", Signal::Select1},
-                                                     {"CS2", Signal::Select2}};
-    const auto found = known.find(name);
-    return found == known.end() ? Signal::Ignored : found->second;
+struct Wire {
+    Signal signal = Signal::Ignored;
+    int bit = 0;  // for a data line, which one
+};
+
+Wire WireNamed(const std::string& name) {
+    static const std::map<std::string, Signal> control{{"E", Signal::Enable},
+                                                       {"DI", Signal::DataInstruction},
+                                                       {"CS1", Signal::Select1},
+                                                       {"CS2", Signal::Select2}};
+    if (name.size() == 2 && name[0] == 'D' && name[1] >= '0' && name[1] <= '7') {
+        return Wire{Signal::DataBit, name[1] - '0'};
+    }
+    const auto found = control.find(name);
+    return found == control.end() ? Wire{} : Wire{found->second, 0};
 }
 
 // Control-pin changes of one register write, not yet applied.
@@ -46,6 +53,17 @@ struct PendingPins {
     }
 };
 
+// Data-line changes of one register write, not yet applied.
+struct PendingData {
+    std::uint8_t value = 0;
+    unsigned changed = 0;  // bit per data line
+
+    void Set(int bit, bool level) {
+        changed |= 1u << bit;
+        value = static_cast<std::uint8_t>(level ? value | (1u << bit) : value & ~(1u << bit));
+    }
+};
+
 std::string Next(std::istream& in, const char* what) {
     std::string token;
     if (!(in >> token)) {
@@ -57,14 +75,6 @@ std::string Next(std::istream& in, const char* what) {
 void SkipToEnd(std::istream& in) {
     while (Next(in, "a $ section") != "$end") {
     }
-}
-
-// "b00111111": at most eight binary digits.
-std::uint8_t BusValue(const std::string& token) {
-    if (token.size() < 2 || token.size() > 9 || token.find_first_not_of("01", 1) != std::string::npos) {
-        throw std::runtime_error("the dump holds a bad value for D: " + token);
-    }
-    return static_cast<std::uint8_t>(std::stoul(token.substr(1), nullptr, 2));
 }
 
 }  // namespace
@@ -91,7 +101,7 @@ void TransactionDecoder::Apply(PinLevels pins, std::uint8_t data) {
 }
 
 std::vector<Transaction> ReadVcdTransactions(std::istream& in) {
-    std::map<std::string, Signal> ids;
+    std::map<std::string, Wire> ids;
     std::string token;
     while (true) {
         token = Next(in, "the header");
@@ -100,37 +110,45 @@ std::vector<Transaction> ReadVcdTransactions(std::istream& in) {
             break;
         }
         if (token == "$var") {
-            const std::string type = Next(in, "$var");
+            Next(in, "$var");  // type
             const std::string width = Next(in, "$var");
             const std::string id = Next(in, "$var");
-            ids[id] = SignalNamed(Next(in, "$var"));
+            const Wire wire = WireNamed(Next(in, "$var"));
+            ids[id] = width == "1" ? wire : Wire{};
             SkipToEnd(in);
         } else if (token[0] == '$') {
             SkipToEnd(in);
         }
     }
-    for (const Signal wanted :
-         {Signal::Data, Signal::Enable, Signal::DataInstruction, Signal::Select1, Signal::Select2}) {
-        bool found = false;
-        for (const auto& [id, signal] : ids) {
-            found = found || signal == wanted;
-        }
-        if (!found) {
-            throw std::runtime_error("the dump lacks one of the signals D, E, DI, CS1, CS2");
+    unsigned declared = 0;  // bits 0-7 the data lines, 8 on the control pins
+    for (const auto& [id, wire] : ids) {
+        if (wire.signal == Signal::DataBit) {
+            declared |= 1u << wire.bit;
+        } else if (wire.signal != Signal::Ignored) {
+            declared |= 1u << (8 + static_cast<unsigned>(wire.signal));
         }
     }
+    if (declared != 0x1EFFu) {
+        throw std::runtime_error("the dump lacks one of the one-bit signals D0-D7, E, DI, CS1, CS2");
+    }
 
-    // The levels before the first change are those of $dumpvars, so the decoder starts from them.
-    std::uint8_t data = 0;
+    // The levels before the first change are those of $dumpvars, so the decoder starts from them. The
+    // changes of one time step that belong to one register write are applied together: a data write moves
+    // only data lines, a control write only control pins.
+    PendingData data;
     PendingPins pending{PinLevels{}, 0};
     std::optional<TransactionDecoder> decoder;
     auto flush = [&] {
         if (decoder && pending.changed != 0) {
-            decoder->Apply(pending.pins, data);
+            decoder->Apply(pending.pins, data.value);
+        }
+        if (decoder && data.changed != 0) {
+            decoder->Apply(decoder->Pins(), data.value);
         }
         pending.changed = 0;
+        data.changed = 0;
     };
-    auto signalOf = [&](const std::string& id) {
+    auto wireOf = [&](const std::string& id) {
         const auto found = ids.find(id);
         if (found == ids.end()) {
             throw std::runtime_error("the dump changes an undeclared signal '" + id + "'");
@@ -140,8 +158,9 @@ std::vector<Transaction> ReadVcdTransactions(std::istream& in) {
     while (in >> token) {
         if (token == "$dumpvars" || token == "$end") {
             if (token == "$end" && !decoder) {
-                decoder.emplace(pending.pins, data);
+                decoder.emplace(pending.pins, data.value);
                 pending.changed = 0;
+                data.changed = 0;
             }
             continue;
         }
@@ -150,27 +169,29 @@ std::vector<Transaction> ReadVcdTransactions(std::istream& in) {
         } else if (token[0] == '#') {
             flush();
         } else if (token[0] == 'b') {
-            const Signal signal = signalOf(Next(in, "a vector change"));
-            if (signal != Signal::Data) {
-                continue;
-            }
-            flush();
-            data = BusValue(token);
-            if (decoder) {
-                decoder->Apply(decoder->Pins(), data);
+            if (wireOf(Next(in, "a vector change")).signal != Signal::Ignored) {
+                throw std::runtime_error("the dump gives a one-bit signal a vector value: " + token);
             }
         } else if (token[0] == '0' || token[0] == '1') {
-            const Signal signal = signalOf(token.substr(1));
-            if (signal == Signal::Ignored || signal == Signal::Data) {
+            const Wire wire = wireOf(token.substr(1));
+            const bool level = token[0] == '1';
+            if (wire.signal == Signal::Ignored) {
                 continue;
             }
-            if (pending.Has(signal)) {
+            if (wire.signal == Signal::DataBit) {
+                if (pending.changed != 0 || ((data.changed >> wire.bit) & 1u)) {
+                    flush();
+                }
+                data.Set(wire.bit, level);
+                continue;
+            }
+            if (data.changed != 0 || pending.Has(wire.signal)) {
                 flush();
             }
             if (pending.changed == 0 && decoder) {
                 pending.pins = decoder->Pins();
             }
-            pending.Set(signal, token[0] == '1');
+            pending.Set(wire.signal, level);
         } else {
             throw std::runtime_error("the dump holds a token this reader does not know: " + token);
         }

@@ -80,4 +80,28 @@ std::optional<PreviewedBitmap> ReadBitmapPreview(const QString& fileName, const 
                            BitmapNote(ReadBitmapShape(header), static_cast<std::size_t>(headerBytes), image)};
 }
 
+PreviewLabel::PreviewLabel(QWidget* window, const QPoint& place) : QLabel(window) {
+    setObjectName("BitmapPreview");
+    setGeometry(QRect(place, QSize(0, 0)));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void PreviewLabel::Deliver(PreviewedBitmap bitmap) {
+    handOff_.Put(std::move(bitmap));
+    QMetaObject::invokeMethod(this, &PreviewLabel::ShowDelivered, Qt::QueuedConnection);
+}
+
+void PreviewLabel::ShowDelivered() {
+    const std::unique_ptr<PreviewedBitmap> bitmap = handOff_.Take();
+    if (!bitmap) {
+        return;
+    }
+    setPixmap(QPixmap::fromImage(bitmap->image));
+    resize(bitmap->image.size());
+    show();
+    lower();
+    emit Shown(bitmap->note);
+}
+
 }  // namespace lcd

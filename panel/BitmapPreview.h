@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLabel>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -43,6 +44,26 @@ class PreviewHandOff {
   private:
     std::mutex mutex_;
     std::unique_ptr<PreviewedBitmap> pending_;
+};
+
+// Where Show BMP's preview shows: painted on the window under every control, so each control keeps its own
+// clicks. The command thread that decoded the picture delivers it; the label takes it up on the window's
+// thread.
+class PreviewLabel : public QLabel {
+    Q_OBJECT
+  public:
+    PreviewLabel(QWidget* window, const QPoint& place);
+    // Any thread.
+    void Deliver(PreviewedBitmap bitmap);
+
+  signals:
+    // On the window's thread, once the delivered preview shows; note as PreviewedBitmap's.
+    void Shown(const QString& note);
+
+  private:
+    void ShowDelivered();
+
+    PreviewHandOff handOff_;
 };
 
 }  // namespace lcd

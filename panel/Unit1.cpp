@@ -97,10 +97,11 @@ void TForm1::BuildControls() {
     Edit1 = Place<QLineEdit>(this, "Edit1", QRect(88, 416, 121, 21));
     Edit1->setText("1");
 
-    // The preview is painted on the window itself, so every control stays above it and takes its own clicks.
-    BitmapPreview = Place<QLabel>(this, "BitmapPreview", QRect(PreviewPlace, QSize(0, 0)));
-    BitmapPreview->setAttribute(Qt::WA_TransparentForMouseEvents);
-    BitmapPreview->hide();
+    BitmapPreview = new PreviewLabel(this, PreviewPlace);
+    connect(BitmapPreview, &PreviewLabel::Shown, this, [this](const QString& note) {
+        bitmapNote_ = note;
+        UpdateStatus();
+    });
 
     const QList<QWidget*> tabOrder{Button1,   Button2, Button3, Button4, Memo1, Button5,
                                    CheckBox1, Button6, Button7, Button8, Edit1};
@@ -234,23 +235,9 @@ void TForm1::Button8Click() {
             throw std::runtime_error("the file could not be read as a bitmap");
         }
         runner_.Signal().ThrowIfRequested();
-        previewHandOff_.Put(std::move(*bitmap));
-        QMetaObject::invokeMethod(this, "ShowPendingPreview", Qt::QueuedConnection);
+        BitmapPreview->Deliver(std::move(*bitmap));
         ShowBMPOnDisplay(bus_, bitmap_, QFile::encodeName(fileName).toStdString());
     });
-}
-
-void TForm1::ShowPendingPreview() {
-    const std::unique_ptr<PreviewedBitmap> bitmap = previewHandOff_.Take();
-    if (!bitmap) {
-        return;
-    }
-    BitmapPreview->setPixmap(QPixmap::fromImage(bitmap->image));
-    BitmapPreview->resize(bitmap->image.size());
-    BitmapPreview->show();
-    BitmapPreview->lower();
-    bitmapNote_ = bitmap->note;
-    UpdateStatus();
 }
 
 void TForm1::StopClick() {

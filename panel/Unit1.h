@@ -84,8 +84,6 @@ class TForm1 : public QWidget {
     void CommandFinished(CommandRunner::Outcome outcome, const QString& errorText);
     void SetCommandControlsEnabled(bool enabled);
     void UpdateStatus();
-    // Shows the preview the Show BMP command left, if any; queued by the command thread.
-    Q_INVOKABLE void ShowPendingPreview();
 
     std::unique_ptr<Dialogs> dialogs_;
     ModuleModel module_;
@@ -95,8 +93,6 @@ class TForm1 : public QWidget {
     CommandRunner runner_;
     DisplayBus bus_;
     BitmapImport bitmap_;
-    // The preview Show BMP decoded on the command thread.
-    PreviewHandOff previewHandOff_;
     TestProgress testProgress_;
     NextStep nextStep_;
     std::atomic<int> wiringCheckStep_{-1};
@@ -123,7 +119,7 @@ class TForm1 : public QWidget {
     QPlainTextEdit* Memo1;
     QCheckBox* CheckBox1;
     QLineEdit* Edit1;
-    QLabel* BitmapPreview;
+    PreviewLabel* BitmapPreview;
     VirtualModulePanel* modulePanel_;
     QPushButton* stopButton_;
     QPushButton* nextButton_;

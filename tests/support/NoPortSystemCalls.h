@@ -24,27 +24,8 @@ class NoPortSystemCalls : public PortSystemCalls {
     void Outw(std::uint16_t, std::uint16_t) override {}
 };
 
-// A machine whose kernel offers the parallel port at 0x378 as /dev/parport0 and takes every write; it
-// counts the register writes that reach it.
-class Parport0SystemCalls : public NoPortSystemCalls {
-  public:
-    std::optional<std::vector<std::string>> ParportNames() override {
-        return std::vector<std::string>{"parport0"};
-    }
-    std::optional<std::string> ReadTextFile(const std::string& path) override {
-        return path == "/proc/sys/dev/parport/parport0/base-addr" ? std::optional<std::string>("888\t1912\n")
-                                                                  : std::nullopt;
-    }
-    int Open(const std::string& path) override { return path == "/dev/parport0" ? 7 : -ENOENT; }
-    int Ioctl(int, unsigned long request, void*) override {
-        registerWrites += request == PPWDATA || request == PPWCONTROL ? 1 : 0;
-        return 0;
-    }
-    int registerWrites = 0;
-};
-
 // A machine whose kernel knows the given parallel ports (name and base-addr text), each of which opens
-// and takes every write; it keeps the devices opened.
+// and takes every write; it keeps the devices opened and counts the register writes that reach them.
 class KnownParportsSystemCalls : public NoPortSystemCalls {
   public:
     explicit KnownParportsSystemCalls(std::map<std::string, std::string> bases) : bases_(std::move(bases)) {}
@@ -64,14 +45,28 @@ class KnownParportsSystemCalls : public NoPortSystemCalls {
         return std::nullopt;
     }
     int Open(const std::string& path) override {
+        if (!path.starts_with("/dev/") || !bases_.contains(path.substr(5))) {
+            return -ENOENT;
+        }
         opened.push_back(path);
         return 7;
     }
-    int Ioctl(int, unsigned long, void*) override { return 0; }
+    int Ioctl(int, unsigned long request, void*) override {
+        registerWrites += request == PPWDATA || request == PPWCONTROL ? 1 : 0;
+        return 0;
+    }
     std::vector<std::string> opened;
+    int registerWrites = 0;
 
   private:
     std::map<std::string, std::string> bases_;
+};
+
+// A machine whose kernel offers the parallel port at 0x378 as /dev/parport0.
+class Parport0SystemCalls : public KnownParportsSystemCalls {
+  public:
+    Parport0SystemCalls()
+        : KnownParportsSystemCalls(std::map<std::string, std::string>{{"parport0", "888\t1912\n"}}) {}
 };
 
 }  // namespace lcd::testing

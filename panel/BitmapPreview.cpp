@@ -89,7 +89,7 @@ PreviewLabel::PreviewLabel(QWidget* window, const QPoint& place) : QLabel(window
 
 void PreviewLabel::Deliver(PreviewedBitmap bitmap) {
     handOff_.Put(std::move(bitmap));
-    QMetaObject::invokeMethod(this, &PreviewLabel::ShowDelivered, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "ShowDelivered", Qt::QueuedConnection);
 }
 
 void PreviewLabel::ShowDelivered() {

@@ -61,7 +61,9 @@ class PreviewLabel : public QLabel {
     void Shown(const QString& note);
 
   private:
-    void ShowDelivered();
+    // Queued by name: a queued functor would leave Qt's slot object to be freed on the command thread,
+    // a hand-off ThreadSanitizer cannot see through in a Qt that is not built for it.
+    Q_INVOKABLE void ShowDelivered();
 
     PreviewHandOff handOff_;
 };

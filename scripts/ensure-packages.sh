@@ -5,8 +5,9 @@ set -euo pipefail
 
 run_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
               zlib1g-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation)
+# dpkg-dev and file: the package's dependency list (cpack runs dpkg-shlibdeps, which needs both).
 test_packages=("${run_packages[@]}" python3 clang libclang-rt-14-dev clang-format xvfb xauth x11-utils
-               imagemagick gtkwave sigrok-cli desktop-file-utils dpkg-dev)
+               imagemagick gtkwave sigrok-cli desktop-file-utils dpkg-dev file)
 # The kernel check boots Debian's kernel in QEMU; the kernel itself is downloaded, never installed.
 kernel_check_packages=("${run_packages[@]}" qemu-system-x86 busybox-static)
 

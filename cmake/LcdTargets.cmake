@@ -8,6 +8,11 @@ target_compile_options(lcd_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
     $<$<BOOL:${LCD_WARNINGS_AS_ERRORS}>:-Werror>)
 
+# The libraries also say where a value might change in a conversion between widths or signs: the bus
+# carries bytes, words and counts of each, and a silent narrowing there is a wrong byte on a wire.
+add_library(lcd_conversion_warnings INTERFACE)
+target_compile_options(lcd_conversion_warnings INTERFACE -Wconversion -Wsign-conversion)
+
 # lcd_add_library(<name> <source>...)
 # A static library made of the folder it is declared in. Its users, and it, reach its headers as
 # "<folder>/X.h" through an include root that holds nothing but that folder, so a header of a library it
@@ -19,7 +24,7 @@ function(lcd_add_library name)
     file(MAKE_DIRECTORY "${root}")
     file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${root}/${folder}" SYMBOLIC)
     target_include_directories(${name} PUBLIC "${root}")
-    target_link_libraries(${name} PRIVATE lcd_warnings)
+    target_link_libraries(${name} PRIVATE lcd_warnings lcd_conversion_warnings)
 endfunction()
 
 # lcd_add_executable(<name> <source>...)

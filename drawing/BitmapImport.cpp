@@ -155,23 +155,23 @@ void BitmapImport::LoadBMPFile(const std::string& path) {
 
 void BitmapImport::ConvertBMPToPages() {
     const std::uint8_t flip = SetBitsAreDark(BMPFileBuffer) ? 0x00 : 0xFF;
-    for (int page = 0; page < DisplayPages; ++page) {
-        for (int byteColumn = static_cast<int>(BMPRowBytes) - 1; byteColumn >= 0; --byteColumn) {
+    for (std::size_t page = 0; page < DisplayPages; ++page) {
+        for (std::size_t byteColumn = BMPRowBytes; byteColumn-- > 0;) {
             // The file stores rows bottom-up, so image row 8 * page + k sits at file row 63 - (8 * page + k).
             std::array<std::uint8_t, 8> block{};
-            for (int k = 0; k < 8; ++k) {
-                const int fileRow = DisplayRows - 1 - (8 * page + k);
+            for (std::size_t k = 0; k < 8; ++k) {
+                const std::size_t fileRow = DisplayRows - 1 - (8 * page + k);
                 block[k] = BMPFileBuffer[BMPHeaderSize + BMPRowBytes * fileRow + byteColumn];
             }
             // Bit b of a file byte is pixel 7 - b of its eight: the most significant bit is leftmost.
             for (int b = 0; b < 8; ++b) {
                 unsigned column = 0;
-                for (int k = 0; k < 8; ++k) {
+                for (std::size_t k = 0; k < 8; ++k) {
                     column |= static_cast<unsigned>(GetBits(block[k], b, 1)) << k;
                 }
                 // The dark pixels are lit: the 0 bits, hence the complement, unless the palette says
                 // the 1 bits are the dark ones.
-                BMPPageBuffer[page * DisplayColumns + 8 * byteColumn + 7 - b] =
+                BMPPageBuffer[page * DisplayColumns + 8 * byteColumn + 7 - static_cast<std::size_t>(b)] =
                     static_cast<std::uint8_t>(column ^ flip);
             }
         }

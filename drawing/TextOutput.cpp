@@ -22,7 +22,7 @@ std::uint8_t CodeOf(char c) {
 
 void WriteSmallGlyph(DisplayBus& bus, std::uint8_t c) {
     const SmallGlyph& glyph = SmallFontGlyph(c);
-    bus.WriteLCDData(glyph.data(), glyph.size());
+    bus.WriteLCDData(glyph.data(), static_cast<std::uint32_t>(glyph.size()));
 }
 
 bool PastRightEdge(const DisplayBus& bus) {
@@ -67,7 +67,7 @@ void PrintLCDLargeText(DisplayBus& bus, std::uint8_t x, std::uint8_t page, std::
             return;
         }
         const LargeGlyph& glyph = LargeFont[CodeOf(c)];
-        bus.WriteLCDData(glyph.data(), glyph.size());
+        bus.WriteLCDData(glyph.data(), static_cast<std::uint32_t>(glyph.size()));
     }
 }
 

@@ -55,7 +55,8 @@ ModuleImage ReadPbm(std::istream& in) {
             throw std::runtime_error("the PBM ends at row " + std::to_string(y) + " of 64");
         }
         for (int x = 0; x < ImageWidth; ++x) {
-            image[y * ImageWidth + x] = (static_cast<unsigned char>(row[x / 8]) & (0x80 >> (x % 8))) != 0;
+            image[static_cast<std::size_t>(y * ImageWidth + x)] =
+                (static_cast<unsigned char>(row[x / 8]) & (0x80 >> (x % 8))) != 0;
         }
     }
     if (in.peek() != std::char_traits<char>::eof()) {

@@ -1,17 +1,17 @@
 #include <benchmark/benchmark.h>
 
-#include "commands/Commands.h"
-#include "gallery/FaultGallery.h"
-#include "module/BusRecorder.h"
 #include "module/FaultReplay.h"
+#include "session/Session.h"
 
 namespace {
 
 // What the gallery does when it opens: the last command through the correct wiring and every fault,
 // grouped by picture.
-void ReplayThroughAllFaults(benchmark::State& state, void (*command)(lcd::DisplayBus&)) {
-    lcd::BusRecorder recorder(1u << 20);
-    lcd::RunWithoutPort(recorder, command);
+void ReplayThroughAllFaults(benchmark::State& state, lcd::CommandKind command) {
+    lcd::Session session;
+    session.SetDelayText("0");
+    session.Run(lcd::CommandRequest{.kind = command});
+    const lcd::BusRecorder& recorder = session.Recorder();
     const lcd::ReplayTrace trace = lcd::TraceOf(recorder);
     for (auto _ : state) {
         benchmark::DoNotOptimize(lcd::ReplayAllWirings(trace));
@@ -19,7 +19,9 @@ void ReplayThroughAllFaults(benchmark::State& state, void (*command)(lcd::Displa
     state.counters["writes"] = static_cast<double>(recorder.WriteCount());
     state.counters["wirings"] = static_cast<double>(lcd::AllFaults().size() + 1);
 }
-BENCHMARK_CAPTURE(ReplayThroughAllFaults, InitializeLCD, &lcd::InitLCD)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ReplayThroughAllFaults, DrawPicture, &lcd::DrawPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReplayThroughAllFaults, InitializeLCD, lcd::CommandKind::InitializeLCD)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReplayThroughAllFaults, DrawPicture, lcd::CommandKind::DrawPicture)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <charconv>
+#include <chrono>
 #include <optional>
 #include <span>
 
@@ -9,7 +10,7 @@ namespace {
 
 using Arguments = std::span<const std::string>;
 
-constexpr int MaxPauseMs = 3'600'000;  // an hour a step is surely a typing slip
+constexpr unsigned MaxPauseMs = 3'600'000;  // an hour a step is surely a typing slip
 constexpr const char* CommandList = "commands: init, clear, text, picture, bmp, test, wiring-check, faults";
 constexpr unsigned MaxDirectBase = 0xFFFC;  // the four registers must fit below 0x10000
 
@@ -29,7 +30,9 @@ std::string ParsePort(const std::string& text, Plan& plan) {
     if (text == "auto") {
         plan.port = PortWay{};
     } else if (text == "none") {
+        plan.port = PortWay{};
         plan.virtualOnly = true;
+        return {};
     } else if (text == "parport" || text.starts_with("parport:")) {
         plan.port = PortWay{PortWay::Kind::Parport, text == "parport" ? "" : text.substr(8), DataRegister};
         if (text != "parport" && plan.port.device.empty()) {
@@ -47,6 +50,7 @@ std::string ParsePort(const std::string& text, Plan& plan) {
     } else {
         return wrong;
     }
+    plan.virtualOnly = false;
     return {};
 }
 
@@ -55,7 +59,7 @@ std::string NoArguments(const std::string& name, Arguments rest) {
 }
 
 std::string ParseText(Arguments rest, PlannedCommand& command) {
-    command.kind = CommandKind::WriteText;
+    command.request.kind = CommandKind::WriteText;
     std::size_t i = 0;
     for (; i < rest.size() && rest[i].starts_with("-") && rest[i].size() > 1; ++i) {
         if (rest[i] == "--") {
@@ -65,96 +69,76 @@ std::string ParseText(Arguments rest, PlannedCommand& command) {
         if (rest[i] != "--small") {
             return "text has no option '" + rest[i] + "' (put -- before a line that starts with -)";
         }
-        command.smallFont = true;
+        command.request.smallFont = true;
     }
-    command.lines.assign(rest.begin() + static_cast<std::ptrdiff_t>(i), rest.end());
-    command.linesFromInput = command.lines.empty();
+    command.request.lines.assign(rest.begin() + static_cast<std::ptrdiff_t>(i), rest.end());
+    command.linesFromInput = command.request.lines.empty();
     return {};
 }
 
-std::string ParseTest(Arguments rest, PlannedCommand& command) {
-    command.kind = CommandKind::Test;
+// A command whose only option is a number of milliseconds: test --pause-ms N, wiring-check --step-ms N.
+std::string ParseMilliseconds(const std::string& command, const std::string& option, Arguments rest,
+                              std::chrono::milliseconds& target) {
     for (std::size_t i = 0; i < rest.size(); ++i) {
         std::string value;
-        if (rest[i] == "--pause-ms") {
+        if (rest[i] == option) {
             if (i + 1 == rest.size()) {
-                return "test --pause-ms needs a number of milliseconds";
+                return command + " " + option + " needs a number of milliseconds";
             }
             value = rest[++i];
-        } else if (rest[i].starts_with("--pause-ms=")) {
-            value = rest[i].substr(11);
+        } else if (rest[i].starts_with(option + "=")) {
+            value = rest[i].substr(option.size() + 1);
         } else {
-            return "test takes only --pause-ms N, not '" + rest[i] + "'";
+            return command + " takes only " + option + " N, not '" + rest[i] + "'";
         }
-        const auto pause = WholeNumber(value, 10);
-        if (!pause || *pause > MaxPauseMs) {
-            return "test --pause-ms needs a whole number of milliseconds from 0 to 3600000, not '" + value +
-                   "'";
+        const auto milliseconds = WholeNumber(value, 10);
+        if (!milliseconds || *milliseconds > MaxPauseMs) {
+            return command + " " + option + " needs a whole number of milliseconds from 0 to 3600000, not '" +
+                   value + "'";
         }
-        command.pauseMs = static_cast<int>(*pause);
+        target = std::chrono::milliseconds(*milliseconds);
     }
     return {};
 }
 
 // The wiring check waits this long on each picture unless told otherwise: time to compare it with its
 // label.
-constexpr int DefaultStepMs = 5000;
-
-std::string ParseWiringCheck(Arguments rest, PlannedCommand& command) {
-    command.kind = CommandKind::WiringCheck;
-    command.pauseMs = DefaultStepMs;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-        std::string value;
-        if (rest[i] == "--step-ms") {
-            if (i + 1 == rest.size()) {
-                return "wiring-check --step-ms needs a number of milliseconds";
-            }
-            value = rest[++i];
-        } else if (rest[i].starts_with("--step-ms=")) {
-            value = rest[i].substr(10);
-        } else {
-            return "wiring-check takes only --step-ms N, not '" + rest[i] + "'";
-        }
-        const auto step = WholeNumber(value, 10);
-        if (!step || *step > MaxPauseMs) {
-            return "wiring-check --step-ms needs a whole number of milliseconds from 0 to 3600000, not '" +
-                   value + "'";
-        }
-        command.pauseMs = static_cast<int>(*step);
-    }
-    return {};
-}
+constexpr std::chrono::milliseconds DefaultStepPause{5000};
 
 std::string ParseCommand(Arguments words, PlannedCommand& command) {
     const std::string& name = words.front();
     const Arguments rest = words.subspan(1);
+    CommandRequest& request = command.request;
     if (name == "init") {
-        command.kind = CommandKind::InitializeLCD;
+        request.kind = CommandKind::InitializeLCD;
         return NoArguments(name, rest);
     }
     if (name == "clear") {
-        command.kind = CommandKind::ClearDisplay;
+        request.kind = CommandKind::ClearDisplay;
         return NoArguments(name, rest);
     }
     if (name == "picture") {
-        command.kind = CommandKind::DrawPicture;
+        request.kind = CommandKind::DrawPicture;
         return NoArguments(name, rest);
     }
     if (name == "text") {
         return ParseText(rest, command);
     }
     if (name == "test") {
-        return ParseTest(rest, command);
+        request.kind = CommandKind::Test;
+        return ParseMilliseconds(name, "--pause-ms", rest, request.pause);
     }
     if (name == "wiring-check") {
-        return ParseWiringCheck(rest, command);
+        request.kind = CommandKind::WiringCheck;
+        request.pause = DefaultStepPause;
+        return ParseMilliseconds(name, "--step-ms", rest, request.pause);
     }
     if (name == "bmp") {
-        command.kind = CommandKind::ShowBMP;
+        request.kind = CommandKind::ShowBMP;
         if (rest.empty() || rest.front().empty()) {
             return "bmp needs a FILE";
         }
-        command.file = rest.front();
+        request.file = rest.front();
         return NoArguments("bmp FILE", rest.subspan(1));
     }
     if (name.starts_with("-")) {

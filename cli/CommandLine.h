@@ -3,20 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "commands/Commands.h"
 #include "display/PortWay.h"
 #include "module/WiringFault.h"
+#include "session/CommandRequest.h"
 
 namespace lcd::cli {
 
-// One command of the command line with its arguments.
+// One command of the command line: what the session runs, and where its text comes from.
 struct PlannedCommand {
-    CommandKind kind = CommandKind::InitializeLCD;
-    bool smallFont = false;          // text --small
-    bool linesFromInput = false;     // text with no LINE: the lines come from standard input
-    std::vector<std::string> lines;  // text LINE...
-    std::string file;                // bmp FILE
-    int pauseMs = static_cast<int>(TestStepPause.count());  // test --pause-ms N, wiring-check --step-ms N
+    CommandRequest request;
+    bool linesFromInput = false;  // text with no LINE: the lines come from standard input
 
     friend bool operator==(const PlannedCommand&, const PlannedCommand&) = default;
 };
@@ -41,7 +37,7 @@ struct ParseResult {
 };
 
 // Reads the arguments after the program name. Nothing is checked that needs the system (files, the
-// Delay's value): only the shape of the command line.
+// Delay's value): only the shape of the command line. An option given twice takes its last value.
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The --help text.

@@ -1,43 +1,67 @@
 // lcdctl: the window's display commands from a shell.
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "CommandLine.h"
-#include "Session.h"
-#include "SignalStop.h"
+#include "DescriptorOutput.h"
+#include "Run.h"
+#include "StopOnSignals.h"
 #include "WiringReport.h"
-#include "display/StopSignal.h"
-#include "display/TDLPortIO.h"
+#include "session/Session.h"
+
+namespace {
+
+// Standard output that could not be written (a closed pipe, a full disk) is an error of that output, said
+// once, not a death by SIGPIPE nor a silent success.
+int CheckedOutput(std::ostream& out, const lcd::cli::DescriptorOutput& buffer, int status) {
+    out.flush();
+    if (buffer.Error() == 0) {
+        return status;
+    }
+    std::cerr << "lcdctl: could not write to standard output: " << std::strerror(buffer.Error()) << "\n";
+    return status == lcd::cli::ExitDone ? lcd::cli::ExitFailed : status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace lcd::cli;
+    ::signal(SIGPIPE, SIG_IGN);
+    DescriptorOutput outputBuffer(STDOUT_FILENO);
+    std::ostream output(&outputBuffer);
     ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {
         std::cerr << "lcdctl: " << parsed.error << "; see lcdctl --help\n";
         return ExitUsage;
     }
     if (parsed.plan.help) {
-        std::cout << UsageText();
-        return std::cout.flush() ? ExitDone : ExitFailed;
+        output << UsageText();
+        return CheckedOutput(output, outputBuffer, ExitDone);
     }
     if (parsed.plan.listFaults) {
-        ListFaults(std::cout);
-        return std::cout.flush() ? ExitDone : ExitFailed;
+        ListFaults(output);
+        return CheckedOutput(output, outputBuffer, ExitDone);
     }
-    if (const int status = PrepareSession(parsed.plan, std::cin, std::cerr); status != ExitDone) {
+    if (const int status = PrepareRun(parsed.plan, STDIN_FILENO, std::cerr); status != ExitDone) {
         return status;
     }
-    lcd::StopSignal stop;
-    SignalStop signals(stop);
-    int status = ExitFailed;
+    RunResult result;
+    int signal = 0;
     {
-        lcd::TDLPortIO port;
-        status = RunSession(parsed.plan, port, stop, std::cerr, ::isatty(STDERR_FILENO) == 1);
+        lcd::Session session;
+        const StopOnSignals signals(session.Stop());
+        result = RunPlan(parsed.plan, session, std::cerr, ::isatty(STDERR_FILENO) == 1, output);
+        signal = signals.CaughtSignal();
     }
-    const int signal = signals.CaughtSignal();
-    return signal != 0 ? 128 + signal : status;
+    // A signal that came after the last command ended stopped nothing: the run stands as it finished.
+    if (result.stopped && signal != 0) {
+        return 128 + signal;
+    }
+    return CheckedOutput(output, outputBuffer, result.status);
 }

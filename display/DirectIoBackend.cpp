@@ -29,6 +29,7 @@ class DirectIo final : public PortBackend {
     std::string Description() const override {
         return "port at " + HexAddress(base_) + " through direct I/O";
     }
+    long BaseAddress() const override { return base_; }
 
   private:
     PortSystemCalls& calls_;

@@ -80,6 +80,7 @@ class ParportDevice final : public PortBackend {
     }
 
     std::string Description() const override { return PortPhrase(base_, path_); }
+    long BaseAddress() const override { return base_; }
 
   private:
     PortSystemCalls& calls_;

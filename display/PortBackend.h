@@ -27,6 +27,8 @@ class PortBackend {
     virtual void Write(std::uint16_t address, std::uint16_t value) = 0;
     // Which port and how it is reached, for the status line: "port at 0xd010 through /dev/parport0".
     virtual std::string Description() const = 0;
+    // The port's base address (its data register), -1 when the kernel does not say.
+    virtual long BaseAddress() const = 0;
 };
 
 // "0x378", "0xd010".

@@ -73,6 +73,13 @@ std::string TDLPortIO::OpenedThrough() const {
     return backend_ ? backend_->Description() : std::string();
 }
 
+std::optional<long> TDLPortIO::BaseAddress() const {
+    if (!backend_ || backend_->BaseAddress() < 0) {
+        return std::nullopt;
+    }
+    return backend_->BaseAddress();
+}
+
 std::optional<std::vector<KnownParport>> TDLPortIO::KnownParports() const {
     return ListParports(calls_);
 }

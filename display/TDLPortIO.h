@@ -48,6 +48,9 @@ class TDLPortIO {
     // "port at 0x378 through /dev/parport0", "port at 0x378 through direct I/O"; empty when no port is
     // open.
     std::string OpenedThrough() const;
+    // The open port's base address (its data register); nothing when no port is open or the kernel does
+    // not say where it is.
+    std::optional<long> BaseAddress() const;
     // The kernel's parallel ports; nullopt when it has no parallel-port driver loaded.
     std::optional<std::vector<KnownParport>> KnownParports() const;
 

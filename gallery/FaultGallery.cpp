@@ -4,41 +4,57 @@
 #include <array>
 #include <functional>
 #include <set>
+#include <stdexcept>
 
-#include "commands/Commands.h"
-#include "commands/WiringCheck.h"
-#include "display/DelaySource.h"
-#include "display/DisplayBus.h"
-#include "display/StopSignal.h"
-#include "display/TDLPortIO.h"
+#include "session/Session.h"
 
 namespace lcd {
 namespace {
 
 using Pictures = std::vector<PageBuffer>;
 
+// Commands run in turn on a module just switched on; the pictures are taken once they end, or after each
+// step of the wiring check.
 struct Candidate {
     const char* name;
-    void (*run)(DisplayBus& bus, const std::function<void()>& shown);
+    std::vector<CommandKind> commands;
 };
 
-constexpr std::array<Candidate, 3> Candidates{{
-    {"Initialize LCD",
-     [](DisplayBus& bus, const std::function<void()>& shown) {
-         InitLCD(bus);
-         shown();
-     }},
-    {"Draw Picture after Initialize LCD",
-     [](DisplayBus& bus, const std::function<void()>& shown) {
-         InitLCD(bus);
-         DrawPicture(bus);
-         shown();
-     }},
-    {"the wiring check",
-     [](DisplayBus& bus, const std::function<void()>& shown) {
-         RunWiringCheck(bus, [&](std::size_t) { shown(); });
-     }},
+const std::array<Candidate, 3> Candidates{{
+    {"Initialize LCD", {CommandKind::InitializeLCD}},
+    {"Draw Picture after Initialize LCD", {CommandKind::InitializeLCD, CommandKind::DrawPicture}},
+    {"the wiring check", {CommandKind::WiringCheck}},
 }};
+
+// Takes every wiring's picture after each wiring check step.
+class StepPictures : public CommandEvents {
+  public:
+    explicit StepPictures(const std::function<void()>& take) : take_(take) {}
+    void WiringCheckStepShown(std::size_t) override { take_(); }
+
+  private:
+    const std::function<void()>& take_;
+};
+
+// A session on no port with no Delay: the commands' writes reach the virtual modules only.
+void RunCandidate(const Candidate& candidate, PortWriteListener& listener,
+                  const std::function<void()>& take) {
+    Session session;
+    session.SetDelayText("0");
+    session.AttachListener(listener);
+    StepPictures steps(take);
+    for (const CommandKind kind : candidate.commands) {
+        const RunReport report = session.Run(CommandRequest{.kind = kind, .pause = {}}, steps);
+        if (report.outcome != RunOutcome::Done) {
+            throw std::logic_error(std::string(candidate.name) +
+                                   " failed on the virtual module: " + report.error);
+        }
+    }
+    if (candidate.commands.back() != CommandKind::WiringCheck) {
+        take();
+    }
+    session.DetachListener(listener);
+}
 
 // [candidate][wiring]: what each wiring shows, picture by picture, for each candidate command.
 using CandidatePictures = std::vector<std::vector<Pictures>>;
@@ -48,13 +64,11 @@ CandidatePictures RunCandidates() {
     for (const Candidate& candidate : Candidates) {
         EveryWiring wirings;
         std::vector<Pictures> pictures(AllFaults().size() + 1);
-        RunWithoutPort(wirings, [&](DisplayBus& bus) {
-            candidate.run(bus, [&] {
-                const std::vector<PageBuffer> images = wirings.Images();
-                for (std::size_t i = 0; i < images.size(); ++i) {
-                    pictures[i].push_back(images[i]);
-                }
-            });
+        RunCandidate(candidate, wirings, [&] {
+            const std::vector<PageBuffer> images = wirings.Images();
+            for (std::size_t i = 0; i < images.size(); ++i) {
+                pictures[i].push_back(images[i]);
+            }
         });
         result.push_back(std::move(pictures));
     }
@@ -80,15 +94,6 @@ bool AllDark(const Pictures& pictures) {
 }
 
 }  // namespace
-
-void RunWithoutPort(PortWriteListener& listener, const std::function<void(DisplayBus&)>& command) {
-    TDLPortIO port;
-    FixedDelayText delay("0");
-    StopSignal stop;
-    DisplayBus bus(port, delay, stop);
-    port.AttachListener(listener);
-    command(bus);
-}
 
 std::string WhatTellsApart(const std::vector<WiringFault>& faults) {
     if (faults.size() < 2) {
@@ -124,12 +129,19 @@ std::string WhatTellsApart(const std::vector<WiringFault>& faults) {
 }
 
 ReplayTrace InitializeLCDTrace() {
-    static const BusRecorder recorder = [] {
-        BusRecorder recording(1u << 16);
-        RunWithoutPort(recording, [](DisplayBus& bus) { InitLCD(bus); });
-        return recording;
+    struct Recording {
+        std::vector<RecordedWrite> writes;
+        std::uint8_t startControl;
+        std::uint8_t startData;
+    };
+    static const Recording recording = [] {
+        Session session;
+        session.SetDelayText("0");
+        session.Run(CommandRequest{.kind = CommandKind::InitializeLCD});
+        const BusRecorder& recorder = session.Recorder();
+        return Recording{recorder.Writes(), recorder.StartControl(), recorder.StartData()};
     }();
-    return TraceOf(recorder);
+    return ReplayTrace{recording.writes, recording.startControl, recording.startData};
 }
 
 std::vector<GalleryEntry> BuildFaultGallery(const ReplayTrace& lastCommand) {

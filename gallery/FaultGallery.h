@@ -3,7 +3,6 @@
 // What each wiring makes of the last command, grouped by picture, with the command that would tell the
 // faults of a group apart: the gallery behind "Which fault matches my display?".
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,9 +11,6 @@
 #include "module/WiringFault.h"
 
 namespace lcd {
-
-class DisplayBus;
-class PortWriteListener;
 
 struct GalleryEntry {
     PageBuffer image;
@@ -25,9 +21,6 @@ struct GalleryEntry {
 
 // The correct wiring's picture first, then one entry per other picture.
 std::vector<GalleryEntry> BuildFaultGallery(const ReplayTrace& lastCommand);
-
-// Runs a command with no Delay on a port that is never opened, so that its writes reach the listener only.
-void RunWithoutPort(PortWriteListener& listener, const std::function<void(DisplayBus&)>& command);
 
 // Initialize LCD as the display bus sends it, for when no command has run yet.
 ReplayTrace InitializeLCDTrace();

@@ -47,25 +47,12 @@ class PreviewHandOff {
 };
 
 // Where Show BMP's preview shows: painted on the window under every control, so each control keeps its own
-// clicks. The command thread that decoded the picture delivers it; the label takes it up on the window's
-// thread.
+// clicks.
 class PreviewLabel : public QLabel {
     Q_OBJECT
   public:
     PreviewLabel(QWidget* window, const QPoint& place);
-    // Any thread.
-    void Deliver(PreviewedBitmap bitmap);
-
-  signals:
-    // On the window's thread, once the delivered preview shows; note as PreviewedBitmap's.
-    void Shown(const QString& note);
-
-  private:
-    // Queued by name: a queued functor would leave Qt's slot object to be freed on the command thread,
-    // a hand-off ThreadSanitizer cannot see through in a Qt that is not built for it.
-    Q_INVOKABLE void ShowDelivered();
-
-    PreviewHandOff handOff_;
+    void Show(const PreviewedBitmap& bitmap);
 };
 
 }  // namespace lcd

@@ -1,74 +1,74 @@
 #include "CommandRunner.h"
 
-#include <exception>
+#include <QFile>
+#include <stdexcept>
+
+#include "session/Session.h"
 
 namespace lcd {
 
-CommandRunner::CommandRunner(QObject* parent) : QObject(parent) {}
+CommandRunner::CommandRunner(Session& session, QObject* parent) : QObject(parent), session_(session) {}
 
 CommandRunner::~CommandRunner() {
     StopAndWait();
 }
 
-bool CommandRunner::Start(std::function<void()> command) {
+bool CommandRunner::Start(CommandRequest request) {
     if (running_) {
         return false;
     }
     if (thread_.joinable()) {
         thread_.join();
     }
-    stop_.Clear();
+    session_.Stop().Clear();
+    wiringCheckStep_ = -1;
     running_ = true;
     const quint64 generation = ++generation_;
-    thread_ = std::thread([this, generation, command = std::move(command)] {
-        Outcome outcome = Outcome::Done;
-        QString errorText;
-        try {
-            command();
-        } catch (const CommandStopped&) {
-            outcome = Outcome::Stopped;
-        } catch (const std::exception& error) {
-            outcome = Outcome::Failed;
-            errorText = QString::fromUtf8(error.what());
-        } catch (...) {
-            outcome = Outcome::Failed;
-            errorText = QStringLiteral("The command failed with an unknown error.");
-        }
+    thread_ = std::thread([this, generation, request = std::move(request)] {
+        RunReport report = session_.Run(request, *this);
         {
             const std::lock_guard lock(reportMutex_);
-            report_ = Report{generation, outcome, errorText};
+            report_ = Report{generation, std::move(report)};
         }
         QMetaObject::invokeMethod(this, "DeliverReport", Qt::QueuedConnection);
     });
     return true;
 }
 
+void CommandRunner::BitmapShowing(const std::string& path) {
+    // Decoding a large picture takes long, so it happens here, and only the part the window shows is kept.
+    std::optional<PreviewedBitmap> bitmap = ReadBitmapPreview(QFile::decodeName(path.c_str()), previewSize_);
+    if (!bitmap) {
+        throw std::runtime_error("the file could not be read as a bitmap");
+    }
+    preview_.Put(std::move(*bitmap));
+    QMetaObject::invokeMethod(this, "DeliverPreview", Qt::QueuedConnection);
+}
+
+void CommandRunner::RequestStop() {
+    session_.RequestStop();
+}
+
 void CommandRunner::DeliverReport() {
-    std::optional<Report> report;
+    std::optional<Report> delivered;
     {
         const std::lock_guard lock(reportMutex_);
-        report.swap(report_);
+        delivered.swap(report_);
     }
-    if (report) {
-        Complete(report->generation, report->outcome, report->errorText);
-    }
-}
-
-void CommandRunner::StopAndWait() {
-    stop_.RequestStop();
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-    running_ = false;
-}
-
-void CommandRunner::Complete(quint64 generation, Outcome outcome, const QString& errorText) {
-    if (generation != generation_ || !running_) {
+    if (!delivered || delivered->generation != generation_ || !running_) {
         return;  // already ended by StopAndWait
     }
     thread_.join();
     running_ = false;
-    emit Finished(outcome, errorText);
+    emit Finished(delivered->report);
+}
+
+void CommandRunner::StopAndWait() {
+    session_.RequestStop();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+    running_ = false;
 }
 
 }  // namespace lcd

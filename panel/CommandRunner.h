@@ -1,59 +1,82 @@
 #pragma once
 
+#include <QMetaType>
 #include <QObject>
-#include <QString>
-#include <functional>
+#include <QSize>
+#include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
-#include "display/StopSignal.h"
+#include "BitmapPreview.h"
+
+#include "session/CommandEvents.h"
+#include "session/CommandRequest.h"
+#include "session/RunReport.h"
 
 namespace lcd {
 
-// Runs one command at a time on its own thread, so the window keeps repainting and can offer Stop.
-// The outcome comes back to the window's thread through Finished. Nothing on the command thread may
-// touch a widget.
-class CommandRunner : public QObject {
+class Session;
+
+// Runs the session's commands one at a time on a thread of their own, so the window keeps repainting and
+// can offer Stop. The report comes back to the window's thread through Finished. Nothing on the command
+// thread touches a widget: what a command tells on the way (the wiring check's step) is kept here for the
+// window to read, and Show BMP's preview, decoded on the command thread, is handed over as the report is.
+class CommandRunner : public QObject, private CommandEvents {
     Q_OBJECT
   public:
-    enum class Outcome { Done, Stopped, Failed };
-    Q_ENUM(Outcome)
+    using Outcome = RunOutcome;
 
-    explicit CommandRunner(QObject* parent = nullptr);
+    explicit CommandRunner(Session& session, QObject* parent = nullptr);
     ~CommandRunner() override;
 
     // Starts the command unless one is running; returns whether it started.
-    bool Start(std::function<void()> command);
+    bool Start(CommandRequest request);
     // Asks the running command to stop; it ends at once, leaving the bus clean.
-    void RequestStop() { stop_.RequestStop(); }
+    void RequestStop();
     // Stops the running command, if any, and waits for its thread (for closing the window).
     void StopAndWait();
     bool IsRunning() const { return running_; }
-    const StopSignal& Signal() const { return stop_; }
+    // The step a running wiring check shows, counted from 0; -1 before its first.
+    int WiringCheckStep() const { return wiringCheckStep_; }
+    // How much of Show BMP's picture the window shows; set before the command starts.
+    void SetBitmapPreviewSize(const QSize& size) { previewSize_ = size; }
+    // The preview BitmapPreviewReady announced, or null when it was taken already.
+    std::unique_ptr<PreviewedBitmap> TakeBitmapPreview() { return preview_.Take(); }
 
   signals:
-    void Finished(lcd::CommandRunner::Outcome outcome, const QString& errorText);
+    void Finished(const lcd::RunReport& report);
+    // On the window's thread: Show BMP's preview waits in TakeBitmapPreview.
+    void BitmapPreviewReady();
 
   private:
     struct Report {
         quint64 generation;
-        Outcome outcome;
-        QString errorText;
+        RunReport report;
     };
 
-    // Runs on the window's thread, queued by the command thread once it has left its report.
+    void WiringCheckStepShown(std::size_t step) override { wiringCheckStep_ = static_cast<int>(step); }
+    void BitmapShowing(const std::string& path) override;
+    // Run on the window's thread, queued by name by the command thread once it has left what they deliver:
+    // a queued functor would leave Qt's slot object to be freed on the command thread, a hand-off
+    // ThreadSanitizer cannot see through in a Qt that is not built for it.
     Q_INVOKABLE void DeliverReport();
-    void Complete(quint64 generation, Outcome outcome, const QString& errorText);
+    Q_INVOKABLE void DeliverPreview() { emit BitmapPreviewReady(); }
 
-    StopSignal stop_;
+    Session& session_;
     // The hand-off from the command thread: a report under a mutex of our own, so the hand-off is plain
     // to see (and to ThreadSanitizer) rather than hidden inside Qt's event queue.
     std::mutex reportMutex_;
     std::optional<Report> report_;
     std::thread thread_;
+    std::atomic<int> wiringCheckStep_{-1};
+    QSize previewSize_;
+    PreviewHandOff preview_;
     bool running_ = false;
     quint64 generation_ = 0;  // tells a late report of an abandoned command from the current one
 };
 
 }  // namespace lcd
+
+Q_DECLARE_METATYPE(lcd::RunOutcome)

@@ -20,7 +20,6 @@
 #include "StatusLine.h"
 #include "VirtualDisplay.h"
 #include "VirtualModulePanel.h"
-#include "display/PortAdvice.h"
 
 namespace lcd {
 namespace {
@@ -50,9 +49,10 @@ std::vector<std::string> FirstLines(const QString& text, int count) {
 TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, const PerformanceCounter& counter,
                QWidget* parent)
     : QWidget(parent),
-      DLPortIO1(calls != nullptr ? *calls : LinuxPortSystemCalls()),
+      session_(calls != nullptr ? *calls : LinuxPortSystemCalls(), counter),
+      DLPortIO1(session_.Port()),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>(this)),
-      bus_(DLPortIO1, delayText_, runner_.Signal(), counter) {
+      runner_(session_) {
     setObjectName("Form1");
     setWindowTitle("LCD Test for KS0108 / HD61202");
     setFont(PanelFont());
@@ -63,12 +63,16 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, const P
     // Until the window system tells the frame's size, assume a common one so the outer bounds come out right.
     setGeometry(OuterBounds.adjusted(4, 30, -4, -4));
 
-    DLPortIO1.AttachListener(wiring_);
-    DLPortIO1.AttachListener(recorder_);
-
     BuildControls();
     BuildModulePanel();
     connect(&runner_, &CommandRunner::Finished, this, &TForm1::CommandFinished);
+    connect(&runner_, &CommandRunner::BitmapPreviewReady, this, [this] {
+        if (const std::unique_ptr<PreviewedBitmap> bitmap = runner_.TakeBitmapPreview()) {
+            BitmapPreview->Show(*bitmap);
+            bitmapNote_ = bitmap->note;
+            UpdateStatus();
+        }
+    });
     connect(&statusTimer_, &QTimer::timeout, this, &TForm1::UpdateStatus);
     UpdateStatus();
 }
@@ -98,10 +102,6 @@ void TForm1::BuildControls() {
     Edit1->setText("1");
 
     BitmapPreview = new PreviewLabel(this, PreviewPlace);
-    connect(BitmapPreview, &PreviewLabel::Shown, this, [this](const QString& note) {
-        bitmapNote_ = note;
-        UpdateStatus();
-    });
 
     const QList<QWidget*> tabOrder{Button1,   Button2, Button3, Button4, Memo1, Button5,
                                    CheckBox1, Button6, Button7, Button8, Edit1};
@@ -120,7 +120,7 @@ void TForm1::BuildControls() {
 }
 
 void TForm1::BuildModulePanel() {
-    modulePanel_ = new VirtualModulePanel(module_, wiring_, recorder_, runner_, *dialogs_, this);
+    modulePanel_ = new VirtualModulePanel(session_, runner_, *dialogs_, this);
     connect(modulePanel_, &VirtualModulePanel::WiringCheckAsked, this, &TForm1::WiringCheckClick);
     connect(modulePanel_, &VirtualModulePanel::WiringChanged, this, &TForm1::UpdateStatus);
     modulePanel_->move(ModuleLeft, ModuleTop);
@@ -164,7 +164,7 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::closeEvent(QCloseEvent* event) {
     closing_ = true;
     runner_.StopAndWait();
-    DLPortIO1.CloseDriver();
+    session_.ClosePort();
     event->accept();
 }
 
@@ -172,44 +172,38 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::Button1Click() {
     DLPortIO1.DriverPath = QCoreApplication::applicationDirPath().toStdString();
-    DLPortIO1.OpenDriver(portChoice_.WayToOpen(DLPortIO1, *dialogs_));
+    const std::optional<PortFailure> failure = session_.OpenPort(portChoice_.WayToOpen(DLPortIO1, *dialogs_));
     UpdateStatus();
-    if (!DLPortIO1.ActiveHW()) {
-        QStringList reasons;
-        for (const std::string& reason : DLPortIO1.FailureReasons()) {
-            reasons << QString::fromStdString(reason);
+    if (failure) {
+        QStringList details;
+        for (const std::string& reason : failure->reasons) {
+            details << QString::fromStdString(reason);
         }
-        reasons << QString::fromStdString(PortAdvice());
-        dialogs_->ErrorBox(CouldNotOpenDriver, reasons.join("\n\n"));
+        details << QString::fromStdString(failure->advice);
+        dialogs_->ErrorBox(CouldNotOpenDriver, details.join("\n\n"));
     }
 }
 
 void TForm1::Button2Click() {
-    RunCommand(CommandKind::InitializeLCD, [this] { InitLCD(bus_); });
+    RunCommand(CommandRequest{.kind = CommandKind::InitializeLCD});
 }
 
 void TForm1::Button3Click() {
-    RunCommand(CommandKind::ClearDisplay, [this] { ClearDisplay(bus_); });
+    RunCommand(CommandRequest{.kind = CommandKind::ClearDisplay});
 }
 
 void TForm1::Button4Click() {
-    RunCommand(CommandKind::WriteText,
-               [this, lines = FirstLines(Memo1->toPlainText(), DisplayPages),
-                smallFont = CheckBox1->isChecked()] { WriteText(bus_, lines, smallFont); });
+    RunCommand(CommandRequest{.kind = CommandKind::WriteText,
+                              .lines = FirstLines(Memo1->toPlainText(), DisplayPages),
+                              .smallFont = CheckBox1->isChecked()});
 }
 
 void TForm1::Button5Click() {
-    RunCommand(CommandKind::DrawPicture, [this] { DrawPicture(bus_); });
+    RunCommand(CommandRequest{.kind = CommandKind::DrawPicture});
 }
 
 void TForm1::Button6Click() {
-    if (runner_.IsRunning()) {
-        return;  // the progress belongs to the Test that runs
-    }
-    testProgress_.page = -1;
-    testProgress_.step = -1;
-    RunCommand(CommandKind::Test,
-               [this, pause = testStepPause] { RunTest(bus_, runner_.Signal(), testProgress_, pause); });
+    RunCommand(CommandRequest{.kind = CommandKind::Test, .pause = testStepPause});
 }
 
 void TForm1::Button7Click() {
@@ -226,18 +220,9 @@ void TForm1::Button8Click() {
         dialogs_->ShowMessage(CouldNotShowBitmap);
         return;
     }
-    // Decoding a large picture takes long, so the command does it and hands back the part the window
-    // shows; the window stays live and never holds more of the picture than that.
-    const QSize shown = rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y());
-    RunCommand(CommandKind::ShowBMP, [this, fileName, shown] {
-        std::optional<PreviewedBitmap> bitmap = ReadBitmapPreview(fileName, shown);
-        if (!bitmap) {
-            throw std::runtime_error("the file could not be read as a bitmap");
-        }
-        runner_.Signal().ThrowIfRequested();
-        BitmapPreview->Deliver(std::move(*bitmap));
-        ShowBMPOnDisplay(bus_, bitmap_, QFile::encodeName(fileName).toStdString());
-    });
+    runner_.SetBitmapPreviewSize(rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y()));
+    RunCommand(
+        CommandRequest{.kind = CommandKind::ShowBMP, .file = QFile::encodeName(fileName).toStdString()});
 }
 
 void TForm1::StopClick() {
@@ -245,57 +230,49 @@ void TForm1::StopClick() {
 }
 
 void TForm1::WiringCheckClick() {
-    if (runner_.IsRunning()) {
-        return;
-    }
-    wiringCheckStep_ = -1;
-    RunCommand(CommandKind::WiringCheck, [this] {
-        RunWiringCheck(bus_, [this](std::size_t step) {
-            wiringCheckStep_ = static_cast<int>(step);
-            nextStep_.Wait(runner_.Signal());
-        });
-    });
+    RunCommand(CommandRequest{.kind = CommandKind::WiringCheck, .untilNext = true});
 }
 
 void TForm1::NextClick() {
     nextButton_->setEnabled(false);
-    nextStep_.Allow();
+    session_.AllowNextStep();
 }
 
-void TForm1::RunCommand(CommandKind kind, std::function<void()> body) {
+void TForm1::RunCommand(CommandRequest request) {
     if (runner_.IsRunning() || closing_) {
         return;
     }
     bitmapNote_.clear();
-    command_ = kind;
+    command_ = request.kind;
     commandDone_ = false;
-    delayText_.SetText(Edit1->text().toStdString());
-    recorder_.Clear();
-    module_.ResetTimingChecks();
-    writesAtStart_ = module_.Snapshot().writeCount;
+    session_.SetDelayText(Edit1->text().toStdString());
+    session_.NewRecording();
+    writesAtStart_ = session_.Module().Snapshot().writeCount;
     commandClock_.start();
     SetCommandControlsEnabled(false);
-    runner_.Start(std::move(body));
+    runner_.Start(std::move(request));
     statusTimer_.start(100);
     UpdateStatus();
 }
 
-void TForm1::CommandFinished(CommandRunner::Outcome outcome, const QString& errorText) {
+void TForm1::CommandFinished(const RunReport& report) {
     statusTimer_.stop();
     Display().Refresh();
-    commandDone_ = outcome == CommandRunner::Outcome::Done;
+    commandDone_ = report.outcome == RunOutcome::Done;
+    traceOverflowed_ = report.traceOverflowed;
     modulePanel_->SetLastCommandName(CommandName(command_));
-    lastOutcome_ = OutcomeText(command_, outcome, commandClock_.elapsed(), errorText);
+    const QString errorText = QString::fromStdString(report.error);
+    lastOutcome_ = OutcomeText(command_, report.outcome, commandClock_.elapsed(), errorText);
     SetCommandControlsEnabled(true);
     UpdateStatus();
-    if (outcome == CommandRunner::Outcome::Failed && !closing_) {
+    if (report.outcome == RunOutcome::Failed && !closing_) {
         if (command_ == CommandKind::ShowBMP) {
             dialogs_->ShowMessage(CouldNotShowBitmap);
         } else {
             dialogs_->ShowException(errorText);
         }
     }
-    emit CommandEnded(outcome);
+    emit CommandEnded(report.outcome);
 }
 
 void TForm1::SetCommandControlsEnabled(bool enabled) {
@@ -309,7 +286,7 @@ void TForm1::SetCommandControlsEnabled(bool enabled) {
 }
 
 void TForm1::UpdateStatus() {
-    const ModuleSnapshot snapshot = module_.Snapshot();
+    const ModuleSnapshot snapshot = session_.Module().Snapshot();
     StatusState state;
     if (DLPortIO1.ActiveHW()) {
         state.portDescription = QString::fromStdString(DLPortIO1.OpenedThrough());
@@ -317,21 +294,23 @@ void TForm1::UpdateStatus() {
     state.command = command_;
     state.running = runner_.IsRunning();
     state.writes = snapshot.writeCount - writesAtStart_;
-    state.testPage = testProgress_.page;
-    state.testStep = testProgress_.step;
+    const TestProgress& test = session_.Progress();
+    state.testPage = test.page;
+    state.testStep = test.step;
     state.lastOutcome = lastOutcome_;
     state.lastRanToEnd = commandDone_;
     state.bitmapNote = bitmapNote_;
     if (snapshot.timing.AnyViolation()) {
         state.timingVerdict = QString::fromStdString(snapshot.timing.Verdict());
     }
-    state.traceOverflowed = recorder_.Overflowed();
-    state.wiringCheckStep = wiringCheckStep_;
-    if (wiring_.Fault() != CorrectWiring) {
-        state.wiringFault =
-            QString::fromStdString(FaultName(wiring_.Fault()) + ": " + FaultAdvice(wiring_.Fault()));
+    state.traceOverflowed = traceOverflowed_;
+    state.wiringCheckStep = runner_.WiringCheckStep();
+    const WiringFault fault = session_.Wiring().Fault();
+    if (fault != CorrectWiring) {
+        state.wiringFault = QString::fromStdString(FaultName(fault) + ": " + FaultAdvice(fault));
     }
-    nextButton_->setEnabled(state.running && command_ == CommandKind::WiringCheck && nextStep_.Waiting());
+    nextButton_->setEnabled(state.running && command_ == CommandKind::WiringCheck &&
+                            session_.WaitingForNextStep());
     statusLine_->setText(StatusText(state));
     progress_->setValue(ProgressPercent(state));
 }

@@ -11,15 +11,8 @@
 #include "OpenPictureDialog.h"
 #include "PortChoice.h"
 #include "commands/Commands.h"
-#include "commands/WiringCheck.h"
-#include "display/DelaySource.h"
-#include "display/DisplayBus.h"
 #include "display/PortSystemCalls.h"
-#include "display/TDLPortIO.h"
-#include "drawing/BitmapImport.h"
-#include "module/BusRecorder.h"
-#include "module/ModuleModel.h"
-#include "module/WiringLayer.h"
+#include "session/Session.h"
 
 class QCheckBox;
 class QLabel;
@@ -33,10 +26,12 @@ namespace lcd {
 class VirtualDisplay;
 class VirtualModulePanel;
 
-// The test panel. Each button's command runs on the command runner with a snapshot of the settings it
-// reads; while it runs, the command buttons and settings are disabled and Stop ends it at once.
+// The test panel. Each button's command runs on the session's command thread with a snapshot of the
+// settings it reads; while it runs, the command buttons and settings are disabled and Stop ends it at once.
 class TForm1 : public QWidget {
     Q_OBJECT
+    Session session_;
+
   public:
     // dialogs: where boxes go, null for the real message boxes; calls: the kernel behind port access,
     // null for this machine's; counter: what the bus waits on and stamps writes with, which must outlive
@@ -45,13 +40,12 @@ class TForm1 : public QWidget {
                     const PerformanceCounter& counter = SystemCounter(), QWidget* parent = nullptr);
     ~TForm1() override;
 
-    TDLPortIO DLPortIO1;
+    TDLPortIO& DLPortIO1;
     TOpenPictureDialog OpenPictureDialog1;
 
-    const ModuleModel& Module() const { return module_; }
-    ModuleModel& Module() { return module_; }
-    const WiringLayer& Wiring() const { return wiring_; }
-    const BusRecorder& Recorder() const { return recorder_; }
+    const ModuleModel& Module() const { return session_.Module(); }
+    const WiringLayer& Wiring() const { return session_.Wiring(); }
+    const BusRecorder& Recorder() const { return session_.Recorder(); }
     const CommandRunner& Runner() const { return runner_; }
     VirtualDisplay& Display() const;
     // The pause after each step of Test; tests set it to zero.
@@ -71,7 +65,7 @@ class TForm1 : public QWidget {
 
   signals:
     // After a command's outcome has been reported.
-    void CommandEnded(lcd::CommandRunner::Outcome outcome);
+    void CommandEnded(lcd::RunOutcome outcome);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,26 +74,18 @@ class TForm1 : public QWidget {
   private:
     void BuildControls();
     void BuildModulePanel();
-    void RunCommand(CommandKind kind, std::function<void()> body);
-    void CommandFinished(CommandRunner::Outcome outcome, const QString& errorText);
+    void RunCommand(CommandRequest request);
+    void CommandFinished(const RunReport& report);
     void SetCommandControlsEnabled(bool enabled);
     void UpdateStatus();
 
     std::unique_ptr<Dialogs> dialogs_;
-    ModuleModel module_;
-    WiringLayer wiring_{module_};  // between the port and the virtual module
-    BusRecorder recorder_;
-    FixedDelayText delayText_;
     CommandRunner runner_;
-    DisplayBus bus_;
-    BitmapImport bitmap_;
-    TestProgress testProgress_;
-    NextStep nextStep_;
-    std::atomic<int> wiringCheckStep_{-1};
 
     CommandKind command_ = CommandKind::InitializeLCD;
     QString lastOutcome_;
     QString bitmapNote_;
+    bool traceOverflowed_ = false;
     PortChoice portChoice_;
     std::uint64_t writesAtStart_ = 0;
     QElapsedTimer commandClock_;

@@ -12,23 +12,16 @@
 #include "PictureFiles.h"
 #include "VirtualDisplay.h"
 #include "gallery/FaultGallery.h"
-#include "module/BusRecorder.h"
 #include "module/FaultReplay.h"
-#include "module/ModuleModel.h"
-#include "module/WiringLayer.h"
+#include "session/Session.h"
 
 namespace lcd {
 
-VirtualModulePanel::VirtualModulePanel(ModuleModel& module, WiringLayer& wiring, const BusRecorder& recorder,
-                                       const CommandRunner& runner, Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent),
-      module_(module),
-      wiring_(wiring),
-      recorder_(recorder),
-      runner_(runner),
-      dialogs_(dialogs) {
+VirtualModulePanel::VirtualModulePanel(Session& session, const CommandRunner& runner, Dialogs& dialogs,
+                                       QWidget* parent)
+    : QWidget(parent), session_(session), runner_(runner), dialogs_(dialogs) {
     setObjectName("VirtualModulePanel");
-    display_ = new VirtualDisplay(module_, this);
+    display_ = new VirtualDisplay(session_.Module(), this);
     display_->setObjectName("VirtualDisplay");
     display_->move(0, 0);
     const int below = display_->height() + ButtonGap;
@@ -78,7 +71,7 @@ void VirtualModulePanel::SavePictureFile() {
     if (path.isEmpty()) {
         return;
     }
-    Save([&] { SavePicture(path, module_.Snapshot().VisiblePages()); });
+    Save([&] { SavePicture(path, session_.Module().Snapshot().VisiblePages()); });
 }
 
 void VirtualModulePanel::Save(const std::function<void()>& save) {
@@ -98,14 +91,14 @@ void VirtualModulePanel::SaveBusTrace() {
     if (path.isEmpty()) {
         return;
     }
-    Save([&] { recorder_.SaveVcd(QFile::encodeName(path).toStdString()); });
+    Save([&] { session_.Recorder().SaveVcd(QFile::encodeName(path).toStdString()); });
 }
 
 void VirtualModulePanel::PowerCycleModule() {
     if (runner_.IsRunning()) {
         return;
     }
-    module_.PowerCycle();
+    session_.PowerCycleModule();
     display_->Refresh();
 }
 
@@ -163,7 +156,7 @@ void VirtualModulePanel::ChooseWiringFault(WiringFault fault) {
     if (runner_.IsRunning()) {
         return;
     }
-    RewireAndReplay(wiring_, module_, fault, TraceOf(recorder_));
+    session_.Rewire(fault);
     for (QAction* action : faults_->actions()) {
         action->setChecked(action->objectName() == QString::fromStdString(FaultName(fault)));
     }
@@ -181,8 +174,8 @@ void VirtualModulePanel::OpenFaultGallery() {
         return;
     }
     // With no command recorded yet, Initialize LCD is what a person runs first.
-    const bool noCommand = recorder_.WriteCount() == 0;
-    const ReplayTrace trace = noCommand ? InitializeLCDTrace() : TraceOf(recorder_);
+    const bool noCommand = session_.Recorder().WriteCount() == 0;
+    const ReplayTrace trace = noCommand ? InitializeLCDTrace() : TraceOf(session_.Recorder());
     const QString name = noCommand || lastCommand_.isEmpty() ? QString("Initialize LCD") : lastCommand_;
     auto* dialog = new FaultGalleryDialog(name, BuildFaultGallery(trace), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -12,12 +12,10 @@ class QToolButton;
 
 namespace lcd {
 
-class BusRecorder;
 class CommandRunner;
 class Dialogs;
-class ModuleModel;
+class Session;
 class VirtualDisplay;
-class WiringLayer;
 
 // The virtual module as the window shows it: the display, and below it the Module button whose menu saves
 // the display as seen, the 128 x 64 picture itself (a bitmap Show BMP reads again, or a PNG) or the last
@@ -30,8 +28,7 @@ class VirtualModulePanel : public QWidget {
     static constexpr int ButtonHeight = 25;
     static constexpr int ButtonGap = 8;  // between the display and the row of buttons under it
 
-    VirtualModulePanel(ModuleModel& module, WiringLayer& wiring, const BusRecorder& recorder,
-                       const CommandRunner& runner, Dialogs& dialogs, QWidget* parent);
+    VirtualModulePanel(Session& session, const CommandRunner& runner, Dialogs& dialogs, QWidget* parent);
 
     VirtualDisplay& Display() const { return *display_; }
     void SetMenuEnabled(bool enabled);
@@ -57,9 +54,7 @@ class VirtualModulePanel : public QWidget {
     void ShowMenu(const QPoint& globalPosition);
     void BuildWiringMenu();
 
-    ModuleModel& module_;
-    WiringLayer& wiring_;
-    const BusRecorder& recorder_;
+    Session& session_;
     const CommandRunner& runner_;
     Dialogs& dialogs_;
     VirtualDisplay* display_;

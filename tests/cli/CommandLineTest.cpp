@@ -1,3 +1,4 @@
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -15,27 +16,27 @@ using Words = std::vector<std::string>;
 
 PlannedCommand Command(CommandKind kind) {
     PlannedCommand command;
-    command.kind = kind;
+    command.request.kind = kind;
     return command;
 }
 
 PlannedCommand Text(Words lines, bool smallFont = false) {
     PlannedCommand command = Command(CommandKind::WriteText);
-    command.smallFont = smallFont;
+    command.request.smallFont = smallFont;
     command.linesFromInput = lines.empty();
-    command.lines = std::move(lines);
+    command.request.lines = std::move(lines);
     return command;
 }
 
 PlannedCommand Bmp(std::string file) {
     PlannedCommand command = Command(CommandKind::ShowBMP);
-    command.file = std::move(file);
+    command.request.file = std::move(file);
     return command;
 }
 
 PlannedCommand Test(int pauseMs) {
     PlannedCommand command = Command(CommandKind::Test);
-    command.pauseMs = pauseMs;
+    command.request.pause = std::chrono::milliseconds(pauseMs);
     return command;
 }
 
@@ -138,7 +139,36 @@ INSTANTIATE_TEST_SUITE_P(
         // The Delay text is checked as the window checks its box, when the run starts, not here.
         OptionCase{
             "DelayTextKeptAsItIs", {"--delay", " 1x", "init"}, false, Kind::Auto, "", 0x378, " 1x", "", ""},
-        OptionCase{"EmptyDelay", {"--delay=", "init"}, false, Kind::Auto, "", 0x378, "", "", ""}),
+        OptionCase{"EmptyDelay", {"--delay=", "init"}, false, Kind::Auto, "", 0x378, "", "", ""},
+        // Given twice, every option takes its last value, as getopt tools do.
+        OptionCase{"LastPortWinsOverNone",
+                   {"--port", "none", "--port", "auto", "clear"},
+                   false,
+                   Kind::Auto,
+                   "",
+                   0x378,
+                   "1",
+                   "",
+                   ""},
+        OptionCase{"LastPortIsNone",
+                   {"--port", "direct", "--port=none", "clear"},
+                   true,
+                   Kind::Auto,
+                   "",
+                   0x378,
+                   "1",
+                   "",
+                   ""},
+        OptionCase{"LastFilesAndDelayWin",
+                   {"--image", "a.png", "--delay", "5", "--trace", "a.vcd", "--image", "b.png", "--delay=7",
+                    "--trace=b.vcd", "init"},
+                   false,
+                   Kind::Auto,
+                   "",
+                   0x378,
+                   "7",
+                   "b.png",
+                   "b.vcd"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct ErrorCase {

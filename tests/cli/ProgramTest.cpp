@@ -313,28 +313,77 @@ std::string ReadUntil(int terminal, const std::string& wanted) {
     return seen;
 }
 
-TEST_F(LcdctlTest, SigtermStopsTheTestWithELowShowsProgressOnATerminalAndSavesTheFiles) {
-    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(::grantpt(terminal), 0);
-    ASSERT_EQ(::unlockpt(terminal), 0);
-    const std::string terminalPath = ::ptsname(terminal);
-    const std::string trace = scratch.Path("bus.vcd");
+// SIGHUP comes when the terminal lcdctl runs in is closed: it stops as Ctrl-C and SIGTERM do.
+TEST_F(LcdctlTest, ASignalStopsTheTestWithELowShowsProgressOnATerminalAndSavesTheFiles) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(terminal, 0);
+        ASSERT_EQ(::grantpt(terminal), 0);
+        ASSERT_EQ(::unlockpt(terminal), 0);
+        const std::string terminalPath = ::ptsname(terminal);
+        const std::string trace = scratch.Path("bus.vcd");
+        const std::string image = scratch.Path("out.pbm");
+        std::filesystem::remove(trace);
+        std::filesystem::remove(image);
+        std::ofstream(scratch.Path("in")).flush();
+        const pid_t pid = Spawn({LcdctlPath, "--port", "none", "--trace", trace, "--image", image, "init",
+                                 "+", "test", "--pause-ms", "50"},
+                                scratch.Path("in"), scratch.Path("out"), terminalPath);
+        const std::string progress = ReadUntil(terminal, "Test: page 1 of 8, step");
+        ::kill(pid, signal);
+        const std::string rest = ReadUntil(terminal, "stopped\r\n");
+        const int status = WaitFor(pid);
+        ::close(terminal);
+        EXPECT_THAT(progress, HasSubstr("Test: page 1 of 8, step")) << signal;
+        EXPECT_THAT(rest, HasSubstr("lcdctl: Test stopped")) << signal;
+        EXPECT_EQ(status, 128 + signal);
+        EXPECT_EQ(LastEnable(FileText(trace)), '0') << signal;
+        EXPECT_EQ(FileText(image).size(), Picture().Pbm().size()) << signal;
+    }
+}
+
+// Standard output that cannot be written is an error of that output, said on standard error: neither a
+// death by SIGPIPE nor a silent success. The run itself goes on and its files are written.
+TEST_F(LcdctlTest, AClosedStandardOutputIsAnErrorOfThatOutputAndTheRunStillSavesItsFiles) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
     const std::string image = scratch.Path("out.pbm");
-    std::ofstream(scratch.Path("in")).flush();
-    const pid_t pid = Spawn({LcdctlPath, "--port", "none", "--trace", trace, "--image", image, "init", "+",
-                             "test", "--pause-ms", "50"},
-                            scratch.Path("in"), scratch.Path("out"), terminalPath);
-    const std::string progress = ReadUntil(terminal, "Test: page 1 of 8, step");
-    ::kill(pid, SIGTERM);
-    const std::string rest = ReadUntil(terminal, "stopped\r\n");
-    const int status = WaitFor(pid);
-    ::close(terminal);
-    EXPECT_THAT(progress, HasSubstr("Test: page 1 of 8, step"));
-    EXPECT_THAT(rest, HasSubstr("lcdctl: Test stopped"));
-    EXPECT_EQ(status, 128 + SIGTERM);
-    EXPECT_EQ(LastEnable(FileText(trace)), '0');
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, ends[1], STDOUT_FILENO);
+    const std::string errPath = scratch.Path("err");
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const std::vector<std::string> command{LcdctlPath, "--port",       "none",      "--image",
+                                           image,      "wiring-check", "--step-ms", "0"};
+    std::vector<char*> argv;
+    for (const std::string& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, LcdctlPath.c_str(), &files, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+    ::close(ends[1]);
+    EXPECT_EQ(WaitFor(pid), 1);
+    EXPECT_EQ(FileText(errPath), "lcdctl: could not write to standard output: Broken pipe\n");
     EXPECT_EQ(FileText(image).size(), Picture().Pbm().size());
+}
+
+TEST_F(LcdctlTest, AFullStandardOutputSaysWhyAndFails) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"faults"}, std::vector<std::string>{"--help"},
+          std::vector<std::string>{"--port", "none", "wiring-check", "--step-ms", "0"}}) {
+        std::vector<std::string> command{LcdctlPath};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const int status = WaitFor(Spawn(command, "/dev/null", "/dev/full", scratch.Path("err")));
+        EXPECT_EQ(status, 1) << arguments.back();
+        EXPECT_EQ(FileText(scratch.Path("err")),
+                  "lcdctl: could not write to standard output: No space left on device\n")
+            << arguments.back();
+    }
 }
 
 TEST_F(LcdctlTest, NoProgressWhenStandardErrorIsAFile) {

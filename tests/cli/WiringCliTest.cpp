@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "InputPipe.h"
 #include "NoPortSystemCalls.h"
 #include "cli/CommandLine.h"
-#include "cli/Session.h"
+#include "cli/Run.h"
 #include "cli/WiringReport.h"
-#include "display/StopSignal.h"
-#include "display/TDLPortIO.h"
+#include "session/Session.h"
 
 namespace lcd::cli {
 namespace {
@@ -35,6 +35,12 @@ TEST(WiringCommandLine, ParsesTheWiringOptions) {
          "--wiring-fault miswires the virtual module only, and needs --port none"},
         {{"--port", "direct", "--wiring-fault", "cs-swapped", "init"},
          "--wiring-fault miswires the virtual module only, and needs --port none"},
+        // The last --port is the one that counts.
+        {{"--port", "none", "--wiring-fault", "d3-low", "--port", "auto", "init"},
+         "--wiring-fault miswires the virtual module only, and needs --port none"},
+        {{"--port", "auto", "--wiring-fault", "d3-low", "--port", "none", "init"},
+         "",
+         {FaultKind::DataLow, 3, 0}},
         {{"--port", "none", "--wiring-fault", "d8-low", "init"},
          "--wiring-fault takes a fault name such as d3-low, d2-d5 or cs-swapped (lcdctl faults lists them), "
          "not 'd8-low'"},
@@ -70,8 +76,8 @@ TEST(WiringCommandLine, ParsesTheWiringCheckAndTheFaultList) {
         EXPECT_EQ(result.error, row.error) << ::testing::PrintToString(row.arguments);
         if (row.error.empty()) {
             ASSERT_EQ(result.plan.commands.size(), 1u);
-            EXPECT_EQ(result.plan.commands[0].kind, CommandKind::WiringCheck);
-            EXPECT_EQ(result.plan.commands[0].pauseMs, row.stepMs);
+            EXPECT_EQ(result.plan.commands[0].request.kind, CommandKind::WiringCheck);
+            EXPECT_EQ(result.plan.commands[0].request.pause, std::chrono::milliseconds(row.stepMs));
         }
     }
     const ParseResult faults = ParseCommandLine({"faults"});
@@ -106,13 +112,12 @@ class WiringSession : public ::testing::Test {
         ParseResult parsed = ParseCommandLine(arguments);
         EXPECT_EQ(parsed.error, "");
         lcd::testing::NoPortSystemCalls noPort;
-        TDLPortIO port(noPort);
-        StopSignal stop;
-        std::istringstream input;
+        Session session(noPort);
+        const lcd::testing::InputPipe input;
         std::ostringstream errors;
-        EXPECT_EQ(PrepareSession(parsed.plan, input, errors), ExitDone) << errors.str();
-        EXPECT_EQ(RunSession(parsed.plan, port, stop, errors, false, output), ExitDone) << errors.str();
-        EXPECT_FALSE(port.ActiveHW());
+        EXPECT_EQ(PrepareRun(parsed.plan, input.Fd(), errors), ExitDone) << errors.str();
+        EXPECT_EQ(RunPlan(parsed.plan, session, errors, false, output).status, ExitDone) << errors.str();
+        EXPECT_FALSE(session.Port().ActiveHW());
         std::ifstream file(path, std::ios::binary);
         const std::string bytes{std::istreambuf_iterator<char>(file), {}};
         const std::string header = "P4\n128 64\n";

@@ -1,4 +1,4 @@
-#include "SignalStop.h"
+#include "StopOnSignals.h"
 
 #include <pthread.h>
 
@@ -6,15 +6,16 @@
 
 namespace lcd::cli {
 
-SignalStop::SignalStop(StopSignal& stop) : stop_(stop) {
+StopOnSignals::StopOnSignals(StopSignal& stop) : stop_(stop) {
     sigemptyset(&signals_);
     sigaddset(&signals_, SIGINT);
     sigaddset(&signals_, SIGTERM);
+    sigaddset(&signals_, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals_, &previousMask_);
     thread_ = std::thread([this] { Wait(); });
 }
 
-SignalStop::~SignalStop() {
+StopOnSignals::~StopOnSignals() {
     finishing_ = true;
     // Wakes the waiting thread; it sees finishing_ and returns without asking for a stop.
     pthread_kill(thread_.native_handle(), SIGTERM);
@@ -22,7 +23,7 @@ SignalStop::~SignalStop() {
     pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
 }
 
-void SignalStop::Wait() {
+void StopOnSignals::Wait() {
     for (;;) {
         int signal = 0;
         if (sigwait(&signals_, &signal) != 0 || finishing_) {

@@ -11,16 +11,17 @@ class StopSignal;
 
 namespace lcd::cli {
 
-// Turns SIGINT and SIGTERM into a stop request, as the window's Stop button does. A handler must not
+// Turns SIGINT, SIGTERM and SIGHUP (the terminal closed) into a stop request, as the window's Stop button
+// does, so a command ends with E low and the files are still written. A handler must not
 // call RequestStop (it takes a lock), so the two signals are blocked and one thread waits for them with
 // sigwait. Build it before any other thread starts, so that every thread inherits the blocked mask.
 // Going away ends and joins that thread and restores the mask.
-class SignalStop {
+class StopOnSignals {
   public:
-    explicit SignalStop(StopSignal& stop);
-    ~SignalStop();
-    SignalStop(const SignalStop&) = delete;
-    SignalStop& operator=(const SignalStop&) = delete;
+    explicit StopOnSignals(StopSignal& stop);
+    ~StopOnSignals();
+    StopOnSignals(const StopOnSignals&) = delete;
+    StopOnSignals& operator=(const StopOnSignals&) = delete;
 
     // The signal that asked for the stop, 0 while none has.
     int CaughtSignal() const { return caught_.load(); }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "CommandLine.h"
+
+namespace lcd {
+class Session;
+struct PortFailure;
+}  // namespace lcd
+
+namespace lcd::cli {
+
+// lcdctl's exit statuses, besides 128 + the signal's number when a signal stopped a command.
+inline constexpr int ExitDone = 0;
+inline constexpr int ExitFailed = 1;
+inline constexpr int ExitUsage = 2;
+inline constexpr int ExitNoPort = 3;
+
+// Everything that can go wrong before the first port write, done before the port opens and before the
+// signals are taken over (so Ctrl-C still ends a wait for standard input at once): checks the Delay text,
+// every bmp file (a regular file with a bitmap's header; one laid out otherwise is warned about) and that
+// --image and --trace name two files; reads the lines of each text command that has none from the
+// descriptor `input` (LineReader's bounds), and keeps at most eight lines of at most 255 characters a
+// command, warning on `errors` about the rest. Returns ExitDone, or ExitFailed / ExitUsage having said why.
+int PrepareRun(Plan& plan, int input, std::ostream& errors);
+
+// The port's failure as one line: each way's reason, how to name a port on the command line when one must
+// be named, and the advice the window's box gives.
+std::string PortFailureLine(const PortFailure& failure);
+
+struct RunResult {
+    int status = ExitDone;
+    bool stopped = false;  // a command ended because a stop was asked for
+};
+
+// Runs a prepared plan: opens the session's port, runs the commands in order on it, and writes the image
+// and the trace (after a stopped or failed command too). `errors` gets one line per error, each starting
+// "lcdctl: "; `output` what the wiring check says a person should see at each step.
+RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showTestProgress,
+                  std::ostream& output);
+
+}  // namespace lcd::cli

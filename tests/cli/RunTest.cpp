@@ -1,0 +1,307 @@
+#include <sstream>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "InputPipe.h"
+#include "NoPortSystemCalls.h"
+#include "ScratchDirectory.h"
+#include "cli/Run.h"
+#include "commands/Commands.h"
+#include "display/PortAdvice.h"
+#include "session/Session.h"
+
+namespace lcd::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+// No port either way, and a count of every attempt to reach one.
+class CountingNoPort : public NoPortSystemCalls {
+  public:
+    int Open(const std::string& path) override {
+        ++attempts;
+        return NoPortSystemCalls::Open(path);
+    }
+    int Ioperm(unsigned long from, unsigned long count, bool enable) override {
+        ++attempts;
+        return NoPortSystemCalls::Ioperm(from, count, enable);
+    }
+    int attempts = 0;
+};
+
+cli::Plan PlanOf(std::vector<cli::PlannedCommand> commands) {
+    cli::Plan plan;
+    plan.commands = std::move(commands);
+    return plan;
+}
+
+cli::PlannedCommand Command(CommandKind kind) {
+    cli::PlannedCommand command;
+    command.request.kind = kind;
+    return command;
+}
+
+// The one-line failure of opening the port the way given.
+std::string PortFailureOf(Session& session, const PortWay& way = PortWay()) {
+    const std::optional<PortFailure> failure = session.OpenPort(way);
+    return failure ? cli::PortFailureLine(*failure) : "";
+}
+
+TEST(PortFailureLine, AutoWithNoPortGivesEachWaysReasonAndTheAdviceOnOneLine) {
+    CountingNoPort calls;
+    Session session(calls);
+    const std::string error = PortFailureOf(session);
+    EXPECT_FALSE(session.Port().ActiveHW());
+    EXPECT_THAT(error, ::testing::StartsWith("could not open the parallel port. Parallel-port device: "));
+    EXPECT_THAT(error, HasSubstr("no parallel-port driver loaded"));
+    EXPECT_THAT(error, HasSubstr(" Direct I/O (ioperm): operation not permitted."));
+    EXPECT_THAT(error, ::testing::EndsWith(PortAdvice()));
+    EXPECT_THAT(error, ::testing::Not(HasSubstr("\n")));
+    EXPECT_EQ(calls.attempts, 1) << "direct I/O tried once";
+}
+
+TEST(PortFailureLine, SeveralPortsElsewhereAskForTheDeviceOnTheCommandLine) {
+    KnownParportsSystemCalls cards(
+        std::map<std::string, std::string>{{"parport0", "53264\n"}, {"parport1", "53280\n"}});
+    Session session(cards);
+    const std::string error = PortFailureOf(session);
+    EXPECT_FALSE(session.Port().ActiveHW());
+    EXPECT_THAT(error, HasSubstr("(parport0 at 0xd010, parport1 at 0xd020) and none at 0x378"));
+    EXPECT_THAT(error, HasSubstr("Name it with --port parport:/dev/parportN."));
+    EXPECT_TRUE(cards.opened.empty());
+}
+
+TEST(RunPlan, SaysWhichPortAutoFoundElsewhereAndNothingForTheUsualOne) {
+    struct Row {
+        const char* base;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"53264\n", "lcdctl: using the port at 0xd010 through /dev/parport0\n"},
+        {"888\t1912\n", ""},
+    };
+    for (const Row& row : rows) {
+        KnownParportsSystemCalls card(std::map<std::string, std::string>{{"parport0", row.base}});
+        Session session(card);
+        std::ostringstream errors;
+        std::ostringstream output;
+        EXPECT_EQ(
+            cli::RunPlan(PlanOf({Command(CommandKind::ClearDisplay)}), session, errors, false, output).status,
+            cli::ExitDone);
+        EXPECT_EQ(errors.str(), row.said);
+    }
+}
+
+TEST(RunPlan, NoneTriesNoPortAndIsNoFailure) {
+    CountingNoPort calls;
+    Session session(calls);
+    cli::Plan plan = PlanOf({Command(CommandKind::ClearDisplay)});
+    plan.virtualOnly = true;
+    std::ostringstream errors;
+    std::ostringstream output;
+    EXPECT_EQ(cli::RunPlan(plan, session, errors, false, output).status, cli::ExitDone);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(calls.attempts, 0);
+}
+
+TEST(PortFailureLine, ParportOnlyNeverTriesDirectIo) {
+    CountingNoPort calls;
+    Session session(calls);
+    const std::string error = PortFailureOf(session, PortWay{PortWay::Kind::Parport, "/dev/parport3"});
+    EXPECT_THAT(error, HasSubstr("/dev/parport3 does not exist"));
+    EXPECT_THAT(error, ::testing::Not(HasSubstr("Direct I/O (ioperm)")));
+    EXPECT_EQ(calls.attempts, 1) << "the one open of the named device";
+}
+
+class RunTest : public ::testing::Test {
+  protected:
+    // As lcdctl's main does: prepare, then run.
+    int Run(cli::Plan plan, const std::string& input = "") {
+        const InputPipe in(input);
+        return Run(std::move(plan), in.Fd());
+    }
+    int Run(cli::Plan plan, int input) {
+        if (const int status = cli::PrepareRun(plan, input, errors); status != cli::ExitDone) {
+            return status;
+        }
+        prepared = plan;
+        result = cli::RunPlan(plan, session, errors, false, output);
+        return result.status;
+    }
+
+    Parport0SystemCalls calls;
+    Session session{calls};
+    std::ostringstream errors;
+    std::ostringstream output;
+    ScratchDirectory scratch;
+    cli::Plan prepared;
+    cli::RunResult result;
+};
+
+TEST_F(RunTest, ABadDelayTextStopsTheRunBeforeThePortOpens) {
+    cli::Plan plan = PlanOf({Command(CommandKind::ClearDisplay)});
+    plan.delayText = "1O";
+    plan.imagePath = scratch.Path("out.png");
+    EXPECT_EQ(Run(plan), cli::ExitFailed);
+    EXPECT_EQ(errors.str(), "lcdctl: '1O' is not a valid integer value\n");
+    EXPECT_FALSE(session.Port().ActiveHW());
+    EXPECT_EQ(calls.registerWrites, 0);
+    EXPECT_FALSE(std::filesystem::exists(plan.imagePath));
+}
+
+TEST_F(RunTest, AnUnusableBmpFileInALaterCommandStopsTheRunBeforeAnyWrite) {
+    cli::PlannedCommand bmp = Command(CommandKind::ShowBMP);
+    bmp.request.file = scratch.Root();
+    cli::Plan plan = PlanOf({Command(CommandKind::InitializeLCD), bmp});
+    plan.tracePath = scratch.Path("bus.vcd");
+    EXPECT_EQ(Run(plan), cli::ExitFailed);
+    EXPECT_EQ(errors.str(), "lcdctl: '" + scratch.Root() + "' is not a regular file\n");
+    EXPECT_EQ(calls.registerWrites, 0);
+    EXPECT_FALSE(std::filesystem::exists(plan.tracePath));
+}
+
+TEST_F(RunTest, AnOpenPortGetsTheIdleStateThenEveryWriteOfTheCommands) {
+    EXPECT_EQ(Run(PlanOf({Command(CommandKind::ClearDisplay), Command(CommandKind::DrawPicture)})),
+              cli::ExitDone);
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_TRUE(session.Port().ActiveHW()) << "the port stays open for the whole run";
+    EXPECT_EQ(calls.registerWrites, 4 + 4266 + 4256);
+    EXPECT_FALSE(result.stopped) << "a signal after the last command stops nothing";
+}
+
+TEST_F(RunTest, AStopAskedForBeforeACommandEndsTheRunWithoutWritingAndStillSavesTheFiles) {
+    cli::Plan plan = PlanOf({Command(CommandKind::ClearDisplay)});
+    plan.virtualOnly = true;
+    plan.imagePath = scratch.Path("out.pbm");
+    session.RequestStop();
+    EXPECT_EQ(Run(plan), cli::ExitFailed);
+    EXPECT_EQ(errors.str(), "lcdctl: Clear Display stopped\n");
+    EXPECT_TRUE(result.stopped) << "a signal then gives the exit status";
+    EXPECT_TRUE(std::filesystem::exists(plan.imagePath));
+    EXPECT_EQ(calls.registerWrites, 0);
+}
+
+TEST_F(RunTest, TextReadsEightLinesFromInputAndWarnsOnceAboutTheNinth) {
+    cli::PlannedCommand fromInput = Command(CommandKind::WriteText);
+    fromInput.linesFromInput = true;
+    cli::PlannedCommand nineArguments = Command(CommandKind::WriteText);
+    nineArguments.request.lines = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+    cli::Plan plan = PlanOf({fromInput, fromInput, nineArguments});
+    plan.virtualOnly = true;
+    EXPECT_EQ(Run(plan, "1\n2\r\n+\n4\n5\n6\n7\n8\n9\n10"), cli::ExitDone);
+    EXPECT_EQ(errors.str(),
+              "lcdctl: warning: the display has 8 text lines; the ninth line read is ignored\n"
+              "lcdctl: warning: the display has 8 text lines; the lines after the eighth are ignored\n");
+    ASSERT_EQ(prepared.commands.size(), 3u);
+    EXPECT_EQ(prepared.commands[0].request.lines,
+              (std::vector<std::string>{"1", "2", "+", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(prepared.commands[1].request.lines, (std::vector<std::string>{"10"}))
+        << "the ninth line is skipped";
+    EXPECT_EQ(prepared.commands[2].request.lines,
+              (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
+}
+
+TEST_F(RunTest, AnImageThatCannotBeWrittenFailsTheRunAfterTheCommandsRan) {
+    cli::Plan plan = PlanOf({Command(CommandKind::ClearDisplay)});
+    plan.imagePath = scratch.Path("missing/out.png");
+    EXPECT_EQ(Run(plan), cli::ExitFailed);
+    EXPECT_THAT(errors.str(), ::testing::StartsWith("lcdctl: "));
+    EXPECT_THAT(errors.str(), HasSubstr(plan.imagePath));
+    EXPECT_EQ(calls.registerWrites, 4 + 4266);
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("missing")));
+}
+
+cli::Plan TextFromInput() {
+    cli::PlannedCommand text = Command(CommandKind::WriteText);
+    text.linesFromInput = true;
+    cli::Plan plan = PlanOf({text});
+    plan.virtualOnly = true;
+    return plan;
+}
+
+TEST_F(RunTest, AnEndlessInputIsReadOnlyAsFarAsTheDisplayCanShow) {
+    const int zeros = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(zeros, 0);
+    EXPECT_EQ(Run(TextFromInput(), zeros), cli::ExitDone);
+    ::close(zeros);
+    EXPECT_EQ(
+        errors.str(),
+        "lcdctl: warning: line 1 read is longer than the 255 characters a line can hold; the rest of it "
+        "is ignored\n"
+        "lcdctl: warning: standard input goes on past 64 KiB, more than the display can show; the rest "
+        "is not read\n");
+    EXPECT_EQ(prepared.commands[0].request.lines, std::vector<std::string>{std::string(255, '\0')});
+}
+
+TEST_F(RunTest, ALongLineIsCutToWhatALineHoldsWhereverItComesFrom) {
+    const std::string longLine = std::string(254, 'x') + "é" + "yz";  // é is one character of two bytes
+    cli::PlannedCommand given = Command(CommandKind::WriteText);
+    given.request.lines = {"short", longLine};
+    cli::Plan plan = TextFromInput();
+    plan.commands.push_back(given);
+    EXPECT_EQ(Run(plan, longLine + "\n"), cli::ExitDone);
+    EXPECT_EQ(
+        errors.str(),
+        "lcdctl: warning: line 1 read is longer than the 255 characters a line can hold; the rest of it "
+        "is ignored\n"
+        "lcdctl: warning: line 2 is longer than the 255 characters a line can hold; the rest of it is "
+        "ignored\n");
+    const std::string cut = std::string(254, 'x') + "é";
+    EXPECT_EQ(prepared.commands[0].request.lines, std::vector<std::string>{cut});
+    EXPECT_EQ(prepared.commands[1].request.lines, (std::vector<std::string>{"short", cut}));
+}
+
+TEST_F(RunTest, AnInputThatCannotBeReadFailsTheRunBeforeAnyWrite) {
+    struct Row {
+        const char* name;
+        int fd;
+        const char* reason;
+    };
+    const int folder = ::open(scratch.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    int closed = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ::close(closed);
+    const Row rows[] = {{"a folder", folder, "Is a directory"},
+                        {"a closed input", closed, "Bad file descriptor"}};
+    for (const Row& row : rows) {
+        errors.str("");
+        cli::Plan plan = TextFromInput();
+        plan.virtualOnly = false;
+        plan.imagePath = scratch.Path("out.png");
+        EXPECT_EQ(Run(plan, row.fd), cli::ExitFailed) << row.name;
+        EXPECT_EQ(errors.str(), std::string("lcdctl: could not read standard input: ") + row.reason + "\n");
+        EXPECT_FALSE(session.Port().ActiveHW()) << row.name;
+        EXPECT_FALSE(std::filesystem::exists(plan.imagePath)) << row.name;
+    }
+    ::close(folder);
+    EXPECT_EQ(calls.registerWrites, 0);
+}
+
+TEST_F(RunTest, TheSameFileForImageAndTraceIsRefusedBeforeAnyWrite) {
+    std::filesystem::create_symlink("picture.png", scratch.Path("link.png"));
+    std::filesystem::create_directory(scratch.Path("sub"));
+    const std::pair<std::string, std::string> rows[] = {
+        {scratch.Path("picture.png"), scratch.Path("picture.png")},
+        {scratch.Path("link.png"), scratch.Path("picture.png")},
+        {scratch.Path("sub/../picture.png"), scratch.Path("picture.png")},
+    };
+    for (const auto& [image, trace] : rows) {
+        errors.str("");
+        cli::Plan plan = PlanOf({Command(CommandKind::ClearDisplay)});
+        plan.imagePath = image;
+        plan.tracePath = trace;
+        EXPECT_EQ(Run(plan), cli::ExitUsage) << image;
+        EXPECT_EQ(errors.str(), "lcdctl: --image and --trace name the same file, '" + image +
+                                    "'; the trace would replace the picture\n");
+        EXPECT_FALSE(std::filesystem::exists(scratch.Path("picture.png")));
+    }
+    EXPECT_EQ(calls.registerWrites, 0);
+}
+
+}  // namespace
+}  // namespace lcd::testing

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "RegularFile.h"
+#include "files/RegularFile.h"
 
 namespace lcd {
 namespace {

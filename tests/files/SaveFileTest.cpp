@@ -10,7 +10,7 @@
 
 #include "FileSizeLimit.h"
 #include "ScratchDirectory.h"
-#include "display/SaveFile.h"
+#include "files/SaveFile.h"
 
 namespace lcd::testing {
 namespace {

@@ -11,11 +11,12 @@
 #include "TestProgressReport.h"
 #include "WiringReport.h"
 #include "display/PortRegisters.h"
-#include "display/SaveFile.h"
 #include "display/StrToInt.h"
 #include "drawing/BitmapImport.h"
 #include "drawing/BitmapNote.h"
 #include "drawing/TextOutput.h"
+#include "files/SaveFile.h"
+#include "files/SaveTarget.h"
 #include "session/Session.h"
 
 namespace lcd::cli {
@@ -52,17 +53,14 @@ std::string CheckBeforeWriting(const Plan& plan, std::ostream& errors) {
     return {};
 }
 
-// Where a save to the path would write: links followed, a dangling one to the file it would create.
-std::filesystem::path WrittenPath(std::filesystem::path path) {
-    std::error_code error;
-    for (int links = 0; links < 40 && std::filesystem::is_symlink(path, error); ++links) {
-        const std::filesystem::path target = std::filesystem::read_symlink(path, error);
-        if (error) {
-            break;
-        }
-        path = target.is_absolute() ? target : path.parent_path() / target;
+// Where a save to the path would write: its links followed, and the folders on the way resolved.
+std::filesystem::path WrittenPath(const std::string& path) {
+    std::error_code ignored;
+    try {
+        return std::filesystem::weakly_canonical(ResolveSaveTarget(path).resolved, ignored);
+    } catch (const std::exception&) {
+        return std::filesystem::weakly_canonical(path, ignored);  // the save itself will say what is wrong
     }
-    return std::filesystem::weakly_canonical(path, error);
 }
 
 // Whether two paths name one file: the same file (hard links included), or the same place once links and

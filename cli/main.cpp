@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "CommandLine.h"
-#include "DescriptorOutput.h"
 #include "Run.h"
 #include "StopOnSignals.h"
 #include "WiringReport.h"
+#include "files/DescriptorBuffer.h"
 #include "session/Session.h"
 
 namespace {
 
 // Standard output that could not be written (a closed pipe, a full disk) is an error of that output, said
 // once, not a death by SIGPIPE nor a silent success.
-int CheckedOutput(std::ostream& out, const lcd::cli::DescriptorOutput& buffer, int status) {
+int CheckedOutput(std::ostream& out, const lcd::DescriptorBuffer& buffer, int status) {
     out.flush();
     if (buffer.Error() == 0) {
         return status;
@@ -33,7 +33,7 @@ int CheckedOutput(std::ostream& out, const lcd::cli::DescriptorOutput& buffer, i
 int main(int argc, char** argv) {
     using namespace lcd::cli;
     ::signal(SIGPIPE, SIG_IGN);
-    DescriptorOutput outputBuffer(STDOUT_FILENO);
+    lcd::DescriptorBuffer outputBuffer(STDOUT_FILENO);
     std::ostream output(&outputBuffer);
     ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.error.empty()) {

@@ -1,33 +1,13 @@
 #include "StrToInt.h"
 
+#include "files/VisibleText.h"
+
 namespace lcd {
 
 namespace {
 
-// Appends the text with each C0 control character and DEL shown as its Unicode control picture
-// (U+2400-U+241F, U+2421): a NUL would otherwise end the message wherever it is read as a C string, and
-// a line feed or escape would garble it.
-void AppendVisibly(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            const unsigned picture = byte == 0x7F ? 0x2421 : 0x2400 + byte;
-            out.push_back(static_cast<char>(0xE0 | (picture >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((picture >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (picture & 0x3F)));
-        } else {
-            out.push_back(c);
-        }
-    }
-}
-
 std::string NotAnIntegerMessage(std::string_view text) {
-    std::string message;
-    message.reserve(text.size() + 32);
-    message.append("'");
-    AppendVisibly(message, text);
-    message.append("' is not a valid integer value");
-    return message;
+    return "'" + VisibleText(text) + "' is not a valid integer value";
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 namespace lcd {
 
 // Raised for a text that is not a signed 32-bit decimal integer; what() is
-// "'TEXT' is not a valid integer value" with the offending text in place of TEXT, its control characters
-// (C0 and DEL) shown as their control pictures (NUL as U+2400 "␀"), so the whole text can be seen.
+// "'TEXT' is not a valid integer value" with the offending text in place of TEXT as VisibleText shows it
+// (control characters as their control pictures, NUL as U+2400 "␀"), so the whole text can be seen.
 class ConversionError : public std::runtime_error {
   public:
     explicit ConversionError(std::string_view text);

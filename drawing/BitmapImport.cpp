@@ -6,7 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "RegularFile.h"
+#include "files/RegularFile.h"
+#include "files/VisibleText.h"
 
 namespace lcd {
 namespace {
@@ -29,7 +30,7 @@ class FileDescriptor {
 };
 
 [[noreturn]] void ThrowFileError(const std::string& what, const std::string& path, int error) {
-    throw std::runtime_error(what + " '" + path + "': " + std::strerror(error));
+    throw std::runtime_error(what + " '" + VisibleText(path) + "': " + std::strerror(error));
 }
 
 // Reads until the buffer is full or the file ends; a regular file may still hand back fewer bytes than

@@ -1,6 +1,6 @@
 #include "BusRecorder.h"
 
-#include "display/SaveFile.h"
+#include "files/SaveFile.h"
 #include "module/VcdWriter.h"
 
 namespace lcd {

@@ -9,7 +9,7 @@
 
 #include "drawing/BitmapImport.h"
 #include "drawing/BitmapNote.h"
-#include "drawing/RegularFile.h"
+#include "files/RegularFile.h"
 
 namespace lcd {
 namespace {

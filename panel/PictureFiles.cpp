@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "display/SaveFile.h"
 #include "drawing/BitmapExport.h"
+#include "files/SaveFile.h"
 
 namespace lcd {
 namespace {

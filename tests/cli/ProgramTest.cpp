@@ -260,6 +260,16 @@ TEST_F(LcdctlTest, AnImageInAMissingFolderFailsAndLeavesNothing) {
     EXPECT_THAT(FilesIn(scratch.Root()), ::testing::IsEmpty());
 }
 
+// A link is written through, not replaced: "ln -s picture.pbm out.pbm" and a save to out.pbm leaves
+// the link and puts the picture in picture.pbm.
+TEST_F(LcdctlTest, AnImageThroughALinkGoesToTheLinkedFile) {
+    std::filesystem::create_symlink("picture.pbm", scratch.Path("out.pbm"));
+    const auto result = Run({"--port", "none", "--image", scratch.Path("out.pbm"), "init", "+", "clear"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch.Path("out.pbm")));
+    EXPECT_EQ(FileText(scratch.Path("picture.pbm")), Picture().Pbm());
+}
+
 TEST_F(LcdctlTest, FaultsListsEveryFaultAndWritesNothing) {
     const auto result = Run({"faults"});
     EXPECT_EQ(result.status, 0);

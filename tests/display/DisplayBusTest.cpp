@@ -171,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "\x1F"
                       "7\x7F",
                       "'\xE2\x90\x9F"
-                      "7\xE2\x90\xA1' is not a valid integer value"}),
+                      "7\xE2\x90\xA1' is not a valid integer value"},
+        // lcdctl's --delay takes its text from the command line, which need not be UTF-8.
+        ErrorTextCase{"ByteThatIsNotUtf8", "1\xFF", "'1\\xFF' is not a valid integer value"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct ConversionCase {

@@ -262,6 +262,50 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"Device", [](const ScratchDirectory&) { return std::string("/dev/null"); }}),
     [](const ::testing::TestParamInfo<UnreadableCase>& row) { return std::string(row.param.name); });
 
+// A name made to erase the terminal line it is shown on, with a byte that is not UTF-8: the message must
+// show it (carriage return and escape as their control pictures, the byte as \xFF) and hold none of it raw.
+constexpr const char* HostileName = "a\r\x1B[2Kb\xFF.bmp";
+constexpr const char* HostileNameShown = "a\xE2\x90\x8D\xE2\x90\x9B[2Kb\\xFF.bmp";
+
+struct HostileNameCase {
+    const char* name;
+    void (*make)(const std::string& path);
+    const char* says;
+};
+
+std::ostream& operator<<(std::ostream& out, const HostileNameCase& c) {
+    return out << c.name;
+}
+
+class HostileNameTest : public BitmapImportTest, public ::testing::WithParamInterface<HostileNameCase> {};
+
+TEST_P(HostileNameTest, TheMessageShowsTheNameWithoutItsControlCharacters) {
+    const std::string path = scratch.Path(HostileName);
+    GetParam().make(path);
+    try {
+        import.LoadBMPFile(path);
+        FAIL() << "loading did not fail";
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("'" + scratch.Path(HostileNameShown) + "'"), std::string::npos) << message;
+        EXPECT_NE(message.find(GetParam().says), std::string::npos) << message;
+        EXPECT_EQ(message.find_first_of("\r\x1B\xFF"), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileErrors, HostileNameTest,
+    ::testing::Values(
+        HostileNameCase{"Missing", [](const std::string&) {}, "Could not open"},
+        HostileNameCase{"Directory", [](const std::string& path) { std::filesystem::create_directory(path); },
+                        "is not a regular file"},
+        // Reading the process's own memory from address 0 fails with EIO: a read error.
+        HostileNameCase{
+            "ReadFails",
+            [](const std::string& path) { std::filesystem::create_symlink("/proc/self/mem", path); },
+            "Could not read"}),
+    [](const ::testing::TestParamInfo<HostileNameCase>& row) { return std::string(row.param.name); });
+
 // ---- GetBits ---------------------------------------------------------------------------------------
 
 struct BitsCase {

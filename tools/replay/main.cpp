@@ -14,7 +14,7 @@
 #include "Replay.h"
 #include "Transactions.h"
 #include "cli/ModuleImage.h"
-#include "display/SaveFile.h"
+#include "files/SaveFile.h"
 
 namespace {
 

@@ -8,15 +8,17 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "VisibleText.h"
+
 namespace lcd {
 namespace {
 
 [[noreturn]] void ThrowOpenError(const std::string& path, int error) {
-    throw std::runtime_error("Could not open '" + path + "': " + std::strerror(error));
+    throw std::runtime_error("Could not open '" + VisibleText(path) + "': " + std::strerror(error));
 }
 
 [[noreturn]] void ThrowNotRegular(const std::string& path) {
-    throw std::runtime_error("'" + path + "' is not a regular file");
+    throw std::runtime_error("'" + VisibleText(path) + "' is not a regular file");
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+#include "SaveStepFailure.h"
+
+#include <cstring>
+
+namespace lcd {
+
+SaveStepFailure::SaveStepFailure(int error) : std::runtime_error(std::strerror(error)) {}
+
+}  // namespace lcd

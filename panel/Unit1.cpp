@@ -21,6 +21,7 @@
 #include "VirtualDisplay.h"
 #include "VirtualModulePanel.h"
 #include "display/PortAdvice.h"
+#include "drawing/BitmapToShow.h"
 
 namespace lcd {
 namespace {
@@ -220,23 +221,23 @@ void TForm1::Button8Click() {
     if (runner_.IsRunning() || closing_) {
         return;
     }
-    const QString fileName = OpenPictureDialog1.FileName;
+    const std::string path = QFile::encodeName(OpenPictureDialog1.FileName).toStdString();
     // Only the header is read here; a file that is plainly no bitmap changes nothing, not even the status.
-    if (!HasBitmapHeader(fileName)) {
+    try {
+        CheckBitmapHeader(path);
+    } catch (const std::runtime_error&) {
         dialogs_->ShowMessage(CouldNotShowBitmap);
         return;
     }
     // Decoding a large picture takes long, so the command does it and hands back the part the window
     // shows; the window stays live and never holds more of the picture than that.
     const QSize shown = rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y());
-    RunCommand(CommandKind::ShowBMP, [this, fileName, shown] {
-        std::optional<PreviewedBitmap> bitmap = ReadBitmapPreview(fileName, shown);
-        if (!bitmap) {
-            throw std::runtime_error("the file could not be read as a bitmap");
-        }
+    RunCommand(CommandKind::ShowBMP, [this, path, shown] {
+        BitmapToShow bitmap = ReadBitmapToShow(path, shown);
         runner_.Signal().ThrowIfRequested();
-        BitmapPreview->Deliver(std::move(*bitmap));
-        ShowBMPOnDisplay(bus_, bitmap_, QFile::encodeName(fileName).toStdString());
+        BitmapPreview->Deliver(
+            PreviewedBitmap{std::move(bitmap.preview), QString::fromStdString(bitmap.note)});
+        ShowBMPOnDisplay(bus_, bitmap_, path);
     });
 }
 

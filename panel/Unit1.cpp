@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
@@ -18,6 +17,7 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "StatusLine.h"
+#include "TextMemo.h"
 #include "VirtualDisplay.h"
 #include "VirtualModulePanel.h"
 #include "display/PortAdvice.h"
@@ -36,15 +36,6 @@ const QPoint PreviewPlace(340, 100);
 // the BMP buttons, below the preview's place.
 constexpr int ModuleLeft = 400;
 constexpr int ModuleTop = 184;
-
-std::vector<std::string> FirstLines(const QString& text, int count) {
-    std::vector<std::string> lines;
-    const QStringList all = text.split('\n');
-    for (int i = 0; i < all.size() && i < count; ++i) {
-        lines.push_back(all[i].toStdString());
-    }
-    return lines;
-}
 
 }  // namespace
 
@@ -85,7 +76,7 @@ void TForm1::BuildControls() {
     Button2 = Button(this, "Button2", "Initialize LCD", 72, 88);
     Button3 = Button(this, "Button3", "Clear Display", 168, 40);
     Button4 = Button(this, "Button4", "Write Text", 72, 200);
-    Memo1 = Place<QPlainTextEdit>(this, "Memo1", QRect(160, 200, 217, 129));
+    Memo1 = Place<TextMemo>(this, "Memo1", QRect(160, 200, 217, 129));
     Memo1->setPlainText("Memo1");
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Button5 = Button(this, "Button5", "Draw Picture", 72, 352);
@@ -195,8 +186,9 @@ void TForm1::Button3Click() {
 
 void TForm1::Button4Click() {
     RunCommand(CommandKind::WriteText,
-               [this, lines = FirstLines(Memo1->toPlainText(), DisplayPages),
-                smallFont = CheckBox1->isChecked()] { WriteText(bus_, lines, smallFont); });
+               [this, lines = Memo1->DisplayLines(), smallFont = CheckBox1->isChecked()] {
+                   WriteText(bus_, lines, smallFont);
+               });
 }
 
 void TForm1::Button5Click() {

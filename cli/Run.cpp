@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -12,39 +13,30 @@
 #include "WiringReport.h"
 #include "display/PortRegisters.h"
 #include "display/StrToInt.h"
-#include "drawing/BitmapImport.h"
-#include "drawing/BitmapNote.h"
+#include "drawing/BitmapToShow.h"
+#include "drawing/TextEncoding.h"
 #include "drawing/TextOutput.h"
 #include "files/SaveFile.h"
 #include "files/SaveTarget.h"
+#include "files/VisibleText.h"
 #include "session/Session.h"
 
 namespace lcd::cli {
 namespace {
 
-constexpr std::size_t MaxLines = DisplayPages;
-
-// A bmp file must be a regular file with a bitmap's header, as the window's preview must load before Show
-// BMP sends anything. One laid out otherwise is sent as the window sends it, with the window's note.
-void CheckBitmap(const std::string& path, std::ostream& errors) {
-    BitmapImport bitmap;
-    bitmap.LoadBMPFile(path);
-    const std::optional<BitmapShape> shape = ReadBitmapShape(bitmap.BMPFileBuffer);
-    if (!shape) {
-        throw std::runtime_error("'" + path + "' is not a bitmap (BMP) file");
-    }
-    if (const std::string note = BitmapLayoutNote(*shape, bitmap.LoadedByteCount); !note.empty()) {
-        errors << "lcdctl: warning: " << path << ": " << note << "\n";
-    }
-}
-
-// The Delay text and the bmp files, checked before the port opens so that a typing slip writes nothing.
-std::string CheckBeforeWriting(const Plan& plan, std::ostream& errors) {
+// A bmp file is read once, here, by Show BMP's own rule (the window's): refused as the window refuses it,
+// warned about with the window's note, and what was read is what its command sends.
+std::string ReadBitmaps(Plan& plan, std::ostream& errors) {
     try {
-        StrToInt(plan.delayText);
-        for (const PlannedCommand& command : plan.commands) {
+        for (PlannedCommand& command : plan.commands) {
             if (command.request.kind == CommandKind::ShowBMP) {
-                CheckBitmap(command.request.file, errors);
+                auto bitmap =
+                    std::make_shared<const BitmapToShow>(ReadBitmapToShow(command.request.file, QSize()));
+                if (!bitmap->note.empty()) {
+                    errors << "lcdctl: warning: " << VisibleText(command.request.file) << ": " << bitmap->note
+                           << "\n";
+                }
+                command.request.bitmap = std::move(bitmap);
             }
         }
     } catch (const std::exception& error) {
@@ -76,19 +68,15 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // Lines given as arguments are held to what the display shows, as lines read are.
 void KeepWhatTheDisplayShows(std::vector<std::string>& lines, std::ostream& errors) {
-    if (lines.size() > MaxLines) {
+    if (lines.size() > DisplayTextLines) {
         errors << "lcdctl: warning: the display has 8 text lines; the lines after the eighth are ignored\n";
-        lines.resize(MaxLines);
+        lines.resize(DisplayTextLines);
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::size_t characters = 0;
-        for (std::size_t at = 0; at < lines[i].size(); ++at) {
-            if ((static_cast<unsigned char>(lines[i][at]) & 0xC0) != 0x80 && ++characters > MaxTextLength) {
-                errors << "lcdctl: warning: line " << i + 1 << " is longer than the " << MaxTextLength
-                       << " characters a line can hold; the rest of it is ignored\n";
-                lines[i].resize(at);
-                break;
-            }
+        if (const std::size_t drawn = DrawnPart(lines[i]).size(); drawn < lines[i].size()) {
+            errors << "lcdctl: warning: line " << i + 1 << " is longer than the " << MaxTextLength
+                   << " characters a line can hold; the rest of it is ignored\n";
+            lines[i].resize(drawn);
         }
     }
 }
@@ -158,7 +146,13 @@ int PrepareRun(Plan& plan, int input, std::ostream& errors) {
                << "'; the trace would replace the picture\n";
         return ExitUsage;
     }
-    if (const std::string problem = CheckBeforeWriting(plan, errors); !problem.empty()) {
+    try {
+        StrToInt(plan.delayText);
+    } catch (const std::exception& error) {
+        errors << "lcdctl: " << error.what() << "\n";
+        return ExitFailed;
+    }
+    if (const std::string problem = ReadBitmaps(plan, errors); !problem.empty()) {
         errors << "lcdctl: " << problem << "\n";
         return ExitFailed;
     }

@@ -7,17 +7,15 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "display/PageBuffer.h"
+#include "drawing/TextEncoding.h"
 #include "drawing/TextOutput.h"
 
 namespace lcd::cli {
 namespace {
 
-constexpr std::size_t MaxLines = DisplayPages;
-
-bool StartsCharacter(char byte) {
-    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;  // not a UTF-8 continuation byte
-}
+// Enough of a line to hold the characters the text routines draw of it, at four bytes a character and
+// with a byte order mark or two before them.
+constexpr std::size_t HeldLineBytes = 4 * MaxTextLength + 16;
 
 }  // namespace
 
@@ -53,24 +51,24 @@ int LineReader::NextByte() {
 
 bool LineReader::ReadLine(std::string& line, bool& cut) {
     line.clear();
-    cut = false;
-    std::size_t characters = 0;
+    bool held = true;  // the whole line so far is held
     int byte = NextByte();
     if (byte < 0) {
         return false;
     }
     for (; byte >= 0 && byte != '\n'; byte = NextByte()) {
-        const char c = static_cast<char>(byte);
-        if (StartsCharacter(c) && ++characters > MaxTextLength) {
-            cut = true;
-        }
-        if (!cut) {
-            line.push_back(c);
+        if (line.size() < HeldLineBytes) {
+            line.push_back(static_cast<char>(byte));
+        } else {
+            held = false;
         }
     }
-    if (line.ends_with('\r')) {
+    if (held && line.ends_with('\r')) {
         line.pop_back();
     }
+    const std::size_t drawn = DrawnPart(line).size();
+    cut = drawn < line.size() || !held;
+    line.resize(drawn);
     return true;
 }
 
@@ -79,7 +77,7 @@ std::vector<std::string> LineReader::ReadLines(std::ostream& warnings) {
     std::string line;
     bool cut = false;
     while (ReadLine(line, cut)) {
-        if (lines.size() == MaxLines) {
+        if (lines.size() == DisplayTextLines) {
             warnings << "lcdctl: warning: the display has 8 text lines; the ninth line read is ignored\n";
             break;  // the lines after it stay for a later text command
         }

@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
     int signal = 0;
     {
         lcd::Session session;
-        const StopOnSignals signals(session.Stop());
+        const StopOnSignals stopOnSignals(session.Stop());
         result = RunPlan(parsed.plan, session, std::cerr, ::isatty(STDERR_FILENO) == 1, output);
-        signal = signals.CaughtSignal();
+        signal = stopOnSignals.CaughtSignal();
     }
     // A signal that came after the last command ended stopped nothing: the run stands as it finished.
     if (result.stopped && signal != 0) {

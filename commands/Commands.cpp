@@ -138,8 +138,10 @@ void DrawPicture(DisplayBus& bus) {
     WriteLCDPages(bus, BuiltInPicture);
 }
 
-void ShowBMPOnDisplay(DisplayBus& bus, BitmapImport& bitmap, const std::string& path) {
-    bitmap.LoadBMPFile(path);
+void ShowBMPOnDisplay(DisplayBus& bus, BitmapImport& bitmap, const BMPFileBuffer& fileBytes,
+                      std::size_t byteCount) {
+    bitmap.BMPFileBuffer = fileBytes;
+    bitmap.LoadedByteCount = byteCount;
     bitmap.ConvertBMPToPages();
     WriteLCDPages(bus, bitmap.BMPPageBuffer);
 }

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "drawing/BitmapImport.h"
+
 namespace lcd {
 
-class BitmapImport;
 class DisplayBus;
 class StopSignal;
 
@@ -48,7 +49,9 @@ void RunTest(DisplayBus& bus, const StopSignal& stop, TestProgress& progress,
 
 void DrawPicture(DisplayBus& bus);
 
-// The display half of Show BMP: the file read raw, converted at fixed offsets, and sent.
-void ShowBMPOnDisplay(DisplayBus& bus, BitmapImport& bitmap, const std::string& path);
+// The display half of Show BMP: the file's first bytes (byteCount of them, the rest zero), as read raw,
+// converted at fixed offsets, and sent.
+void ShowBMPOnDisplay(DisplayBus& bus, BitmapImport& bitmap, const BMPFileBuffer& fileBytes,
+                      std::size_t byteCount);
 
 }  // namespace lcd

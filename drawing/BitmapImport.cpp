@@ -38,7 +38,7 @@ class FileDescriptor {
 std::size_t ReadFully(int fd, std::uint8_t* bytes, std::size_t count, const std::string& path) {
     std::size_t done = 0;
     while (done < count) {
-        const ssize_t got = ::read(fd, bytes + done, count - done);
+        const ssize_t got = ::pread(fd, bytes + done, count - done, static_cast<off_t>(done));
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -88,24 +88,22 @@ std::uint32_t Luminance(const BMPFileBuffer& file, std::size_t entry) {
     return 114u * file[at] + 587u * file[at + 1] + 299u * file[at + 2];
 }
 
-// True when the header says one bit per pixel with a two-entry palette right after a 40-byte information
-// header (colours used 0 means all two), and entry 1 is the darker colour: then the set bits are the
-// dark pixels. Any other file, equal colours included, keeps the fixed rule that a 0 bit is lit.
+}  // namespace
+
 bool SetBitsAreDark(const BMPFileBuffer& file) {
+    // Colours used 0 means all the depth allows: two.
     const std::uint32_t coloursUsed = Little32(file, 46);
     return file[0] == 'B' && file[1] == 'M' && Little32(file, InfoHeaderStart) == InfoHeaderSize &&
            Little16(file, 28) == 1 && (coloursUsed == 0 || coloursUsed == 2) &&
            Luminance(file, 1) < Luminance(file, 0);
 }
 
-}  // namespace
-
 std::uint8_t GetBits(std::uint8_t x, int p, int n) {
     if (p < 0 || p > 7 || n < 1 || n > p + 1) {
         throw std::out_of_range("GetBits: no " + std::to_string(n) + "-bit field has its top at bit " +
                                 std::to_string(p) + " of a byte");
     }
-    return static_cast<std::uint8_t>((x >> (p + 1 - n)) & ((1u << n) - 1u));
+    return static_cast<std::uint8_t>((x >> (p + 1 - n)) & ((1u << static_cast<unsigned>(n)) - 1u));
 }
 
 std::optional<BitmapShape> ReadBitmapShape(const BMPFileBuffer& file) {
@@ -136,6 +134,7 @@ std::optional<BitmapShape> ReadBitmapShape(const BMPFileBuffer& file) {
         signedHeight == INT32_MIN) {
         return std::nullopt;
     }
+    shape.setBitsAreDark = SetBitsAreDark(file);
     shape.topDown = signedHeight < 0;
     shape.height = shape.topDown ? -signedHeight : signedHeight;
     return shape;
@@ -146,12 +145,17 @@ bool MatchesDisplayLayout(const BitmapShape& shape) {
            shape.bitsPerPixel == 1 && shape.compression == 0 && shape.pixelDataOffset == BMPHeaderSize;
 }
 
+BMPFileStart ReadBMPFileStart(int fd, const std::string& path) {
+    BMPFileStart start;
+    start.count = ReadFully(fd, start.bytes.data(), start.bytes.size(), path);
+    return start;
+}
+
 void BitmapImport::LoadBMPFile(const std::string& path) {
     const FileDescriptor file(OpenRegularFileForReading(path));
-    lcd::BMPFileBuffer fresh{};
-    const std::size_t count = ReadFully(file.get(), fresh.data(), fresh.size(), path);
-    BMPFileBuffer = fresh;
-    LoadedByteCount = count;
+    const BMPFileStart start = ReadBMPFileStart(file.get(), path);
+    BMPFileBuffer = start.bytes;
+    LoadedByteCount = start.count;
 }
 
 void BitmapImport::ConvertBMPToPages() {

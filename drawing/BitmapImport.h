@@ -32,6 +32,7 @@ struct BitmapShape {
     std::uint16_t bitsPerPixel = 0;
     std::uint32_t compression = 0;
     std::uint32_t pixelDataOffset = 0;
+    bool setBitsAreDark = false;  // as SetBitsAreDark: which colour the zero bytes of a short file show
 
     friend bool operator==(const BitmapShape&, const BitmapShape&) = default;
 };
@@ -44,6 +45,24 @@ std::optional<BitmapShape> ReadBitmapShape(const BMPFileBuffer& file);
 // display as it looks in any image viewer (a 128 x 64, 1 bit per pixel, uncompressed, bottom-up picture
 // whose rows start right after the 62-byte header).
 bool MatchesDisplayLayout(const BitmapShape& shape);
+
+// Which bit value the conversion lights: true when the header says 1 bit per pixel with two palette
+// entries (a 40-byte information header, colours used 0 or 2) and the entry at offset 58 has a lower
+// luminance than the entry at 54 (many writers put white first), so the set bits are the dark pixels;
+// false otherwise, equal colours and every other file included, so the 0 bits, black in an ordinary
+// black-and-white bitmap, are lit.
+bool SetBitsAreDark(const BMPFileBuffer& file);
+
+// The start of a file as Show BMP sends it: its first 1086 bytes, zero past the end of a shorter file, and
+// how many bytes the file held of those.
+struct BMPFileStart {
+    lcd::BMPFileBuffer bytes{};
+    std::size_t count = 0;
+};
+
+// Reads the start of an open file from its first byte, whatever the descriptor's offset, and leaves the
+// offset as it was. Throws std::runtime_error naming the path when a read fails.
+BMPFileStart ReadBMPFileStart(int fd, const std::string& path);
 
 // The raw file bytes and the page-layout picture made from them. The window owns one for the whole run.
 class BitmapImport {
@@ -63,11 +82,7 @@ class BitmapImport {
     void LoadBMPFile(const std::string& path);
 
     // Rebuilds BMPPageBuffer from BMPFileBuffer, reading the pixels at fixed offsets: the top image row
-    // lands in bit 0 of page 0, and a dark pixel is lit. Which bit value is dark: when the header says
-    // 1 bit per pixel with two palette entries (a 40-byte information header, colours used 0 or 2), the
-    // entry at offset 58 if its luminance is below that of the entry at 54 (many writers put white
-    // first); otherwise, equal colours and every other file included, bit 0, black in an ordinary
-    // black-and-white bitmap.
+    // lands in bit 0 of page 0, and a dark pixel, as SetBitsAreDark tells it, is lit.
     void ConvertBMPToPages();
 };
 

@@ -45,8 +45,12 @@ std::string BitmapLayoutNote(const BitmapShape& shape, std::size_t fileBytes) {
                Joined(wanted) + ShowsScrambled;
     }
     if (fileBytes < BMPFileSize) {
+        // The display is sent zero bytes for what the file lacks, so those pixels take palette entry 0.
+        const std::string missing = shape.setBitsAreDark
+                                        ? "palette entry 0, the lighter colour, and show unlit."
+                                        : "palette entry 0, and show lit.";
         return "The file holds only " + std::to_string(fileBytes) + " of the " + std::to_string(BMPFileSize) +
-               " bytes of a 128 x 64 bitmap; the rows it lacks show lit.";
+               " bytes of a 128 x 64 bitmap; the rows it lacks are taken as zero bytes, " + missing;
     }
     return {};
 }

@@ -130,29 +130,79 @@ char PictographByte(char32_t codePoint) {
     return 0;
 }
 
-// Walks the text character by character, at most MaxTextLength of them, handing each well-formed
-// character to byteFor and putting '?' for each stray byte.
+// How a character outside the fonts' own repertoire is treated, alike in both fonts.
+enum class CharacterKind {
+    Invisible,  // the byte order mark (U+FEFF) an editor may put first: it shows nothing and takes no cell
+    Tab,        // one space: a cell is the only unit of width the display has
+    Control,    // C0 controls, DEL and C1 controls: not text, and their code page 437 bytes are pictographs
+    Text,
+};
+
+CharacterKind KindOf(char32_t codePoint) {
+    if (codePoint == U'\uFEFF') {
+        return CharacterKind::Invisible;
+    }
+    if (codePoint == U'\t') {
+        return CharacterKind::Tab;
+    }
+    if (codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0)) {
+        return CharacterKind::Control;
+    }
+    return CharacterKind::Text;
+}
+
+// Walks the text character by character until MaxTextLength bytes are made. Each well-formed character
+// goes to byteFor (nothing back means it takes no place), a control to `unknown`, a TAB to a space; each
+// stray byte becomes '?'.
 template <typename ByteFor>
-std::string ConvertLine(std::string_view utf8, ByteFor byteFor) {
+std::string ConvertLine(std::string_view utf8, char unknown, ByteFor byteFor) {
     std::string bytes;
     bytes.reserve(std::min(utf8.size(), MaxTextLength));
     for (std::size_t position = 0; position < utf8.size() && bytes.size() < MaxTextLength;) {
         const Utf8Step step = DecodeAt(utf8, position);
-        bytes.push_back(step.wellFormed ? byteFor(step.codePoint, utf8.substr(position, step.length))
-                                        : Unknown);
+        const std::string_view sequence = utf8.substr(position, step.length);
         position += step.length;
+        if (!step.wellFormed) {
+            bytes.push_back(Unknown);
+            continue;
+        }
+        switch (KindOf(step.codePoint)) {
+            case CharacterKind::Invisible:
+                break;
+            case CharacterKind::Tab:
+                bytes.push_back(' ');
+                break;
+            case CharacterKind::Control:
+                bytes.push_back(unknown);
+                break;
+            case CharacterKind::Text:
+                bytes.push_back(byteFor(step.codePoint, sequence));
+                break;
+        }
     }
     return bytes;
 }
 
 }  // namespace
 
-std::string ToLargeFontText(std::string_view utf8) {
-    return ConvertLine(utf8, [](char32_t codePoint, std::string_view sequence) {
-        if (codePoint == 0) {
-            return Unknown;
+std::string_view DrawnPart(std::string_view utf8) {
+    std::size_t cells = 0;
+    std::size_t position = 0;
+    while (position < utf8.size()) {
+        const Utf8Step step = DecodeAt(utf8, position);
+        const bool takesCell = !step.wellFormed || KindOf(step.codePoint) != CharacterKind::Invisible;
+        if (takesCell && cells == MaxTextLength) {
+            break;
         }
-        // Code page 437 agrees with ASCII, which spares the conversion for most text.
+        cells += takesCell ? 1 : 0;
+        position += step.length;
+    }
+    return utf8.substr(0, position);
+}
+
+std::string ToLargeFontText(std::string_view utf8) {
+    return ConvertLine(utf8, Unknown, [](char32_t codePoint, std::string_view sequence) {
+        // Code page 437 agrees with printable ASCII, which spares the conversion for most text.
         if (codePoint < 0x80) {
             return static_cast<char>(codePoint);
         }
@@ -164,9 +214,18 @@ std::string ToLargeFontText(std::string_view utf8) {
 }
 
 std::string ToSmallFontText(std::string_view utf8) {
-    return ConvertLine(utf8, [](char32_t codePoint, std::string_view) {
-        const bool drawable = codePoint >= 0x20 && codePoint <= 0x7F;
-        return drawable ? static_cast<char>(codePoint) : SmallFontPlaceholderCode;
+    return ConvertLine(utf8, SmallFontPlaceholderCode, [](char32_t codePoint, std::string_view) {
+        switch (codePoint) {
+            case U'\u2192':
+                return SmallFontRightArrowCode;
+            case U'\u2190':
+                return SmallFontLeftArrowCode;
+            default:
+                // The table's last two glyphs are the arrows, so a tilde has no glyph of its own.
+                return codePoint < static_cast<unsigned char>(SmallFontRightArrowCode)
+                           ? static_cast<char>(codePoint)
+                           : SmallFontPlaceholderCode;
+        }
     });
 }
 

@@ -13,6 +13,9 @@ class DisplayBus;
 // would start the text over and never finish.
 inline constexpr std::size_t MaxTextLength = 255;
 
+// Write Text puts one line of text on each page, so the display takes this many lines and never draws more.
+inline constexpr std::size_t DisplayTextLines = 8;
+
 // The small font sits on a 6-column cell: 5 glyph columns and one blank column of spacing.
 inline constexpr std::uint8_t SmallCellWidth = 6;
 

@@ -1,8 +1,5 @@
 #include "CommandRunner.h"
 
-#include <QFile>
-#include <stdexcept>
-
 #include "session/Session.h"
 
 namespace lcd {
@@ -35,13 +32,8 @@ bool CommandRunner::Start(CommandRequest request) {
     return true;
 }
 
-void CommandRunner::BitmapShowing(const std::string& path) {
-    // Decoding a large picture takes long, so it happens here, and only the part the window shows is kept.
-    std::optional<PreviewedBitmap> bitmap = ReadBitmapPreview(QFile::decodeName(path.c_str()), previewSize_);
-    if (!bitmap) {
-        throw std::runtime_error("the file could not be read as a bitmap");
-    }
-    preview_.Put(std::move(*bitmap));
+void CommandRunner::BitmapRead(const BitmapToShow& bitmap) {
+    preview_.Put(PreviewedBitmap{bitmap.preview, QString::fromStdString(bitmap.note)});
     QMetaObject::invokeMethod(this, "DeliverPreview", Qt::QueuedConnection);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QMetaType>
 #include <QObject>
-#include <QSize>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -40,8 +39,6 @@ class CommandRunner : public QObject, private CommandEvents {
     bool IsRunning() const { return running_; }
     // The step a running wiring check shows, counted from 0; -1 before its first.
     int WiringCheckStep() const { return wiringCheckStep_; }
-    // How much of Show BMP's picture the window shows; set before the command starts.
-    void SetBitmapPreviewSize(const QSize& size) { previewSize_ = size; }
     // The preview BitmapPreviewReady announced, or null when it was taken already.
     std::unique_ptr<PreviewedBitmap> TakeBitmapPreview() { return preview_.Take(); }
 
@@ -57,7 +54,7 @@ class CommandRunner : public QObject, private CommandEvents {
     };
 
     void WiringCheckStepShown(std::size_t step) override { wiringCheckStep_ = static_cast<int>(step); }
-    void BitmapShowing(const std::string& path) override;
+    void BitmapRead(const BitmapToShow& bitmap) override;
     // Run on the window's thread, queued by name by the command thread once it has left what they deliver:
     // a queued functor would leave Qt's slot object to be freed on the command thread, a hand-off
     // ThreadSanitizer cannot see through in a Qt that is not built for it.
@@ -71,7 +68,6 @@ class CommandRunner : public QObject, private CommandEvents {
     std::optional<Report> report_;
     std::thread thread_;
     std::atomic<int> wiringCheckStep_{-1};
-    QSize previewSize_;
     PreviewHandOff preview_;
     bool running_ = false;
     quint64 generation_ = 0;  // tells a late report of an abandoned command from the current one

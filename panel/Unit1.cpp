@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
@@ -18,8 +17,10 @@
 #include "Controls.h"
 #include "Dialogs.h"
 #include "StatusLine.h"
+#include "TextMemo.h"
 #include "VirtualDisplay.h"
 #include "VirtualModulePanel.h"
+#include "drawing/BitmapToShow.h"
 
 namespace lcd {
 namespace {
@@ -34,15 +35,6 @@ const QPoint PreviewPlace(340, 100);
 // the BMP buttons, below the preview's place.
 constexpr int ModuleLeft = 400;
 constexpr int ModuleTop = 184;
-
-std::vector<std::string> FirstLines(const QString& text, int count) {
-    std::vector<std::string> lines;
-    const QStringList all = text.split('\n');
-    for (int i = 0; i < all.size() && i < count; ++i) {
-        lines.push_back(all[i].toStdString());
-    }
-    return lines;
-}
 
 }  // namespace
 
@@ -88,7 +80,7 @@ void TForm1::BuildControls() {
     Button2 = Button(this, "Button2", "Initialize LCD", 72, 88);
     Button3 = Button(this, "Button3", "Clear Display", 168, 40);
     Button4 = Button(this, "Button4", "Write Text", 72, 200);
-    Memo1 = Place<QPlainTextEdit>(this, "Memo1", QRect(160, 200, 217, 129));
+    Memo1 = Place<TextMemo>(this, "Memo1", QRect(160, 200, 217, 129));
     Memo1->setPlainText("Memo1");
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Button5 = Button(this, "Button5", "Draw Picture", 72, 352);
@@ -193,9 +185,8 @@ void TForm1::Button3Click() {
 }
 
 void TForm1::Button4Click() {
-    RunCommand(CommandRequest{.kind = CommandKind::WriteText,
-                              .lines = FirstLines(Memo1->toPlainText(), DisplayPages),
-                              .smallFont = CheckBox1->isChecked()});
+    RunCommand(CommandRequest{
+        .kind = CommandKind::WriteText, .lines = Memo1->DisplayLines(), .smallFont = CheckBox1->isChecked()});
 }
 
 void TForm1::Button5Click() {
@@ -214,15 +205,19 @@ void TForm1::Button8Click() {
     if (runner_.IsRunning() || closing_) {
         return;
     }
-    const QString fileName = OpenPictureDialog1.FileName;
+    const std::string path = QFile::encodeName(OpenPictureDialog1.FileName).toStdString();
     // Only the header is read here; a file that is plainly no bitmap changes nothing, not even the status.
-    if (!HasBitmapHeader(fileName)) {
+    try {
+        CheckBitmapHeader(path);
+    } catch (const std::runtime_error&) {
         dialogs_->ShowMessage(CouldNotShowBitmap);
         return;
     }
-    runner_.SetBitmapPreviewSize(rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y()));
-    RunCommand(
-        CommandRequest{.kind = CommandKind::ShowBMP, .file = QFile::encodeName(fileName).toStdString()});
+    // Decoding a large picture takes long, so the command does it and hands back the part the window shows;
+    // the window stays live and never holds more of the picture than that.
+    RunCommand(CommandRequest{.kind = CommandKind::ShowBMP,
+                              .file = path,
+                              .previewSize = rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y())});
 }
 
 void TForm1::StopClick() {

@@ -17,12 +17,12 @@
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
 namespace lcd {
 
+class TextMemo;
 class VirtualDisplay;
 class VirtualModulePanel;
 
@@ -102,7 +102,7 @@ class TForm1 : public QWidget {
     QPushButton* Button6;
     QPushButton* Button7;
     QPushButton* Button8;
-    QPlainTextEdit* Memo1;
+    TextMemo* Memo1;
     QCheckBox* CheckBox1;
     QLineEdit* Edit1;
     PreviewLabel* BitmapPreview;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+
+#include "drawing/BitmapToShow.h"
 
 namespace lcd {
 
@@ -13,9 +14,8 @@ class CommandEvents {
     // The wiring check has drawn its step `step` (WiringCheckSteps()[step]); the wait for the next one
     // follows.
     virtual void WiringCheckStepShown(std::size_t /*step*/) {}
-    // Show BMP is about to read the file for the display: a face that previews the picture does it now,
-    // and throws when it cannot read it, which ends the command before anything is sent.
-    virtual void BitmapShowing(const std::string& /*path*/) {}
+    // Show BMP has read its file and is about to send it: a face that previews the picture shows it now.
+    virtual void BitmapRead(const BitmapToShow& /*bitmap*/) {}
 };
 
 }  // namespace lcd

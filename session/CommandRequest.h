@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QSize>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "commands/Commands.h"
+#include "drawing/BitmapToShow.h"
 
 namespace lcd {
 
@@ -15,8 +18,12 @@ struct CommandRequest {
     // Write Text: the lines for the eight pages (UTF-8), and the font.
     std::vector<std::string> lines{};
     bool smallFont = false;
-    // Show BMP: the bitmap file.
+    // Show BMP: the bitmap file, and how much of its picture a face previews (none when empty). A face
+    // that read the file already (lcdctl, before anything is written) hands in what it read, which is
+    // then what is sent: the file is read once.
     std::string file{};
+    QSize previewSize{};
+    std::shared_ptr<const BitmapToShow> bitmap{};
     // Test: the pause after each step. Wiring check: how long each picture stays, unless untilNext.
     std::chrono::milliseconds pause = TestStepPause;
     // Wiring check: each picture stays until the person asks for the next (Session::AllowNextStep).

@@ -77,11 +77,16 @@ void Session::RunCommand(const CommandRequest& request, CommandEvents& events) {
         case CommandKind::DrawPicture:
             DrawPicture(bus_);
             break;
-        case CommandKind::ShowBMP:
-            events.BitmapShowing(request.file);
+        case CommandKind::ShowBMP: {
+            const std::shared_ptr<const BitmapToShow> bitmap =
+                request.bitmap ? request.bitmap
+                               : std::make_shared<const BitmapToShow>(
+                                     ReadBitmapToShow(request.file, request.previewSize));
+            events.BitmapRead(*bitmap);
             stop_.ThrowIfRequested();
-            ShowBMPOnDisplay(bus_, bitmap_, request.file);
+            ShowBMPOnDisplay(bus_, bitmap_, bitmap->fileBytes, bitmap->byteCount);
             break;
+        }
         case CommandKind::Test: {
             // Between runs no Test is anywhere, so a face never shows where the last one ended.
             struct ProgressReset {

@@ -142,7 +142,7 @@ TEST_P(UnusableBitmapTest, IsRefusedBeforeAnythingIsWritten) {
         message = "Could not open '" + path + "': No such file or directory";
     } else if (path == "@text") {
         path = scratch.Write("notes.bmp", {'B', 'M', 'a', 'd', '\n'});
-        message = "'" + path + "' is not a bitmap (BMP) file";
+        message = "'" + path + "' is a damaged or unsupported bitmap (BMP) file";
     }
     const auto result = Run({"--port", "none", "--image", scratch.Path("out.pbm"), "--trace",
                              scratch.Path("bus.vcd"), "init", "+", "bmp", path});

@@ -13,6 +13,7 @@
 #include "cli/Run.h"
 #include "commands/Commands.h"
 #include "display/PortAdvice.h"
+#include "drawing/BitmapFiles.h"
 #include "session/Session.h"
 
 namespace lcd::testing {
@@ -163,6 +164,23 @@ TEST_F(RunTest, AnUnusableBmpFileInALaterCommandStopsTheRunBeforeAnyWrite) {
     EXPECT_EQ(errors.str(), "lcdctl: '" + scratch.Root() + "' is not a regular file\n");
     EXPECT_EQ(calls.registerWrites, 0);
     EXPECT_FALSE(std::filesystem::exists(plan.tracePath));
+}
+
+// A bmp file is read once, before the first write: replaced while an earlier command runs, the file
+// sent is still the one that was checked.
+TEST_F(RunTest, ABmpFileReplacedAfterItWasCheckedIsSentAsItWasRead) {
+    const std::string path = scratch.Write("picture.bmp", MonochromeFile(0x00));  // every pixel black
+    cli::PlannedCommand bmp = Command(CommandKind::ShowBMP);
+    bmp.request.file = path;
+    cli::Plan plan = PlanOf({Command(CommandKind::InitializeLCD), bmp});
+    plan.virtualOnly = true;
+    ASSERT_EQ(cli::PrepareRun(plan, InputPipe().Fd(), errors), cli::ExitDone) << errors.str();
+    std::filesystem::remove(path);
+    scratch.Write("picture.bmp", {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'});
+    EXPECT_EQ(cli::RunPlan(plan, session, errors, false, output).status, cli::ExitDone) << errors.str();
+    PageBuffer allLit;
+    allLit.fill(0xFF);
+    EXPECT_EQ(session.Module().Snapshot().VisiblePages(), allLit);
 }
 
 TEST_F(RunTest, AnOpenPortGetsTheIdleStateThenEveryWriteOfTheCommands) {

@@ -21,10 +21,10 @@ class StopOnSignalsTest : public ::testing::TestWithParam<int> {};
 TEST_P(StopOnSignalsTest, TheSignalAsksForAStopAndNamesItself) {
     StopSignal stop;
     {
-        cli::StopOnSignals signals(stop);
+        cli::StopOnSignals stopOnSignals(stop);
         ASSERT_EQ(::kill(::getpid(), GetParam()), 0);
         WaitForTheStop(stop);
-        EXPECT_EQ(signals.CaughtSignal(), GetParam());
+        EXPECT_EQ(stopOnSignals.CaughtSignal(), GetParam());
     }
 }
 
@@ -36,8 +36,8 @@ TEST(StopOnSignalsEnd, EndingWithoutASignalAsksForNoStopAndGivesTheSignalsBack) 
     sigset_t before;
     pthread_sigmask(SIG_SETMASK, nullptr, &before);
     {
-        cli::StopOnSignals signals(stop);
-        EXPECT_EQ(signals.CaughtSignal(), 0);
+        cli::StopOnSignals stopOnSignals(stop);
+        EXPECT_EQ(stopOnSignals.CaughtSignal(), 0);
     }
     EXPECT_FALSE(stop.IsRequested());
     sigset_t after;

@@ -132,26 +132,20 @@ TEST_F(CommandsTest, TestLeavesEveryPageBlank) {
 }
 
 TEST_F(CommandsTest, ShowBmpLightsTheFilesBlackPixels) {
-    ScratchDirectory folder;
     // All white but the top-left pixel (offset 1070, the top row's first byte) and the bottom row.
     std::vector<std::uint8_t> file = MonochromeFile(0xFF, {{1070, 0x7F}});
     for (std::size_t i = 62; i < 78; ++i) {
         file[i] = 0x00;
     }
-    const std::string path = folder.Write("picture.bmp", file);
+    BMPFileBuffer bytes{};
+    std::copy(file.begin(), file.end(), bytes.begin());
     BitmapImport bitmap;
     LCDDisplayOn(bus);
-    ShowBMPOnDisplay(bus, bitmap, path);
+    ShowBMPOnDisplay(bus, bitmap, bytes, file.size());
     EXPECT_EQ(Shown(0, 0), 0x01);
     EXPECT_EQ(Shown(0, 1), 0x00);
     EXPECT_EQ(Shown(7, 64), 0x80);
     EXPECT_TRUE(PageBlankOutside(3, 128, 128));
-}
-
-TEST_F(CommandsTest, ShowBmpOfAMissingFileSendsNothing) {
-    BitmapImport bitmap;
-    EXPECT_THROW(ShowBMPOnDisplay(bus, bitmap, "/nonexistent/picture.bmp"), std::runtime_error);
-    EXPECT_TRUE(recorder.writes.empty());
 }
 
 }  // namespace

@@ -19,6 +19,10 @@ struct ConversionRow {
     std::string expected;
 };
 
+std::ostream& operator<<(std::ostream& out, const ConversionRow& row) {
+    return out << row.name;
+}
+
 std::string RowName(const ::testing::TestParamInfo<ConversionRow>& info) {
     return info.param.name;
 }
@@ -77,6 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
                       "B\x18"}),
     RowName);
 
+// What no font should draw as a glyph of its own: the byte order mark an editor puts first is invisible,
+// a TAB is a space, and a control character is not the pictograph code page 437 has at its byte.
+INSTANTIATE_TEST_SUITE_P(ControlsAndInvisibles, LargeFontText,
+                         ::testing::Values(ConversionRow{"ByteOrderMarkFirst", "\xEF\xBB\xBFHi", "Hi"},
+                                           ConversionRow{"ByteOrderMarkInside", "a\uFEFFb", "ab"},
+                                           ConversionRow{"TabIsASpace", "a\tb", "a b"},
+                                           ConversionRow{"EscapeIsNotALeftArrow", "\x1B[2K", "?[2K"},
+                                           ConversionRow{"DeleteIsNotAHouse", "x\x7F", "x?"},
+                                           ConversionRow{"CarriageReturnIsNotANote", "a\r", "a?"},
+                                           ConversionRow{"BellIsNotABullet", "\x07", "?"},
+                                           ConversionRow{"C1NextLine", "\u0085", "?"},
+                                           ConversionRow{"NoBreakSpaceStaysText", "\u00A0", "\xFF"}),
+                         RowName);
+
 class SmallFontText : public ::testing::TestWithParam<ConversionRow> {};
 
 TEST_P(SmallFontText, CodesThe5x7FontHasStayAndEveryOtherCharacterBecomesThePlaceholder) {
@@ -84,10 +102,17 @@ TEST_P(SmallFontText, CodesThe5x7FontHasStayAndEveryOtherCharacterBecomesThePlac
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, SmallFontText,
-                         ::testing::Values(ConversionRow{"PrintableRangeEnds", " ~\x7F", " ~\x7F"},
-                                           ConversionRow{"Tab", "a\tb",
-                                                         "a\x1A"
-                                                         "b"},
+                         ::testing::Values(ConversionRow{"PrintableRangeEnds", " }", " }"},
+                                           // The table's glyphs at 0x7E and 0x7F are arrows, so the arrows
+                                           // take those codes and the tilde and DEL have nothing to show.
+                                           ConversionRow{"RightArrow", "\u2192", "\x7E"},
+                                           ConversionRow{"LeftArrow", "\u2190", "\x7F"},
+                                           ConversionRow{"TildeHasNoGlyph", "~", "\x1A"},
+                                           ConversionRow{"Delete", "\x7F", "\x1A"},
+                                           ConversionRow{"TabIsASpace", "a\tb", "a b"},
+                                           ConversionRow{"ByteOrderMarkDropped", "\uFEFFok", "ok"},
+                                           ConversionRow{"Escape", "\x1B", "\x1A"},
+                                           ConversionRow{"C1NextLine", "\u0085", "\x1A"},
                                            ConversionRow{"EAcute", "\u00E9", "\x1A"},
                                            ConversionRow{"Emoji", "x\U0001F600", "x\x1A"},
                                            ConversionRow{"NullCharacter", std::string("\0", 1), "\x1A"},
@@ -104,6 +129,32 @@ TEST(TextConversion, LinesAreCutAt255Characters) {
     }
     EXPECT_EQ(ToLargeFontText(accented), std::string(255, '\x82'));
     EXPECT_EQ(ToSmallFontText(accented), std::string(255, SmallFontPlaceholderCode));
+
+    // A dropped byte order mark takes none of the 255.
+    EXPECT_EQ(ToLargeFontText("\uFEFF" + std::string(300, 'x')), std::string(255, 'x'));
+    EXPECT_EQ(ToSmallFontText("\uFEFF" + std::string(300, 'x')), std::string(255, 'x'));
+}
+
+// What a line holds of what the text routines draw: everything up to its 255th character, whole
+// characters only, a byte order mark taking no place and a stray byte one.
+TEST(TextConversion, TheDrawnPartEndsAfterThe255thCharacter) {
+    const std::string e = "\u00E9";  // two bytes
+    const std::string bom = "\uFEFF";
+    struct Row {
+        std::string line;
+        std::string drawn;
+    };
+    const Row rows[] = {
+        {std::string(255, 'x'), std::string(255, 'x')},
+        {std::string(256, 'x'), std::string(255, 'x')},
+        {std::string(254, 'x') + e + "yz", std::string(254, 'x') + e},
+        {bom + std::string(300, 'x'), bom + std::string(255, 'x')},
+        {std::string(254, 'x') + "\xFF\xFF", std::string(254, 'x') + "\xFF"},
+        {"short", "short"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(DrawnPart(row.line), row.drawn) << row.line.size();
+    }
 }
 
 TEST(TextConversion, SmallFontPlaceholderIsDrawnAsAHollowBox) {

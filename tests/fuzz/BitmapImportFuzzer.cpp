@@ -4,24 +4,29 @@
 //    is reused for every input, as the window reuses its one;
 //  - every display pixel is the file pixel the page layout says it is, lit when its bit is the dark value
 //    (checked pixel by pixel, apart from the block-wise conversion);
-//  - when Qt reads the bytes as a 128 x 64 one-bit picture and the header says the rows are where the
-//    conversion takes them from, a lit display pixel is exactly a pixel of the file's darker palette
-//    colour in Qt's picture (Qt reorders a two-colour palette, so colours are compared, not indices).
+//  - Show BMP's reading of the same file (ReadBitmapToShow) hands back exactly the bytes the import
+//    loaded, and reads the file the same way twice, so no preview shows memory the decoder never wrote;
+//  - when Show BMP takes the bytes as a 128 x 64 one-bit picture and the header says the rows are where
+//    the conversion takes them from, a lit display pixel is exactly a pixel of the file's darker palette
+//    colour in the preview (Qt reorders a two-colour palette, so colours are compared, not indices),
+//    a short file included: what it lacks is zero bytes in both.
 // A failed check aborts, which libFuzzer reports with the input that caused it.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "drawing/BitmapImport.h"
+#include "drawing/BitmapToShow.h"
 
 namespace {
 
@@ -108,28 +113,53 @@ void CheckPagesAgainstFile(const lcd::BitmapImport& import) {
     }
 }
 
-void CheckAgainstQt(const lcd::BitmapImport& import, const std::uint8_t* data, std::size_t size) {
-    const QImage image = QImage::fromData(
-        QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), "BMP");
+// Show BMP's reading of the input, or nothing when its rule refuses the file. Read twice: the two must
+// agree to the last byte and pixel.
+std::optional<lcd::BitmapToShow> ReadTwiceForShowBMP() {
+    std::optional<lcd::BitmapToShow> first;
+    try {
+        first = lcd::ReadBitmapToShow(memoryFilePath, QSize(lcd::DisplayColumns, lcd::DisplayRows));
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+    const lcd::BitmapToShow second =
+        lcd::ReadBitmapToShow(memoryFilePath, QSize(lcd::DisplayColumns, lcd::DisplayRows));
+    if (second.fileBytes != first->fileBytes || second.byteCount != first->byteCount ||
+        second.note != first->note || second.preview != first->preview) {
+        Fault("two readings of one file differ", 0, 0);
+    }
+    return first;
+}
+
+void CheckAgainstShowBMP(const lcd::BitmapImport& import, std::size_t size) {
+    const std::optional<lcd::BitmapToShow> shown = ReadTwiceForShowBMP();
+    if (!shown) {
+        return;
+    }
+    if (shown->fileBytes != import.BMPFileBuffer || shown->byteCount != import.LoadedByteCount) {
+        Fault("Show BMP's bytes differ from the import's", static_cast<int>(shown->byteCount), 0);
+    }
+    const QImage& image = shown->preview;
     const std::optional<lcd::BitmapShape> shape = lcd::ReadBitmapShape(import.BMPFileBuffer);
     const lcd::BMPFileBuffer& file = import.BMPFileBuffer;
     const QRgb dark = PaletteColour(file, static_cast<std::size_t>(DarkBit(file)));
     const std::uint32_t coloursUsed = Little32(file, 46);
-    // Only a complete file with the classic 40-byte header and two distinct palette colours is
-    // comparable: with a short one Qt and the import disagree by design about the missing rows, other
-    // header sizes or colour counts move or shorten the palette, and equal colours hide the pixel bit.
-    const bool comparable = size >= lcd::BMPFileSize && shape && lcd::MatchesDisplayLayout(*shape) &&
+    // Only a file with the classic 40-byte header and two distinct palette colours, held whole, is
+    // comparable: other header sizes or colour counts move or shorten the palette, and equal colours hide
+    // the pixel bit. Its pixels may be cut short: both read what is missing as zero bytes.
+    const bool comparable = size >= lcd::BMPHeaderSize && shape && lcd::MatchesDisplayLayout(*shape) &&
                             Little32(file, 14) == 40 && (coloursUsed == 0 || coloursUsed == 2) &&
-                            PaletteColour(file, 0) != PaletteColour(file, 1) && !image.isNull() &&
+                            PaletteColour(file, 0) != PaletteColour(file, 1) &&
                             image.width() == lcd::DisplayColumns && image.height() == lcd::DisplayRows;
     if (!comparable) {
         return;
     }
     for (int row = 0; row < lcd::DisplayRows; ++row) {
         for (int x = 0; x < lcd::DisplayColumns; ++x) {
-            const bool qtDark = (image.pixel(x, row) | 0xFF000000u) == dark;  // alpha set, as qRgb sets it
-            if (DisplayPixelIsLit(import.BMPPageBuffer, x, row) != qtDark) {
-                Fault("display differs from Qt's reading of the same file", x, row);
+            const bool previewDark =
+                (image.pixel(x, row) | 0xFF000000u) == dark;  // alpha set, as qRgb sets it
+            if (DisplayPixelIsLit(import.BMPPageBuffer, x, row) != previewDark) {
+                Fault("display differs from Show BMP's preview of the same file", x, row);
             }
         }
     }
@@ -155,6 +185,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckLoadedBytes(import, data, size);
     import.ConvertBMPToPages();
     CheckPagesAgainstFile(import);
-    CheckAgainstQt(import, data, size);
+    CheckAgainstShowBMP(import, size);
     return 0;
 }

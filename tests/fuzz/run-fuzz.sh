@@ -20,18 +20,22 @@ cmake --build "$build_dir" --target bitmap_import_fuzzer -j2
 
 # Seeds: a bitmap written by ImageMagick (kept with the tests), an all-black one made here and the same
 # with white as palette entry 0, all the full 1086 bytes with the 62-byte header, so the fuzzer starts
-# from files the import is meant for.
+# from files the import is meant for; and a white-first one cut short in the middle of a row, whose
+# missing bytes the preview and the display must both read as zero.
 corpus="$build_dir/fuzz/bitmap_import_corpus"
 artifacts="$build_dir/fuzz/artifacts/"
 mkdir -p "$corpus" "$artifacts"
 cp "$source_dir/tests/drawing/fixtures/corner-marks.bmp" "$corpus/seed-corner-marks.bmp"
-python3 - "$corpus/seed-all-black.bmp" "$corpus/seed-white-first.bmp" <<'PY'
+python3 - "$corpus/seed-all-black.bmp" "$corpus/seed-white-first.bmp" "$corpus/seed-short-white-first.bmp" <<'PY'
 import struct, sys
 header = b"BM" + struct.pack("<IHHI", 1086, 0, 0, 62)
 header += struct.pack("<IiiHHIIiiII", 40, 128, 64, 1, 1, 0, 1024, 2835, 2835, 2, 2)
-for path, palette in zip(sys.argv[1:], ([0, 0, 0, 0, 255, 255, 255, 0], [255, 255, 255, 0, 0, 0, 0, 0])):
+black_first = bytes([0, 0, 0, 0, 255, 255, 255, 0])
+white_first = bytes([255, 255, 255, 0, 0, 0, 0, 0])
+for path, contents in zip(sys.argv[1:], (header + black_first + bytes(1024), header + white_first + bytes(1024),
+                                         header + white_first + b"\xff" * 538)):
     with open(path, "wb") as out:
-        out.write(header + bytes(palette) + bytes(1024))
+        out.write(contents)
 PY
 
 log="$build_dir/fuzz/bitmap_import.log"

@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <QBuffer>
@@ -8,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <filesystem>
 #include <functional>
 
 #include "PanelFixture.h"
@@ -29,6 +31,7 @@ class PictureCommandsTest : public QObject {
     void unusableFileGivesTheMessageWithoutHanging();
     void statusLineNotesALayoutTheDisplayCannotShow_data();
     void statusLineNotesALayoutTheDisplayCannotShow();
+    void shortFileShowsWhatItLacksAsZeroBytesInThePreviewAsOnTheDisplay();
     void previewSitsUnderTheControlsUntilTheNextShowBmp();
     void largePictureIsDecodedByTheCommandAndOnlyItsShownPartKept();
 };
@@ -122,6 +125,21 @@ QByteArray Mono128x64() {
 
 void PutLittle32(QByteArray& bytes, int at, qint32 value) {
     qToLittleEndian(value, bytes.data() + at);
+}
+
+// 600 bytes of a 128 x 64 one-bit file whose palette entry 0 is white and entry 1 black: the 538 pixel
+// bytes it holds are 0xFF, black, covering file rows 0-32 (image rows 63-31) and the first 10 bytes of file
+// row 33 (image row 30, columns 0-79). What it lacks is zero bytes: white in the preview, unlit on the
+// display.
+QByteArray ShortWhiteFirst() {
+    QByteArray file = Mono128x64().left(62);
+    const char whiteThenBlack[8] = {'\xFF', '\xFF', '\xFF', 0, 0, 0, 0, 0};
+    file.replace(54, 8, QByteArray(whiteThenBlack, 8));
+    return file + QByteArray(538, '\xFF');
+}
+
+bool ShortWhiteFirstIsBlack(int x, int y) {
+    return y >= 31 || (y == 30 && x < 80);
 }
 
 void PictureCommandsTest::drawPictureSendsTheBuiltInPictureAndKeepsTheStartLine() {
@@ -220,6 +238,9 @@ void PictureCommandsTest::showBmpWithABadDelayPreviewsThenReportsAndSendsNothing
 
 void PictureCommandsTest::unusableFileGivesTheMessageWithoutHanging_data() {
     QTest::addColumn<QString>("kind");
+    QTest::newRow("claims 2147483647 x 2147483647") << "huge";
+    QTest::newRow("cut at byte 40") << "cut";
+    QTest::newRow("10000 x 10000 at 8 bits") << "photo";
     QTest::newRow("directory") << "directory";
     QTest::newRow("named pipe") << "fifo";
     QTest::newRow("endless device") << "/dev/zero";
@@ -243,6 +264,23 @@ void PictureCommandsTest::unusableFileGivesTheMessageWithoutHanging() {
         WriteBytes(path, "BM is not enough to make a bitmap\n");
     } else if (kind == "empty") {
         WriteBytes(path, QByteArray());
+    } else if (kind == "huge") {
+        QByteArray huge = Mono128x64();
+        PutLittle32(huge, 18, 2147483647);
+        PutLittle32(huge, 22, 2147483647);
+        WriteBytes(path, huge);
+    } else if (kind == "cut") {
+        WriteBytes(path, Mono128x64().left(40));
+    } else if (kind == "photo") {
+        // A whole 10000 x 10000 file, sparse: its header from a small 8-bit picture, made to claim the size.
+        QByteArray header = SavedByQt(White(16, 16, QImage::Format_Indexed8));
+        const int pixelStart = qFromLittleEndian<qint32>(header.constData() + 10);
+        header.truncate(pixelStart);
+        PutLittle32(header, 18, 10000);
+        PutLittle32(header, 22, 10000);
+        WriteBytes(path, header);
+        std::filesystem::resize_file(QFile::encodeName(path).toStdString(),
+                                     static_cast<std::uintmax_t>(pixelStart) + 10000u * 10000u);
     }
 
     PanelFixture panel;
@@ -288,10 +326,18 @@ void PictureCommandsTest::statusLineNotesALayoutTheDisplayCannotShow_data() {
                "The file is 128 x 64 at 1 bit per pixel, with its pixels from byte 66; the display expects "
                "128 x 64 at 1 bit per pixel, pixels from byte 62, so it shows scrambled.");
 
-    QTest::newRow("cut short") << Mono128x64().left(600)
-                               << QString(
-                                      "The file holds only 600 of the 1086 bytes of a 128 x 64 bitmap; the "
-                                      "rows it lacks show lit.");
+    // Qt writes a white picture as entry 0 black, entry 1 white, every bit set.
+    QTest::newRow("cut short")
+        << Mono128x64().left(600)
+        << QString(
+               "The file holds only 600 of the 1086 bytes of a 128 x 64 bitmap; the "
+               "rows it lacks are taken as zero bytes, palette entry 0, and show lit.");
+    QTest::newRow("cut short, white first")
+        << ShortWhiteFirst()
+        << QString(
+               "The file holds only 600 of the 1086 bytes of a 128 x 64 bitmap; "
+               "the rows it lacks are taken as zero bytes, palette entry 0, the "
+               "lighter colour, and show unlit.");
 }
 
 void PictureCommandsTest::statusLineNotesALayoutTheDisplayCannotShow() {
@@ -317,6 +363,34 @@ void PictureCommandsTest::statusLineNotesALayoutTheDisplayCannotShow() {
     QCOMPARE(notes, note.isEmpty() ? QStringList() : QStringList{note});
     QVERIFY(panel.ClickAndWait("Button3"));  // the note belongs to the picture on the display
     QVERIFY(!panel.Find<QLabel>("StatusLine")->text().contains("The file"));
+}
+
+// Memory handed out afresh holds grey noise from now on rather than, by luck, zero bytes, so a preview of
+// memory the decoder never wrote shows.
+void PictureCommandsTest::shortFileShowsWhatItLacksAsZeroBytesInThePreviewAsOnTheDisplay() {
+    mallopt(M_PERTURB, 0x5A);
+    const auto perturbOff = qScopeGuard([] { mallopt(M_PERTURB, 0); });
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    WriteBytes(scratch.filePath("short.bmp"), ShortWhiteFirst());
+
+    PanelFixture panel;
+    panel.SetDelay("0");
+    ChooseFile(panel, scratch.filePath("short.bmp"));
+    QVERIFY(panel.ClickAndWait("Button8"));
+    QVERIFY(panel.shown.isEmpty());
+    QVERIFY(PreviewShown(panel));
+    const QImage preview = Preview(panel)->pixmap().toImage();
+    QCOMPARE(preview.size(), QSize(128, 64));
+    const ModuleSnapshot snapshot = panel.form->Module().Snapshot();
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const bool black = ShortWhiteFirstIsBlack(x, y);
+            QVERIFY2(IsDark(preview, x, y) == black, qPrintable(QString("preview at %1, %2").arg(x).arg(y)));
+            QVERIFY2(RamPixel(snapshot, x, y) == black,
+                     qPrintable(QString("display at %1, %2").arg(x).arg(y)));
+        }
+    }
 }
 
 void PictureCommandsTest::previewSitsUnderTheControlsUntilTheNextShowBmp() {

@@ -1,9 +1,12 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <condition_variable>
 #include <mutex>
 
@@ -106,6 +109,12 @@ class TextCommandsTest : public QObject {
     void writeTextDrawsOnlyTheFirstEightLines();
     void writeTextLongLineEnds_data();
     void writeTextLongLineEnds();
+    void writeTextControlsAndInvisibles_data();
+    void writeTextControlsAndInvisibles();
+    void pasteIsCutToWhatTheDisplayTakes_data();
+    void pasteIsCutToWhatTheDisplayTakes();
+    void pasteNoteStaysClearOfTheTextUntilTheNextEdit();
+    void shiftEnterStartsALineWriteTextDraws();
     void writeTextBadDelayReportsTheConversionError();
     void testLeavesEveryPageBlank();
     void testShowsItsPageAndStep();
@@ -118,6 +127,13 @@ class TextCommandsTest : public QObject {
     }
     static void SetMemo(PanelFixture& panel, const QString& text) {
         panel.Find<QPlainTextEdit>("Memo1")->setPlainText(text);
+    }
+    static QLabel* PasteNote(const PanelFixture& panel) { return panel.Find<QLabel>("Memo1PasteNote"); }
+    static void Paste(const PanelFixture& panel, const QString& text) {
+        QGuiApplication::clipboard()->setText(text);
+        auto* memo = panel.Find<QPlainTextEdit>("Memo1");
+        memo->selectAll();
+        memo->paste();
     }
 };
 
@@ -274,6 +290,110 @@ void TextCommandsTest::writeTextLongLineEnds() {
     QVERIFY2(panel.ClickAndWait("Button4", 30000), "Write Text did not end");
     QVERIFY(panel.shown.isEmpty());
     QCOMPARE(ShownBytes(*panel.form, 0, 0, 128).toHex(' '), expectedPage0.toHex(' '));
+}
+
+// What no font draws as a glyph of its own, on page 4 (blank after Initialize LCD). Glyphs from the font
+// tables: large A 7C 7E 13 13 7E 7C 00 00, B 41 7F 7F 49 49 7F 36 00, ? 02 03 51 59 0F 06 00 00; small
+// left arrow 08 1C 2A 08 08 and the hollow box 7F 41 41 41 7F, the sixth column left blank.
+void TextCommandsTest::writeTextControlsAndInvisibles_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("smallFont");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray a = Hex("7C7E13137E7C0000");
+    const QByteArray b = Hex("417F7F49497F3600");
+    const QByteArray none(8, '\0');
+    QTest::newRow("TAB is a space") << "A\tB" << false << a + none + b;
+    QTest::newRow("byte order mark takes no cell") << "\uFEFFAB" << false << a + b + none;
+    QTest::newRow("ESC is unknown, not a left arrow") << "\x1B" << false << Hex("020351590F060000") + none;
+    QTest::newRow("small font: left arrow") << "\u2190" << true << Hex("081C2A080800");
+    QTest::newRow("small font: DEL is a box, not an arrow") << "\x7F" << true << Hex("7F4141417F00");
+    QTest::newRow("small font: tilde is a box, not an arrow") << "~" << true << Hex("7F4141417F00");
+}
+
+void TextCommandsTest::writeTextControlsAndInvisibles() {
+    QFETCH(QString, line);
+    QFETCH(bool, smallFont);
+    QFETCH(QByteArray, expected);
+    PanelFixture panel;
+    Prepare(panel);
+    QVERIFY(panel.ClickAndWait("Button2"));
+    SetMemo(panel, "\n\n\n\n" + line);
+    panel.Find<QCheckBox>("CheckBox1")->setChecked(smallFont);
+    QVERIFY(panel.ClickAndWait("Button4"));
+    QVERIFY(panel.shown.isEmpty());
+    QCOMPARE(ShownBytes(*panel.form, 4, 0, static_cast<int>(expected.size())).toHex(' '),
+             expected.toHex(' '));
+}
+
+void TextCommandsTest::pasteIsCutToWhatTheDisplayTakes_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("note");
+
+    const QString eight = "1\n2\n3\n4\n5\n6\n7\n8";
+    const QString cut = "Paste cut to what the display takes, 8 lines of 255 characters: ";
+    QTest::newRow("eight lines stay") << eight << eight << QString();
+    QTest::newRow("a last line break stays") << eight + "\n" << eight + "\n" << QString();
+    QTest::newRow("every kind of line break is a line") << "a\r\nb\rc\u2028d\u2029e"
+                                                        << "a\nb\nc\nd\ne" << QString();
+    QTest::newRow("a ninth line") << eight + "\n9" << eight << cut + "1 more line left out.";
+    QTest::newRow("five megabytes on one line")
+        << Repeated("x", 5 << 20) << Repeated("x", 255) << cut + "1 line cut short.";
+    QTest::newRow("characters beyond the basic plane count once")
+        << Repeated(QStringLiteral("\U0001F600"), 300) << Repeated(QStringLiteral("\U0001F600"), 255)
+        << cut + "1 line cut short.";
+    QTest::newRow("twenty long lines") << Repeated(Repeated("y", 300) + "\r\n", 20)
+                                       << Repeated(Repeated("y", 255) + "\n", 7) + Repeated("y", 255)
+                                       << cut + "12 more lines left out, 8 lines cut short.";
+}
+
+void TextCommandsTest::pasteIsCutToWhatTheDisplayTakes() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    QFETCH(QString, note);
+    PanelFixture panel;
+    Paste(panel, pasted);
+    QCOMPARE(panel.Find<QPlainTextEdit>("Memo1")->toPlainText(), kept);
+    QCOMPARE(PasteNote(panel)->isVisibleTo(panel.form.get()), !note.isEmpty());
+    if (!note.isEmpty()) {
+        QCOMPARE(PasteNote(panel)->text(), note);
+    }
+}
+
+void TextCommandsTest::pasteNoteStaysClearOfTheTextUntilTheNextEdit() {
+    PanelFixture panel;
+    panel.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.form.get()));
+    auto* memo = panel.Find<QPlainTextEdit>("Memo1");
+    const QRect textBefore = memo->viewport()->geometry();
+    Paste(panel, Repeated("z\n", 20));  // short lines: no horizontal scroll bar to take the bottom edge
+    QLabel* note = PasteNote(panel);
+    QVERIFY(note->isVisible());
+    QVERIFY(memo->rect().contains(note->geometry()));
+    QVERIFY2(memo->viewport()->geometry().bottom() < note->geometry().top(), "the note covers the text");
+
+    QTest::keyClick(memo, Qt::Key_End);  // moving the cursor edits nothing
+    QVERIFY(note->isVisible());
+    QTest::keyClick(memo, Qt::Key_A);
+    QVERIFY(!note->isVisible());
+    QCOMPARE(memo->viewport()->geometry().bottom(), textBefore.bottom());
+}
+
+void TextCommandsTest::shiftEnterStartsALineWriteTextDraws() {
+    PanelFixture panel;
+    Prepare(panel);
+    QVERIFY(panel.ClickAndWait("Button2"));
+    auto* memo = panel.Find<QPlainTextEdit>("Memo1");
+    memo->setPlainText("\n\n\n\nAB");
+    QTextCursor cursor = memo->textCursor();
+    cursor.setPosition(5);  // between A and B
+    memo->setTextCursor(cursor);
+    QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(memo->blockCount(), 6);
+    QVERIFY(panel.ClickAndWait("Button4"));
+    QCOMPARE(ShownBytes(*panel.form, 4, 0, 8).toHex(' '), Hex("7C7E13137E7C0000").toHex(' '));
+    QCOMPARE(ShownBytes(*panel.form, 5, 0, 8).toHex(' '), Hex("417F7F49497F3600").toHex(' '));
 }
 
 void TextCommandsTest::writeTextBadDelayReportsTheConversionError() {

@@ -61,6 +61,13 @@ inline PageBuffer PagesWhere(const std::function<bool(int, int)>& isLit) {
     return pages;
 }
 
+// Lit in an irregular pattern with no symmetry and a lit corner at each end, so that a mirrored, shifted
+// or inverted reading shows.
+inline PageBuffer IrregularPages() {
+    return PagesWhere(
+        [](int x, int y) { return (x * 7 + y * 3) % 5 < 2 || (x < 5 && y < 3) || (x == 127 && y == 63); });
+}
+
 inline int LitCount(const PageBuffer& pages) {
     int count = 0;
     for (const std::uint8_t byte : pages) {

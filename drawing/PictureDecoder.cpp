@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "drawing/PictureCompleteness.h"
 #include "drawing/PictureError.h"
 #include "drawing/PictureLayout.h"
 #include "drawing/RegularFile.h"
@@ -99,7 +100,21 @@ PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string na
             Quoted(name_) +
             " is an SVG picture, which needs a QGuiApplication for its fonts; none has been created");
     }
+    ThrowIfCutShort();
     AllowDecodingUpToTheLimit();
+}
+
+// The reader has read the header and goes on from where the device stands, so the device is put back
+// exactly there after the look at the whole file.
+void PictureDecoder::ThrowIfCutShort() {
+    const qint64 readerPlace = device_->pos();
+    const bool cutShort = device_->seek(0) && EndsBeforeItsPicture(*device_);
+    if (!device_->seek(readerPlace)) {
+        throw PictureError("Could not read " + Quoted(name_) + ": " + device_->errorString().toStdString());
+    }
+    if (cutShort) {
+        throw PictureError(Quoted(name_) + " ends before its picture does: the file is cut short");
+    }
 }
 
 PictureDecoder::PictureDecoder(PictureDecoder&&) noexcept = default;

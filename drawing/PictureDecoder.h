@@ -20,7 +20,8 @@ inline constexpr long long MaxPicturePixels = 100'000'000;
 // Debian's libqt6svg6 and qt6-image-formats-plugins also SVG, WebP and TIFF), one frame at a time. The
 // format is told from the content, never from the name. Opening reads only the header; every refusal is a
 // PictureError whose one line names the picture: missing or unreadable, not a regular file (a directory, a
-// named pipe: never opened, so nothing blocks), empty, not a picture, or declared over 100 megapixels.
+// named pipe: never opened, so nothing blocks), empty, cut short (which Qt's JPEG, GIF and BMP readers
+// would show as a half picture), not a picture, or declared over 100 megapixels.
 //
 // No QCoreApplication is needed, except for SVG: Qt draws SVG text with the font database, which exists
 // only once a QGuiApplication does (without one Qt aborts the process), so an SVG is refused with a
@@ -49,6 +50,7 @@ class PictureDecoder {
 
   private:
     PictureDecoder(std::unique_ptr<QIODevice> device, std::string name);
+    void ThrowIfCutShort();
     QSize DecodeSize(const PictureGeometry& geometry) const;
 
     std::string name_;

@@ -180,9 +180,9 @@ std::vector<std::uint8_t> AbsurdBmpHeader() {
     return header;
 }
 
-std::vector<std::uint8_t> TruncatedPng() {
-    const QByteArray png = Encoded(TwoColourPicture(256, 128, Irregular), "png");
-    return Bytes(png.left(png.size() / 2));
+// The first half of a file.
+std::vector<std::uint8_t> Cut(const QByteArray& bytes) {
+    return Bytes(bytes.left(bytes.size() / 2));
 }
 
 std::vector<std::uint8_t> Text(const std::string& text) {
@@ -219,8 +219,27 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotAPicture",
                 [](const ScratchDirectory& s) { return s.Write("a.png", Text("no picture here\n")); },
                 "is not a picture in a format this program reads"},
-        BadCase{"Truncated", [](const ScratchDirectory& s) { return s.Write("cut.png", TruncatedPng()); },
+        BadCase{"Truncated",
+                [](const ScratchDirectory& s) {
+                    return s.Write("cut.png", Cut(Encoded(TwoColourPicture(256, 128, Irregular), "png")));
+                },
                 "could not be decoded"},
+        // Qt's JPEG, GIF and BMP readers would show these as far as they go.
+        BadCase{"TruncatedJpeg",
+                [](const ScratchDirectory& s) {
+                    return s.Write("cut.jpg", Cut(Encoded(TwoColourPicture(64, 32, Irregular), "jpeg")));
+                },
+                "ends before its picture does"},
+        BadCase{"TruncatedGif",
+                [](const ScratchDirectory& s) {
+                    return s.Write("cut.gif", Cut(TwoColourGif(64, 32, Irregular)));
+                },
+                "ends before its picture does"},
+        BadCase{"TruncatedBmp",
+                [](const ScratchDirectory& s) {
+                    return s.Write("cut.bmp", Cut(Encoded(TwoColourPicture(64, 32, Irregular), "bmp")));
+                },
+                "ends before its picture does"},
         BadCase{"AbsurdPbm",
                 [](const ScratchDirectory& s) { return s.Write("huge.pbm", Text("P4\n30000 20000\n")); },
                 "is 30000 x 20000; pictures over 100 megapixels are refused"},

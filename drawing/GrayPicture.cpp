@@ -58,7 +58,7 @@ struct Tap {
 };
 
 // The source pixels behind each display pixel along one display axis, with their weights: for display
-// pixel d, taps[begin[d]] up to taps[begin[d + 1]]; none in the margin.
+// pixel d, taps[begin[d]] up to taps[begin[d + 1]], on consecutive source pixels; none in the margin.
 struct AxisSamples {
     std::vector<std::size_t> begin;
     std::vector<Tap> taps;
@@ -93,8 +93,14 @@ void AddBilinearTaps(std::int64_t s, std::int64_t sourceLength, std::int64_t fit
     const double left = std::floor(centre);
     const auto fraction = static_cast<float>(centre - left);
     const auto last = static_cast<double>(sourceLength - 1);
-    taps.push_back({static_cast<int>(std::clamp(left, 0.0, last)), 1.0F - fraction});
-    taps.push_back({static_cast<int>(std::clamp(left + 1, 0.0, last)), fraction});
+    const auto first = static_cast<int>(std::clamp(left, 0.0, last));
+    const auto second = static_cast<int>(std::clamp(left + 1, 0.0, last));
+    if (first == second) {  // at an edge both are the edge pixel
+        taps.push_back({first, 1.0F});
+    } else {
+        taps.push_back({first, 1.0F - fraction});
+        taps.push_back({second, fraction});
+    }
 }
 
 AxisSamples SampleAxis(const DisplayAxis& axis, std::int64_t sourceLength, Filter filter) {
@@ -235,10 +241,14 @@ std::vector<float> SampleSums(const QImage& frame, const AxisSamples& xSamples, 
         const int row = rowTaps[i].row;
         rows.Read(row, from, to, levels.data());
         for (std::size_t x = 0; x < xCount; ++x) {
+            const std::size_t first = xSamples.begin[x];
+            const std::size_t count = xSamples.begin[x + 1] - first;
+            const Tap* taps = xSamples.taps.data() + first;
+            const std::uint8_t* run =
+                count == 0 ? nullptr : levels.data() + static_cast<std::size_t>(taps[0].source - from);
             float sum = 0;
-            for (std::size_t t = xSamples.begin[x]; t < xSamples.begin[x + 1]; ++t) {
-                sum += xSamples.taps[t].weight *
-                       levels[static_cast<std::size_t>(xSamples.taps[t].source - from)];
+            for (std::size_t k = 0; k < count; ++k) {
+                sum += taps[k].weight * static_cast<float>(run[k]);
             }
             across[x] = sum;
         }

@@ -18,10 +18,14 @@ inline constexpr long long MaxPicturePixels = 100'000'000;
 
 // Reads a picture through Qt Gui's image readers (PNG, JPEG, GIF, BMP, PBM/PGM/PPM, XBM, XPM, and with
 // Debian's libqt6svg6 and qt6-image-formats-plugins also SVG, WebP and TIFF), one frame at a time. The
-// format is told from the content, never from the name. Opening reads only the header; every refusal is a
-// PictureError whose one line names the picture: missing or unreadable, not a regular file (a directory, a
-// named pipe: never opened, so nothing blocks), empty, cut short (which Qt's JPEG, GIF and BMP readers
-// would show as a half picture), not a picture, or declared over 100 megapixels.
+// format is told from the content, never from the name. Opening decodes nothing: it reads the header and,
+// for JPEG, GIF and BMP, follows the file's structure to its end. Every refusal is a PictureError whose one
+// line names the picture: missing or unreadable, not a regular file (a directory, a named pipe: never
+// opened, so nothing blocks), empty, not a picture, declared over 100 megapixels, or cut short (which Qt's
+// JPEG, GIF and BMP readers would show as a half picture).
+//
+// Qt refuses by default to decode into more than 128 MB; the first decoder raises that process-wide
+// limit to 800 MB, what a picture just under 100 megapixels needs at 16 bits a channel.
 //
 // No QCoreApplication is needed, except for SVG: Qt draws SVG text with the font database, which exists
 // only once a QGuiApplication does (without one Qt aborts the process), so an SVG is refused with a

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the bitmap import fuzzer with clang (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer)
-# in the build directory given as $1 (default build-fuzz, relative to where this is run), runs it for
-# about 60 seconds from a seed corpus, and prints how many inputs it ran. Exits non-zero on any fault.
+# Builds the fuzzers of the bitmap import and of the picture converter's decoding with clang
+# (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer) in the build directory given as $1 (default
+# build-fuzz, relative to where this is run), runs each from a seed corpus for half of about 60 seconds
+# (FUZZ_SECONDS), and prints how many inputs each ran. Exits non-zero on any fault.
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -16,7 +17,7 @@ cmake -S "$source_dir" -B "$build_dir" \
     -DLCD_BUILD_PANEL=OFF \
     -DLCD_BUILD_BENCHMARKS=OFF \
     -DLCD_WARNINGS_AS_ERRORS=ON
-cmake --build "$build_dir" --target bitmap_import_fuzzer -j2
+cmake --build "$build_dir" --target bitmap_import_fuzzer picture_decode_fuzzer -j2
 
 # Seeds: a bitmap written by ImageMagick (kept with the tests), an all-black one made here and the same
 # with white as palette entry 0, all the full 1086 bytes with the 62-byte header, so the fuzzer starts
@@ -38,15 +39,36 @@ for path, contents in zip(sys.argv[1:], (header + black_first + bytes(1024), hea
         out.write(contents)
 PY
 
-log="$build_dir/fuzz/bitmap_import.log"
-QT_QPA_PLATFORM=offscreen "$build_dir/tests/fuzz/bitmap_import_fuzzer" \
-    -max_total_time="$seconds" -max_len=1200 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1 || {
-    status=$?
-    tail -n 60 "$log"
-    echo "bitmap_import_fuzzer: FAULT (exit $status); the input is in $artifacts"
-    exit "$status"
+# Seeds of the converter: a tiny picture in every format its readers take, made by ImageMagick, and an
+# SVG with text.
+picture_corpus="$build_dir/fuzz/picture_decode_corpus"
+mkdir -p "$picture_corpus"
+command -v convert >/dev/null || { echo "convert is missing: install the Debian package imagemagick" >&2; exit 1; }
+for format in png jpg gif bmp pbm pgm ppm xbm xpm tiff webp; do
+    convert -size 12x7 gradient:black-white -fill black -draw "point 1,1" "$picture_corpus/seed.$format"
+done
+convert -size 12x7 xc:none -fill black -draw "rectangle 0,0 5,3" "$picture_corpus/seed-alpha.png"
+cat >"$picture_corpus/seed.svg" <<'SVG'
+<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><rect width="10" height="10"/><text x="11" y="9">A</text></svg>
+SVG
+
+# run_fuzzer NAME CORPUS MAX_LEN: runs build-fuzz's NAME for its share of the time.
+run_fuzzer() {
+    local name=$1 corpus=$2 max_len=$3 share=$((seconds / 2))
+    local log="$build_dir/fuzz/$name.log"
+    QT_QPA_PLATFORM=offscreen "$build_dir/tests/fuzz/$name" \
+        -max_total_time="$share" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+        -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1 || {
+        status=$?
+        tail -n 60 "$log"
+        echo "$name: FAULT (exit $status); the input is in $artifacts"
+        exit "$status"
+    }
+    local runs
+    runs="$(awk '/stat::number_of_executed_units:/ {print $2}' "$log")"
+    tail -n 12 "$log"
+    echo "$name: ${runs:-?} inputs run without a fault in ${share} s"
 }
-runs="$(awk '/stat::number_of_executed_units:/ {print $2}' "$log")"
-tail -n 12 "$log"
-echo "bitmap_import_fuzzer: ${runs:-?} inputs run without a fault in ${seconds} s"
+
+run_fuzzer bitmap_import_fuzzer "$corpus" 1200
+run_fuzzer picture_decode_fuzzer "$picture_corpus" 4096

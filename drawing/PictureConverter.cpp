@@ -1,0 +1,25 @@
+#include "PictureConverter.h"
+
+#include <QImage>
+
+#include "drawing/OneBit.h"
+#include "drawing/PictureDecoder.h"
+
+namespace lcd {
+
+GrayPicture LoadGrayPicture(const std::string& path, const PictureGeometry& geometry) {
+    PictureDecoder decoder = PictureDecoder::OpenFile(path);
+    return MakeGrayPicture(decoder.DecodeFrame(geometry), geometry);
+}
+
+GrayPicture DecodeGrayPicture(const QByteArray& bytes, const std::string& name,
+                              const PictureGeometry& geometry) {
+    PictureDecoder decoder = PictureDecoder::FromBytes(bytes, name);
+    return MakeGrayPicture(decoder.DecodeFrame(geometry), geometry);
+}
+
+PageBuffer ConvertPicture(const std::string& path, const PictureOptions& options) {
+    return ToOneBit(LoadGrayPicture(path, options.geometry), options.tone);
+}
+
+}  // namespace lcd

@@ -1,0 +1,168 @@
+#include "PictureDecoder.h"
+
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+
+#include "drawing/PictureCompleteness.h"
+#include "drawing/PictureError.h"
+#include "drawing/PictureLayout.h"
+#include "files/RegularFile.h"
+
+namespace lcd {
+namespace {
+
+// Qt refuses to decode into more than 128 MB by default, a third of what a picture just under the
+// 100-megapixel limit needs; 16 bits a channel take 8 bytes a pixel.
+constexpr int DecodingLimitMegabytes = static_cast<int>(MaxPicturePixels * 8 / 1'000'000);
+
+// An SVG is drawn at the size it takes on the display unless that is absurdly long (a thin picture under
+// cover); then it is drawn at its declared size and scaled like any other picture.
+constexpr std::int64_t MaxDrawnSvgSide = 4096;
+
+void AllowDecodingUpToTheLimit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const int current = QImageReader::allocationLimit();
+        if (current != 0 && current < DecodingLimitMegabytes) {
+            QImageReader::setAllocationLimit(DecodingLimitMegabytes);
+        }
+    });
+}
+
+std::string Quoted(const std::string& name) {
+    return "'" + name + "'";
+}
+
+bool IsSvg(const QByteArray& format) {
+    return format == "svg" || format == "svgz";
+}
+
+bool HasGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+[[noreturn]] void ThrowTooLarge(const std::string& name, QSize size) {
+    throw PictureError(Quoted(name) + " is " + std::to_string(size.width()) + " x " +
+                       std::to_string(size.height()) + "; pictures over 100 megapixels are refused");
+}
+
+bool IsAbsurd(QSize size) {
+    return static_cast<long long>(size.width()) * size.height() > MaxPicturePixels;
+}
+
+}  // namespace
+
+PictureDecoder PictureDecoder::OpenFile(const std::string& path) {
+    int fd = -1;
+    try {
+        fd = OpenRegularFileForReading(path);
+    } catch (const std::runtime_error& error) {
+        throw PictureError(error.what());
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw PictureError("Could not read " + Quoted(path) + ": " + file->errorString().toStdString());
+    }
+    return PictureDecoder(std::move(file), path);
+}
+
+PictureDecoder PictureDecoder::FromBytes(const QByteArray& bytes, const std::string& name) {
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return PictureDecoder(std::move(buffer), name);
+}
+
+PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string name)
+    : name_(std::move(name)),
+      device_(std::move(device)),
+      reader_(std::make_unique<QImageReader>(device_.get())) {
+    if (device_->size() == 0) {
+        throw PictureError(Quoted(name_) + " is empty");
+    }
+    reader_->setAutoTransform(true);
+    if (!reader_->canRead()) {
+        throw PictureError(Quoted(name_) + " is not a picture in a format this program reads");
+    }
+    if (IsAbsurd(reader_->size())) {
+        ThrowTooLarge(name_, reader_->size());
+    }
+    if (IsSvg(reader_->format()) && !HasGuiApplication()) {
+        throw PictureError(
+            Quoted(name_) +
+            " is an SVG picture, which needs a QGuiApplication for its fonts; none has been created");
+    }
+    ThrowIfCutShort();
+    AllowDecodingUpToTheLimit();
+}
+
+// The reader has read the header and goes on from where the device stands, so the device is put back
+// exactly there after the look at the whole file.
+void PictureDecoder::ThrowIfCutShort() {
+    const qint64 readerPlace = device_->pos();
+    const bool cutShort = device_->seek(0) && EndsBeforeItsPicture(*device_);
+    if (!device_->seek(readerPlace)) {
+        throw PictureError("Could not read " + Quoted(name_) + ": " + device_->errorString().toStdString());
+    }
+    if (cutShort) {
+        throw PictureError(Quoted(name_) + " ends before its picture does: the file is cut short");
+    }
+}
+
+PictureDecoder::PictureDecoder(PictureDecoder&&) noexcept = default;
+PictureDecoder& PictureDecoder::operator=(PictureDecoder&&) noexcept = default;
+PictureDecoder::~PictureDecoder() = default;
+
+QSize PictureDecoder::DeclaredSize() const {
+    return reader_->size();
+}
+
+QSize PictureDecoder::DecodeSize(const PictureGeometry& geometry) const {
+    const QSize declared = reader_->size();
+    if (declared.isEmpty() || geometry.fit == Fit::None) {
+        return {};
+    }
+    const PixelSize stored{declared.width(), declared.height()};
+    const bool ownTurnSwaps = reader_->transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const PixelSize oriented = ownTurnSwaps ? PixelSize{stored.height, stored.width} : stored;
+    const PixelSize fitted = FittedSize(RotatedSize(oriented, geometry.rotation), geometry.fit);
+    // The fitted lengths along the file's own width and height.
+    const PixelSize needed =
+        ownTurnSwaps != SwapsAxes(geometry.rotation) ? PixelSize{fitted.height, fitted.width} : fitted;
+    const QByteArray format = reader_->format();
+    if (format == "jpeg") {
+        // libjpeg decodes at 1/k for k = 2, 4, 8 at a fraction of the cost; Qt's reader asks it for the
+        // largest k that stays at or above the size requested.
+        for (const std::int64_t k : {8, 4, 2}) {
+            if (stored.width >= k * needed.width && stored.height >= k * needed.height) {
+                return {static_cast<int>(stored.width / k), static_cast<int>(stored.height / k)};
+            }
+        }
+    } else if (IsSvg(format) && needed.width <= MaxDrawnSvgSide && needed.height <= MaxDrawnSvgSide) {
+        return {static_cast<int>(needed.width), static_cast<int>(needed.height)};
+    }
+    return {};
+}
+
+QImage PictureDecoder::DecodeFrame(const PictureGeometry& geometry) {
+    reader_->setScaledSize(DecodeSize(geometry));
+    QImage frame = reader_->read();
+    if (frame.isNull()) {
+        throw PictureError(Quoted(name_) + " could not be decoded: " + reader_->errorString().toStdString());
+    }
+    // A format that does not declare its size before decoding is held to the same limit afterwards.
+    if (IsAbsurd(frame.size())) {
+        ThrowTooLarge(name_, frame.size());
+    }
+    return frame;
+}
+
+}  // namespace lcd

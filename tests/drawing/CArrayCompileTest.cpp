@@ -1,0 +1,65 @@
+// Each C array compiled by the system's C compiler, as firmware will compile it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "OutsideProgram.h"
+#include "PictureFixtures.h"
+#include "ScratchDirectory.h"
+#include "drawing/PictureFiles.h"
+
+namespace lcd::testing {
+namespace {
+
+struct CArrayCase {
+    const char* name;
+    const char* fileName;
+    bool progmem;
+};
+
+class CCompilerReadBackTest : public ::testing::TestWithParam<CArrayCase> {};
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+// The array compiles without a warning in strict C and holds the display's bytes in page order.
+TEST_P(CCompilerReadBackTest, CompilesAndHoldsThePagesInOrder) {
+    ASSERT_TRUE(ProgramInstalled("cc", "gcc"));
+    ScratchDirectory scratch;
+    const std::string file = scratch.Path(GetParam().fileName);
+    SavePictureFile(file, IrregularPages(), {"", GetParam().progmem});
+    const bool header = file.back() == 'h';
+    // The host has no AVR library: a stand-in pgmspace.h lets the host compiler check the rest.
+    std::filesystem::create_directories(scratch.Path("include/avr"));
+    WriteText(scratch.Path("include/avr/pgmspace.h"), "#define PROGMEM\n");
+    WriteText(scratch.Path("main.c"),
+              std::string("#include <stdio.h>\n#include <stdint.h>\n") +
+                  (header ? "#include \"logo.h\"\n" : "extern const uint8_t logo[1024];\n") +
+                  "int main(void) {\n"
+                  "    return fwrite(logo, 1, sizeof logo, stdout) == 1024 ? 0 : 1;\n"
+                  "}\n");
+    const std::string sources = ShellQuoted(scratch.Path("main.c")) + (header ? "" : " " + ShellQuoted(file));
+    const ProgramRun compile = RunProgram(
+        "cc -std=c99 -pedantic -Wall -Wextra -Werror -I" + ShellQuoted(scratch.Path("include")) + " -I" +
+        ShellQuoted(scratch.Root()) + " " + sources + " -o " + ShellQuoted(scratch.Path("dump")) + " 2>&1");
+    ASSERT_EQ(compile.status, 0) << compile.output;
+    const ProgramRun dump = RunProgram(ShellQuoted(scratch.Path("dump")));
+    ASSERT_EQ(dump.status, 0);
+    const PageBuffer pages = IrregularPages();
+    EXPECT_EQ(dump.output, std::string(pages.begin(), pages.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryArrayKind, CCompilerReadBackTest,
+                         ::testing::Values(CArrayCase{"Header", "logo.h", false},
+                                           CArrayCase{"HeaderInProgramMemory", "logo.h", true},
+                                           CArrayCase{"Source", "logo.c", false},
+                                           CArrayCase{"SourceInProgramMemory", "logo.c", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace lcd::testing

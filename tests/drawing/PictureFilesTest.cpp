@@ -1,0 +1,239 @@
+// The display picture as files, each format's bytes worked out by hand.
+#include "drawing/PictureFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "PictureFixtures.h"
+#include "ScratchDirectory.h"
+#include "drawing/BitmapExport.h"
+#include "drawing/BitmapImport.h"
+
+namespace lcd::testing {
+namespace {
+
+// Three lit pixels: the top left corner, (9, 5) and the bottom right corner.
+PageBuffer ThreePixels() {
+    return PagesWhere(
+        [](int x, int y) { return (x == 0 && y == 0) || (x == 9 && y == 5) || (x == 127 && y == 63); });
+}
+
+// The values of every "0x.." in a text, in order.
+std::vector<std::uint8_t> HexValues(const std::string& text) {
+    std::vector<std::uint8_t> values;
+    const std::regex hex("0x([0-9a-fA-F]{2})");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), hex); it != std::sregex_iterator(); ++it) {
+        values.push_back(static_cast<std::uint8_t>(std::stoi((*it)[1].str(), nullptr, 16)));
+    }
+    return values;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ExtensionCase {
+    const char* name;
+    std::string path;
+    std::optional<PictureFileFormat> format;
+};
+
+class ExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(ExtensionTest, ChoosesTheFormatByTheExtensionInAnyCase) {
+    EXPECT_EQ(PictureFileFormatFor(GetParam().path), GetParam().format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExtensionTest,
+    ::testing::Values(ExtensionCase{"Header", "logo.h", PictureFileFormat::CHeader},
+                      ExtensionCase{"Source", "out/logo.c", PictureFileFormat::CSource},
+                      ExtensionCase{"Xbm", "a.xbm", PictureFileFormat::Xbm},
+                      ExtensionCase{"PbmUpperCase", "A.PBM", PictureFileFormat::Pbm},
+                      ExtensionCase{"BmpMixedCase", "a.Bmp", PictureFileFormat::Bmp},
+                      ExtensionCase{"Png", "a.b.png", PictureFileFormat::Png},
+                      ExtensionCase{"Jpeg", "a.jpg", std::nullopt},
+                      ExtensionCase{"NoExtension", "png", std::nullopt},
+                      ExtensionCase{"HiddenFileNamedLikeAnExtension", "dir/.png", std::nullopt},
+                      ExtensionCase{"ExtensionOfTheFolder", "pictures.png/logo", std::nullopt}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PictureFiles, TheExtensionsAreListedForMessages) {
+    EXPECT_EQ(PictureFileExtensions(), ".h .c .xbm .pbm .bmp .png");
+}
+
+struct IdentifierCase {
+    const char* name;
+    std::string path;
+    std::string identifier;
+};
+
+class IdentifierTest : public ::testing::TestWithParam<IdentifierCase> {};
+
+TEST_P(IdentifierTest, MakesTheBaseNameACIdentifier) {
+    EXPECT_EQ(CIdentifierFor(GetParam().path), GetParam().identifier);
+    EXPECT_TRUE(IsCIdentifier(CIdentifierFor(GetParam().path)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, IdentifierTest,
+                         ::testing::Values(IdentifierCase{"Plain", "dir/logo.h", "logo"},
+                                           IdentifierCase{"Dashes", "my-logo v2.c", "my_logo_v2"},
+                                           IdentifierCase{"LeadingDigit", "2x.h", "picture_2x"},
+                                           IdentifierCase{"LeadingUnderscore", "_x.h", "picture__x"},
+                                           IdentifierCase{"Keyword", "int.h", "int_picture"},
+                                           IdentifierCase{"NotAscii", "\xc3\xa9t\xc3\xa9.h",
+                                                          "picture___t__"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PictureFiles, OnlyOrdinaryIdentifiersAreCIdentifiers) {
+    EXPECT_TRUE(IsCIdentifier("splash_2"));
+    EXPECT_TRUE(IsCIdentifier("Logo"));
+    EXPECT_FALSE(IsCIdentifier(""));
+    EXPECT_FALSE(IsCIdentifier("2x"));
+    EXPECT_FALSE(IsCIdentifier("_x"));
+    EXPECT_FALSE(IsCIdentifier("a-b"));
+    EXPECT_FALSE(IsCIdentifier("static"));
+    EXPECT_FALSE(IsCIdentifier("_Bool"));
+}
+
+TEST(PictureFiles, PbmIsOneBitRowsTheLeftmostPixelHighest) {
+    std::string expected = "P4\n128 64\n" + std::string(1024, '\0');
+    expected[10] = '\x80';                 // row 0, column 0
+    expected[10 + 5 * 16 + 1] = '\x40';    // row 5, column 9: second byte, second bit from the top
+    expected[10 + 63 * 16 + 15] = '\x01';  // row 63, column 127
+    EXPECT_EQ(EncodePictureFile("a.pbm", ThreePixels()), expected);
+}
+
+TEST(PictureFiles, XbmIsRowsTheLeftmostPixelLowestOneLit) {
+    const std::string text = EncodePictureFile("splash.xbm", ThreePixels());
+    EXPECT_EQ(
+        text.rfind(
+            "#define splash_width 128\n#define splash_height 64\nstatic unsigned char splash_bits[] = {\n",
+            0),
+        0U)
+        << text;
+    std::vector<std::uint8_t> expected(1024, 0);
+    expected[0] = 0x01;             // row 0, column 0
+    expected[5 * 16 + 1] = 0x02;    // row 5, column 9
+    expected[63 * 16 + 15] = 0x80;  // row 63, column 127
+    EXPECT_EQ(HexValues(text), expected);
+    EXPECT_EQ(text.substr(text.size() - 3), "};\n");
+}
+
+// A page layout with a different value in every byte that matters: bytes 0, 1, 127, 128 and 1023.
+PageBuffer MarkedBytes() {
+    PageBuffer pages{};
+    pages[0] = 0x01;
+    pages[1] = 0x80;
+    pages[127] = 0x3c;
+    pages[128] = 0xa5;
+    pages[1023] = 0xff;
+    return pages;
+}
+
+TEST(PictureFiles, AHeaderHoldsAStaticArrayInPageOrderBehindAGuard) {
+    const std::string text = EncodePictureFile("logo.h", MarkedBytes());
+    EXPECT_EQ(
+        text.rfind(
+            "#ifndef LOGO_H\n#define LOGO_H\n\n#include <stdint.h>\n\n"
+            "/* 128 x 64 KS0108 picture: byte page * 128 + column, bit 0 the page's top row, 1 lit. */\n"
+            "static const uint8_t logo[1024] = {\n",
+            0),
+        0U)
+        << text;
+    const PageBuffer pages = MarkedBytes();
+    EXPECT_EQ(HexValues(text), std::vector<std::uint8_t>(pages.begin(), pages.end()));
+    const std::string end = "};\n\n#endif /* LOGO_H */\n";
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+}
+
+TEST(PictureFiles, ASourceFileHoldsAnArrayOtherFilesCanReach) {
+    const std::string text = EncodePictureFile("logo.c", MarkedBytes(), {"splash", false});
+    EXPECT_EQ(text.find("#ifndef"), std::string::npos);
+    EXPECT_EQ(text.find("static"), std::string::npos);
+    EXPECT_NE(text.find("\nconst uint8_t splash[1024] = {\n"), std::string::npos) << text;
+    EXPECT_EQ(HexValues(text).size(), 1024U);
+}
+
+TEST(PictureFiles, ProgmemPutsTheArrayInAnAvrsProgramMemory) {
+    const std::string text = EncodePictureFile("logo.h", MarkedBytes(), {"", true});
+    EXPECT_NE(text.find("#include <stdint.h>\n#include <avr/pgmspace.h>\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("static const uint8_t logo[1024] PROGMEM = {\n"), std::string::npos) << text;
+}
+
+TEST(PictureFiles, ANameThatIsNoIdentifierIsRefused) {
+    EXPECT_THROW(EncodePictureFile("logo.h", MarkedBytes(), {"2x", false}), std::invalid_argument);
+    EXPECT_THROW(EncodePictureFile("logo.xbm", MarkedBytes(), {"my logo", false}), std::invalid_argument);
+}
+
+TEST(PictureFiles, BmpIsTheFileShowBMPReadsAndGivesTheSamePagesBack) {
+    const PageBuffer pages = MarkedBytes();
+    const BMPFileBuffer bmp = MakeBMPFile(pages);
+    EXPECT_EQ(EncodePictureFile("a.BMP", pages), std::string(bmp.begin(), bmp.end()));
+
+    ScratchDirectory scratch;
+    const std::string path = scratch.Path("back.bmp");
+    SavePictureFile(path, pages);
+    BitmapImport import;
+    import.LoadBMPFile(path);
+    import.ConvertBMPToPages();
+    EXPECT_EQ(import.LoadedByteCount, BMPFileSize);
+    EXPECT_EQ(import.BMPPageBuffer, pages);
+}
+
+TEST(PictureFiles, PngIsLitBlackOnWhite) {
+    const std::string png = EncodePictureFile("a.png", ThreePixels());
+    const QImage image = QImage::fromData(QByteArray(png.data(), static_cast<qsizetype>(png.size())), "PNG");
+    ASSERT_EQ(image.size(), QSize(128, 64));
+    for (int y = 0; y < DisplayRows; ++y) {
+        for (int x = 0; x < DisplayColumns; ++x) {
+            const bool lit = (x == 0 && y == 0) || (x == 9 && y == 5) || (x == 127 && y == 63);
+            ASSERT_EQ(image.pixel(x, y), lit ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x << ", " << y;
+        }
+    }
+}
+
+TEST(PictureFiles, AnUnknownExtensionIsItsOwnErrorAndWritesNothing) {
+    ScratchDirectory scratch;
+    const std::string path = scratch.Path("picture.jpg");
+    try {
+        SavePictureFile(path, MarkedBytes());
+        FAIL() << "no error";
+    } catch (const UnknownPictureExtension& error) {
+        EXPECT_EQ(
+            std::string(error.what()),
+            "'" + path + "' does not end in one of .h .c .xbm .pbm .bmp .png, so its format is unknown");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Root()));
+}
+
+TEST(PictureFiles, ASaveThatFailsSaysWhyAndLeavesNothing) {
+    ScratchDirectory scratch;
+    const std::string path = scratch.Path("missing/logo.h");
+    try {
+        SavePictureFile(path, MarkedBytes());
+        FAIL() << "no error";
+    } catch (const UnknownPictureExtension&) {
+        FAIL() << "a failed save is not a wrong name";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Root()));
+}
+
+TEST(PictureFiles, ASaveWritesExactlyTheEncodedBytes) {
+    ScratchDirectory scratch;
+    for (const char* name : {"a.h", "a.c", "a.xbm", "a.pbm", "a.bmp", "a.png"}) {
+        SavePictureFile(scratch.Path(name), ThreePixels());
+        EXPECT_EQ(FileText(scratch.Path(name)), EncodePictureFile(scratch.Path(name), ThreePixels())) << name;
+    }
+}
+
+}  // namespace
+}  // namespace lcd::testing

@@ -19,6 +19,9 @@ MESSAGES = {
     'no-samplerate': 'No sample rate: write-cycle timing not checked',
 }
 
+# The halves as the short texts name them, for when the long ones do not fit in PulseView.
+SHORT_HALVES = {'left': 'L', 'right': 'R', 'both': 'L+R', '?': '?'}
+
 # The write cycle's minimum times in ns, each measured back from the edge of E that ends it.
 E_HIGH = ('E high', 450)
 E_LOW = ('E low', 450)
@@ -173,10 +176,10 @@ class Decoder(srd.Decoder):
             return
         start = self.rise if self.rise is not None else 0
         byte = sum(pins[D0 + bit] << bit for bit in range(8))
-        # The shorter texts are for PulseView, when the long one does not fit.
         if pins[DI]:
             for controller in takers:
-                texts = [controller.half + ': ' + controller.store(byte), '{:02X}'.format(byte)]
+                texts = [controller.half + ': ' + controller.store(byte),
+                         SHORT_HALVES[controller.half] + ': {:02X}'.format(byte)]
                 self.put(start, now, self.out_ann, [DATA, texts])
             return
         message, operand = instruction(byte)
@@ -184,7 +187,8 @@ class Decoder(srd.Decoder):
             controller.execute(message, operand)
         half = 'both' if len(takers) == 2 else takers[0].half
         text = MESSAGES[message].format(operand)
-        self.put(start, now, self.out_ann, [INSTRUCTION, [half + ': ' + text, text]])
+        texts = [half + ': ' + text, SHORT_HALVES[half] + ': ' + text]
+        self.put(start, now, self.out_ann, [INSTRUCTION, texts])
 
     def check(self, rule, since, now):
         '''A warning over the time measured when it is shorter than the rule's minimum.'''

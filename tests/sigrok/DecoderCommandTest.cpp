@@ -1,9 +1,10 @@
 // The ks0108 decoder, run by Debian's sigrok-cli, on the trace the program saves of each command: it must
-// name every transaction the virtual module latched, in order, and put every data byte where the module
-// stored it.
+// name every transaction the virtual module latched, in order, put every data byte where the module
+// stored it, and warn about exactly the write-cycle times the module's own checks found too short.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -13,17 +14,23 @@
 #include <string>
 #include <vector>
 
-#include "RecordedBus.h"
+#include "NoPortSystemCalls.h"
 #include "ScratchDirectory.h"
 #include "SigrokCli.h"
+#include "SteppingCounter.h"
 #include "commands/Commands.h"
 #include "commands/WiringCheck.h"
+#include "display/DelaySource.h"
+#include "display/DisplayBus.h"
 #include "display/PortRegisters.h"
+#include "display/StopSignal.h"
+#include "display/TDLPortIO.h"
 #include "drawing/BitmapFiles.h"
 #include "drawing/BitmapImport.h"
 #include "module/BusRecorder.h"
 #include "module/ModuleModel.h"
 #include "module/PinLevels.h"
+#include "module/TimingChecks.h"
 #include "replay/Transactions.h"
 
 namespace lcd::testing {
@@ -135,6 +142,34 @@ Decoded ReadBack(const std::vector<Annotation>& annotations) {
     return ::testing::AssertionSuccess() << latched.size() << " transactions";
 }
 
+// The warnings of one rule: how many, the shortest time and the minimum they name.
+struct RuleWarnings {
+    std::uint64_t count = 0;
+    long shortestNs = 0;
+    long minimumNs = 0;
+};
+
+// Takes the warnings ("E high 250 ns < 450 ns") out of the annotations, counted by rule name.
+std::map<std::string, RuleWarnings> TakeWarnings(std::vector<Annotation>& annotations) {
+    static const std::regex warning(R"(^(.+) ([0-9]+) ns < ([0-9]+) ns$)");
+    std::map<std::string, RuleWarnings> warnings;
+    std::vector<Annotation> rest;
+    std::smatch m;
+    for (const Annotation& annotation : annotations) {
+        if (!std::regex_match(annotation.text, m, warning)) {
+            rest.push_back(annotation);
+            continue;
+        }
+        RuleWarnings& rule = warnings[m[1]];
+        const long measured = std::stol(m[2]);
+        rule.shortestNs = rule.count == 0 ? measured : std::min(rule.shortestNs, measured);
+        rule.minimumNs = std::stol(m[3]);
+        ++rule.count;
+    }
+    annotations = rest;
+    return warnings;
+}
+
 struct CommandCase {
     const char* name;
     std::function<void(DisplayBus&, const ScratchDirectory&)> run;
@@ -220,6 +255,19 @@ const CommandCase CommandCases[] = {
      {"both: Start line 32"}},
 };
 
+// A display bus with no delay on a port that was never opened, on a machine that has none. Its counter
+// moves on 20 ns a read, so the writes come at most 40 ns apart whatever the machine's speed: E high (one
+// write apart), the setup times (two), E low (three or four) and the E cycle (four or five) all come out
+// shorter than the controller's minimums.
+struct CommandBus {
+    NoPortSystemCalls noPort;
+    TDLPortIO port{noPort};
+    FixedDelayText delay{"0"};
+    StopSignal stop;
+    SteppingCounter counter{20};
+    DisplayBus bus{port, delay, stop, counter};
+};
+
 class Ks0108OnCommandTrace : public ::testing::TestWithParam<CommandCase> {
   protected:
     void SetUp() override { ASSERT_TRUE(HaveSigrokCli()) << MissingSigrokCli; }
@@ -228,21 +276,21 @@ class Ks0108OnCommandTrace : public ::testing::TestWithParam<CommandCase> {
 
 TEST_P(Ks0108OnCommandTrace, NamesEveryTransactionTheModuleLatchedAndWhereEachByteLanded) {
     const CommandCase& command = GetParam();
-    RecordedBus recorded;
+    CommandBus bus;
     BusRecorder recorder;
     ModuleModel model;
     LatchedTransactions latched;
-    recorded.port.AttachListener(recorder);
-    recorded.port.AttachListener(model);
-    recorded.port.AttachListener(latched);
-    command.run(recorded.bus, scratch);
+    bus.port.AttachListener(recorder);
+    bus.port.AttachListener(model);
+    bus.port.AttachListener(latched);
+    command.run(bus.bus, scratch);
     const std::string trace = scratch.Path("trace.vcd");
     recorder.SaveVcd(trace);
 
-    const std::string output = RunSigrokCli("-i '" + trace +
-                                            "' -I vcd --protocol-decoder-samplenum -P ks0108 "
-                                            "-A ks0108=instructions:data");
-    const std::vector<Annotation> annotations = Ks0108Annotations(output);
+    const std::string output =
+        RunSigrokCli("-i '" + trace + "' -I vcd --protocol-decoder-samplenum -P ks0108");
+    std::vector<Annotation> annotations = Ks0108Annotations(output);
+    const std::map<std::string, RuleWarnings> warnings = TakeWarnings(annotations);
     const Decoded decoded = ReadBack(annotations);
     ASSERT_EQ(decoded.notUnderstood, std::vector<std::string>{}) << output.substr(0, 2000);
     ASSERT_FALSE(latched.Transactions().empty());
@@ -261,6 +309,25 @@ TEST_P(Ks0108OnCommandTrace, NamesEveryTransactionTheModuleLatchedAndWhereEachBy
                 << (controller == 0 ? "left" : "right") << " page " << address / 64 << " Y " << address % 64;
         }
     }
+
+    // The module's own timing checks saw the same trace, in which every rule breaks: each rule is warned
+    // about as often, with the same shortest time and minimum.
+    std::size_t rulesBroken = 0;
+    for (const TimingRuleResult& rule : snapshot.timing.rules) {
+        const auto found = warnings.find(rule.name);
+        if (rule.count == 0) {
+            EXPECT_EQ(found, warnings.end()) << rule.name << " never broken, yet warned about";
+            continue;
+        }
+        ++rulesBroken;
+        ASSERT_NE(found, warnings.end())
+            << rule.name << " broken " << rule.count << " times, never warned about";
+        EXPECT_EQ(found->second.count, rule.count) << rule.name;
+        EXPECT_EQ(found->second.shortestNs, rule.worstNs) << rule.name;
+        EXPECT_EQ(found->second.minimumNs, rule.limitNs) << rule.name;
+    }
+    EXPECT_EQ(rulesBroken, TimingRuleCount);
+    EXPECT_EQ(warnings.size(), rulesBroken) << "a warning names no rule of the module's";
 
     const std::vector<std::string> texts = Texts(annotations);
     ASSERT_GE(texts.size(), command.first.size() + command.last.size());

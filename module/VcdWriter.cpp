@@ -29,7 +29,7 @@ void WriteHeader(std::ostream& out, const VcdRecording& recording) {
            "parallel, clocked by E on its falling edge. $end\n";
     if (recording.overflowed) {
         out << "$comment Recording stopped after " << recording.writes.size()
-            << " writes: the recorder keeps at most 64 MiB. $end\n";
+            << " writes: the recorder keeps at most " << (BusRecorder::MaxBytes >> 20) << " MiB. $end\n";
     }
     out << "$timescale 1 ns $end\n";
     out << "$scope module lcd $end\n";
@@ -78,16 +78,10 @@ std::int64_t SaturatingSubtract(std::int64_t a, std::int64_t b) {
     return result;
 }
 
-}  // namespace
-
-void WriteVcd(std::ostream& out, const VcdRecording& recording) {
-    WriteHeader(out, recording);
-    Levels levels{recording.startData, PinLevels::FromControl(recording.startControl)};
-    out << "#0\n$dumpvars\n";
-    WriteChanges(out, nullptr, levels);
-    out << "$end\n";
+// Writes the level changes of the recorded writes; returns the time of the last change (0 for none).
+std::int64_t WriteWrites(std::ostream& out, const VcdRecording& recording, Levels levels) {
     if (recording.writes.empty()) {
-        return;
+        return 0;
     }
     const std::int64_t origin = SaturatingSubtract(recording.writes.front().timestampNs, VcdLeadInNs);
     std::int64_t lastTime = 0;
@@ -109,6 +103,23 @@ void WriteVcd(std::ostream& out, const VcdRecording& recording) {
         }
         WriteChanges(out, &levels, next);
         levels = next;
+    }
+    return lastTime;
+}
+
+}  // namespace
+
+void WriteVcd(std::ostream& out, const VcdRecording& recording) {
+    WriteHeader(out, recording);
+    const Levels levels{recording.startData, PinLevels::FromControl(recording.startControl)};
+    out << "#0\n$dumpvars\n";
+    WriteChanges(out, nullptr, levels);
+    out << "$end\n";
+    const std::int64_t lastTime = WriteWrites(out, recording, levels);
+    // sigrok's reader makes the samples of a time step only when the next time mark comes: without a
+    // mark after the last levels, the last transaction would never reach a decoder.
+    if (lastTime <= std::numeric_limits<std::int64_t>::max() - VcdTailNs) {
+        out << '#' << lastTime + VcdTailNs << '\n';
     }
 }
 

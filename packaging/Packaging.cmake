@@ -9,6 +9,13 @@ if(LCD_BUILD_PANEL)
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
 endif()
 
+# Our protocol decoder, where libsigrokdecode, and so sigrok-cli and PulseView, looks for installed ones
+# (share/libsigrokdecode/decoders under each of the system's data folders).
+install(FILES ${PROJECT_SOURCE_DIR}/sigrok/ks0108/__init__.py ${PROJECT_SOURCE_DIR}/sigrok/ks0108/pd.py
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/libsigrokdecode/decoders/ks0108)
+# PulseView's session setup that stacks the decoder on a saved trace: pulseview -i trace.vcd -s FILE.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/pulseview-ks0108.pvs DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # The README's "Real hardware" section (wiring and port access) as a document of its own, taken from the
 # README at configure time so that the two never disagree.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
@@ -41,6 +48,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # The libraries the programs link are found by dpkg-shlibdeps (package dpkg-dev) under their Debian
 # package names; what Qt loads at run time it cannot see: the platform plugins, and the window's font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The decoder needs no program of its own; it serves these two when they are there.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pulseview, sigrok-cli")
 if(LCD_BUILD_PANEL)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")

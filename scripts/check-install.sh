@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the programs alone, with the tests and benchmarks off and GoogleTest, Google Benchmark and Qt Test
 # made unfindable, so a programs-only build is shown to need none of them; installs into a staging folder
-# and checks that every file landed where a desktop looks for it; validates the desktop entry; and makes
-# the Debian package, whose dependencies must be Debian package names.
+# and checks that every file landed where a desktop (or sigrok-cli, for the protocol decoder) looks for it;
+# validates the desktop entry; and makes the Debian package, whose dependencies must be Debian package
+# names.
 # Usage: check-install.sh [build directory, default build-programs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,9 +21,13 @@ DESTDIR="$PWD/$staging" cmake --install "$build_dir" >/dev/null
 
 programs=(lcd-test)
 [ -f cli/CMakeLists.txt ] && programs+=(lcdctl)
+decoder_dir=usr/share/libsigrokdecode/decoders/ks0108
 expected=(usr/share/applications/lcd-test.desktop
           usr/share/icons/hicolor/scalable/apps/lcd-test.svg
-          usr/share/doc/ks0108-lcd-test/hardware.md)
+          usr/share/doc/ks0108-lcd-test/hardware.md
+          usr/share/doc/ks0108-lcd-test/pulseview-ks0108.pvs
+          "$decoder_dir/__init__.py"
+          "$decoder_dir/pd.py")
 for program in "${programs[@]}"; do
     expected+=("usr/bin/$program")
 done
@@ -39,6 +44,28 @@ done
 grep -q "^### Wiring" "$staging/usr/share/doc/ks0108-lcd-test/hardware.md" ||
     { echo "hardware.md lacks the wiring" >&2; status=1; }
 desktop-file-validate "$staging/usr/share/applications/lcd-test.desktop" || status=1
+# sigrok-cli finds the staged decoder the way it finds an installed one: under a system data folder. No
+# folder of the user's and no SIGROKDECODE_DIR is searched, and without the staging folder it must find
+# none, or the check could not tell the staged copy from another. Debian's sigrok-cli 0.7.2 may abort at
+# exit after its output, so only its output is judged.
+sigrok_decoders() {
+    env -u SIGROKDECODE_DIR XDG_DATA_HOME="$empty_home" XDG_DATA_DIRS="$1" sigrok-cli -L 2>/dev/null || true
+}
+if ! command -v sigrok-cli >/dev/null; then
+    echo "sigrok-cli is missing: install Debian's package sigrok-cli" >&2
+    status=1
+else
+    empty_home="$(mktemp -d)"
+    if grep -q "^ *ks0108 " <<<"$(sigrok_decoders "$empty_home")"; then
+        echo "sigrok-cli finds a ks0108 decoder installed outside the staging folder (remove it to check the" \
+             "staged one): $(ls -d /usr/share/libsigrokdecode/decoders/ks0108 2>/dev/null)" >&2
+        status=1
+    elif ! grep -q "^ *ks0108 " <<<"$(sigrok_decoders "$PWD/$staging/usr/share")"; then
+        echo "sigrok-cli does not find the staged ks0108 decoder" >&2
+        status=1
+    fi
+    rmdir "$empty_home"
+fi
 [ "$status" -eq 0 ] || exit 1
 
 (cd "$build_dir" && cpack -G DEB >/dev/null)
@@ -52,4 +79,7 @@ done
 for file in "${expected[@]}"; do
     grep -q " \./$file\$" <<<"$contents" || { echo "the package lacks /$file" >&2; exit 1; }
 done
-echo "installed ${#expected[@]} files, desktop entry valid, package built"
+suggests="$(dpkg-deb -f "$package" Suggests)"
+[[ "$suggests" == *pulseview* && "$suggests" == *sigrok-cli* ]] ||
+    { echo "the package does not suggest pulseview and sigrok-cli: $suggests" >&2; exit 1; }
+echo "installed ${#expected[@]} files, desktop entry valid, decoder found by sigrok-cli, package built"

@@ -55,6 +55,18 @@ TEST(BusRecorderVcd, GivesTheWrittenPinLevelsAtTheWrittenTimes) {
     EXPECT_EQ(Sorted(ReadVcd(Vcd(recorder))), Sorted(KnownSequenceChanges));
 }
 
+// sigrok's reader makes the samples of a time step only when the next time mark comes, so a dump that
+// stopped at its last change would lose the last levels (and with them the last transaction).
+TEST(BusRecorderVcd, EndsWithATimeMarkOneMicrosecondAfterTheLastChange) {
+    BusRecorder recorder;
+    RecordKnownSequence(recorder);  // the last change at 3000
+    EXPECT_TRUE(Vcd(recorder).ends_with("\n0j\n#4000\n")) << Vcd(recorder);
+    BusRecorder empty;
+    EXPECT_TRUE(
+        Vcd(empty).ends_with("$dumpvars\n0c\n0d\n0e\n0f\n0g\n0h\n0i\n0j\n0k\n0l\n1m\n0n\n$end\n#1000\n"))
+        << Vcd(empty);
+}
+
 TEST(BusRecorderVcd, ANewRecordingStartsFromTheLevelsTheLastOneLeft) {
     BusRecorder recorder;
     RecordKnownSequence(recorder);

@@ -1,9 +1,9 @@
-#include <gtest/gtest.h>
-#include <sys/wait.h>
+// The stock parallel decoder of sigrok (PulseView's), clocked by E on its falling edge, reads from a
+// saved trace the bytes and the D/I and select levels that the module takes.
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "ModuleDriver.h"
 #include "ScratchDirectory.h"
+#include "SigrokCli.h"
 #include "module/BusRecorder.h"
 
 namespace lcd::testing {
@@ -49,13 +50,6 @@ const std::vector<Latched> Expected = {
     {0xC5, 0, 1, 1}, {0xFF, 1, 0, 0}, {0x00, 1, 1, 0}, {0x47, 0, 0, 0},
 };
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Words of each decoder instance by the sample at which the word was latched, from lines such as
 // "3000-8000 parallel-1: 3f".
 std::map<std::string, std::map<long, int>> ReadWords(const std::string& output) {
@@ -76,43 +70,33 @@ std::map<std::string, std::map<long, int>> ReadWords(const std::string& output) 
 
 class SigrokTrace : public ::testing::Test {
   protected:
+    void SetUp() override { ASSERT_TRUE(HaveSigrokCli()) << MissingSigrokCli; }
     ScratchDirectory scratch;
-    const std::filesystem::path directory = scratch.Root();
 };
 
-TEST_F(SigrokTrace, ParallelDecoderOnTheFallingEdgeOfEReadsEveryTransaction) {
-    ASSERT_EQ(std::system("command -v sigrok-cli >/dev/null 2>&1"), 0)
-        << "sigrok-cli is missing: scripts/ensure-packages.sh test installs it";
+TEST_F(SigrokTrace, ParallelDecoderOnTheFallingEdgeOfEReadsEveryTransactionButTheLast) {
     BusRecorder recorder;
     ModuleDriver driver(recorder);
     driver.now = 1'000'000;
     SendTransactions(driver);
-    const std::filesystem::path trace = directory / "trace.vcd";
-    const std::filesystem::path decoded = directory / "decoded.txt";
-    recorder.SaveVcd(trace.string());
+    const std::string trace = scratch.Path("trace.vcd");
+    recorder.SaveVcd(trace);
 
     // One decoder for the data lines, one for DI, CS1 and CS2: the parallel decoder takes eight lines.
-    // Output is line-buffered because Debian's sigrok-cli 0.7.2 aborts in Python's finalisation after
-    // its output is complete (a reference-count fault in libsigrokdecode); its exit status is therefore
-    // allowed to be that abort, and the decoded words are what is judged.
-    const std::string command =
-        "stdbuf -oL sigrok-cli -i '" + trace.string() +
-        "' -I vcd --protocol-decoder-samplenum"
-        " -P parallel:clk=E:d0=D0:d1=D1:d2=D2:d3=D3:d4=D4:d5=D5:d6=D6:d7=D7:clock_edge=falling"
-        " -P parallel:clk=E:d0=DI:d1=CS1:d2=CS2:clock_edge=falling > '" +
-        decoded.string() + "' 2>/dev/null";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) ? WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 128 + SIGABRT
-                                  : WTERMSIG(status) == SIGABRT)
-        << "sigrok-cli failed with status " << status;
+    const std::string decoded =
+        RunSigrokCli("-i '" + trace +
+                     "' -I vcd --protocol-decoder-samplenum"
+                     " -P parallel:clk=E:d0=D0:d1=D1:d2=D2:d3=D3:d4=D4:d5=D5:d6=D6:d7=D7:clock_edge=falling"
+                     " -P parallel:clk=E:d0=DI:d1=CS1:d2=CS2:clock_edge=falling");
 
-    const auto words = ReadWords(ReadFile(decoded));
-    ASSERT_EQ(words.size(), 2u) << ReadFile(decoded);
+    const auto words = ReadWords(decoded);
+    ASSERT_EQ(words.size(), 2u) << decoded;
     const std::map<long, int>& bytes = words.at("parallel-1");
     const std::map<long, int>& control = words.at("parallel-2");
-    // The decoder reports a word when the next clock edge comes, so the last falling edge has none.
-    ASSERT_EQ(bytes.size(), Expected.size() - 1) << ReadFile(decoded);
-    ASSERT_EQ(control.size(), Expected.size() - 1) << ReadFile(decoded);
+    // The parallel decoder puts out each word only when the next clock edge comes, so however whole the
+    // trace, the last falling edge shows no word there (the ks0108 decoder's tests check the last one).
+    ASSERT_EQ(bytes.size(), Expected.size() - 1) << decoded;
+    ASSERT_EQ(control.size(), Expected.size() - 1) << decoded;
     std::vector<Latched> seen;
     for (const auto& [sample, byte] : bytes) {
         ASSERT_EQ(control.count(sample), 1u) << "no DI/CS word latched at sample " << sample;

@@ -1,0 +1,225 @@
+// The ks0108 decoder on small traces written by hand, run by Debian's sigrok-cli: what each bus cycle
+// decodes to, and which write-cycle time each hand-made trace breaks.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "HandTrace.h"
+#include "ScratchDirectory.h"
+#include "SigrokCli.h"
+
+namespace lcd::testing {
+namespace {
+
+// Every kind of instruction, data to one and to both controllers, an edge that selects neither, and Y
+// wrapping 63 -> 0; the two controllers' addresses differ.
+std::vector<Cycle> EveryKindOfCycle() {
+    const bool instruction = false;
+    const bool data = true;
+    int k = 0;
+    return {
+        Relaxed(k++, true, true, instruction, 0xBB),   // set page 3, both
+        Relaxed(k++, true, false, instruction, 0x40),  // set Y 0, left
+        Relaxed(k++, false, true, instruction, 0x7F),  // set Y 63, right
+        Relaxed(k++, true, true, data, 0x81),
+        Relaxed(k++, false, true, data, 0x18),          // right Y wraps to 0
+        Relaxed(k++, false, false, instruction, 0x3F),  // selects neither: nothing happens
+        Relaxed(k++, true, false, data, 0x7F),
+        Relaxed(k++, true, false, instruction, 0x12),  // no instruction
+        Relaxed(k++, false, true, instruction, 0x3E),
+        Relaxed(k++, true, false, instruction, 0x3F),
+        Relaxed(k++, true, false, instruction, 0xC5),
+        Relaxed(k++, true, true, instruction, 0x80),  // no instruction either, to both
+        Relaxed(k++, false, true, data, 0x00),
+    };
+}
+
+// Worked out by hand from the datasheet's instruction set.
+const std::vector<std::string> EveryKindOfCycleDecoded = {
+    "both: Set page 3",          "left: Set Y 0",
+    "right: Set Y 63",           "left: page 3 Y 0 = 0x81",
+    "right: page 3 Y 63 = 0x81", "right: page 3 Y 0 = 0x18",
+    "left: page 3 Y 1 = 0x7F",   "left: Unknown 0x12",
+    "right: Display off",        "left: Display on",
+    "left: Start line 5",        "both: Unknown 0x80",
+    "right: page 3 Y 1 = 0x00",
+};
+
+HandTrace TraceOf(Selects selects, const std::vector<Cycle>& cycles) {
+    HandTrace trace(selects);
+    for (const Cycle& cycle : cycles) {
+        trace.Add(cycle);
+    }
+    return trace;
+}
+
+class Ks0108Decoder : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(HaveSigrokCli()) << MissingSigrokCli; }
+
+    std::string Save(const std::string& name, const std::string& text) {
+        return scratch.Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+
+    // The annotations of the rows named, e.g. "instructions:data".
+    std::vector<Annotation> DecodeVcd(const std::string& vcd, const std::string& rows,
+                                      const std::string& options = "") {
+        const std::string path = Save("trace.vcd", vcd);
+        const std::string output =
+            RunSigrokCli("-i '" + path + "' -I vcd --protocol-decoder-samplenum -P ks0108" + options +
+                         " -A ks0108=" + rows);
+        return Ks0108Annotations(output);
+    }
+
+    ScratchDirectory scratch;
+};
+
+TEST_F(Ks0108Decoder, NamesWhatEachControllerTakesAndWhereEachByteLands) {
+    const std::vector<Annotation> decoded =
+        DecodeVcd(TraceOf(Selects::ActiveHigh, EveryKindOfCycle()).Vcd(), "instructions:data");
+    EXPECT_EQ(Texts(decoded), EveryKindOfCycleDecoded);
+    ASSERT_FALSE(decoded.empty());
+    // Each cycle's annotation spans its E pulse: the first rises at 1500 ns and falls at 2000 ns.
+    EXPECT_EQ(decoded.front().start, 1500);
+    EXPECT_EQ(decoded.front().end, 2000);
+    EXPECT_TRUE(DecodeVcd(TraceOf(Selects::ActiveHigh, EveryKindOfCycle()).Vcd(), "warnings").empty());
+}
+
+TEST_F(Ks0108Decoder, ActiveLowSelectsWithTheirOptionDecodeAsActiveHighOnes) {
+    const std::vector<Annotation> decoded = DecodeVcd(TraceOf(Selects::ActiveLow, EveryKindOfCycle()).Vcd(),
+                                                      "instructions:data", ":cs=active-low");
+    EXPECT_EQ(Texts(decoded), EveryKindOfCycleDecoded);
+}
+
+TEST_F(Ks0108Decoder, WithoutSelectLinesEveryEdgeReachesOneControllerItCannotName) {
+    const std::vector<Cycle> cycles = {
+        Relaxed(0, true, false, false, 0x3F), Relaxed(1, true, false, false, 0xBA),
+        Relaxed(2, true, false, false, 0x45), Relaxed(3, false, true, true, 0xA5),
+        Relaxed(4, true, false, true, 0x5A),
+    };
+    const std::vector<std::string> expected = {
+        "?: Display on", "?: Set page 2", "?: Set Y 5", "?: page 2 Y 5 = 0xA5", "?: page 2 Y 6 = 0x5A",
+    };
+    // sigrok-cli maps a decoder's channels by their order unless told otherwise, so they are named here.
+    const std::string channels = ":d0=D0:d1=D1:d2=D2:d3=D3:d4=D4:d5=D5:d6=D6:d7=D7:e=E:di=DI";
+    EXPECT_EQ(Texts(DecodeVcd(TraceOf(Selects::None, cycles).Vcd(), "instructions:data", channels)),
+              expected);
+}
+
+// The controllers take the levels that stand once E is low: lines that change at the very moment E falls
+// count with their new levels, as the module's model takes them.
+TEST_F(Ks0108Decoder, TakesTheLevelsThatStandOnceEIsLow) {
+    HandTrace trace(Selects::ActiveHigh);
+    trace.Add(Relaxed(0, false, true, false, 0x40));  // right: set Y 0
+    trace.Add(Relaxed(1, false, true, false, 0xB9));  // right: set page 1
+    // E rises on an instruction to the left controller; as it falls, D/I, the selects and the byte
+    // change to a data byte for the right one.
+    trace.Add(Cycle{true, false, false, 0x3F, 5000, 5100, 5500, 6000});
+    trace.Lines(6000, false, true, true, 0x55);
+    EXPECT_EQ(Texts(DecodeVcd(trace.Vcd(), "instructions:data")),
+              (std::vector<std::string>{"right: Set Y 0", "right: Set page 1", "right: page 1 Y 0 = 0x55"}));
+}
+
+// Raw samples carry no sample rate unless one is given.
+class Ks0108DecoderOnSamples : public Ks0108Decoder {
+  protected:
+    std::vector<Annotation> DecodeSamples(const std::string& channels, const std::string& rows) {
+        // 500 ns a sample: at any guessed rate the E pulses would be short.
+        const std::string path =
+            scratch.Write("trace.bin", TraceOf(Selects::ActiveHigh, EveryKindOfCycle()).Samples(500));
+        return Ks0108Annotations(
+            RunSigrokCli("-i '" + path + "' -I binary:numchannels=16 --protocol-decoder-samplenum -P ks0108" +
+                         channels + " -A ks0108=" + rows));
+    }
+    const std::string dataChannels = ":d0=0:d1=1:d2=2:d3=3:d4=4:d5=5:d6=6:d7=7:e=8:di=9";
+};
+
+TEST_F(Ks0108DecoderOnSamples, WithoutASampleRateSaysOnceThatItChecksNoTiming) {
+    const std::vector<Annotation> notes = DecodeSamples(dataChannels + ":cs1=10:cs2=11", "warnings");
+    EXPECT_EQ(Texts(notes), std::vector<std::string>{"No sample rate: write-cycle timing not checked"});
+    EXPECT_EQ(Texts(DecodeSamples(dataChannels + ":cs1=10:cs2=11", "instructions:data")),
+              EveryKindOfCycleDecoded);
+}
+
+TEST_F(Ks0108DecoderOnSamples, OneSelectLineWithoutTheOtherIsRefused) {
+    const std::string path =
+        scratch.Write("trace.bin", TraceOf(Selects::ActiveHigh, EveryKindOfCycle()).Samples(500));
+    const std::string output =
+        RunSigrokCli("-i '" + path + "' -I binary:numchannels=16 -P ks0108" + dataChannels + ":cs1=10");
+    EXPECT_NE(output.find("Connect both CS1 and CS2, or neither."), std::string::npos) << output;
+    EXPECT_TRUE(Ks0108Annotations(output).empty()) << output;
+}
+
+// Two cycles, an instruction to the left controller and then a data byte to the right one, each time in
+// ns; every time a multiple of 10 ns, so that the trace reads the same at 100 MHz.
+struct TimingCase {
+    const char* name;
+    std::int64_t dataAt1, riseAt1, fallAt1;
+    std::int64_t addressAt2, dataAt2, riseAt2, fallAt2;
+    const char* warning;  // "" for none
+    std::int64_t fromNs, toNs;
+};
+
+// Each row breaks exactly one minimum (E high and low 450 ns, E cycle 1000 ns, D/I and select setup
+// 140 ns, data setup 200 ns); the first keeps every time well clear, the second meets every minimum
+// exactly but the first E high.
+const TimingCase TimingCases[] = {
+    {"Clean", 1000, 1500, 2000, 2500, 2600, 3000, 3500, "", 0, 0},
+    {"EveryMinimumMetExactly", 1000, 1300, 1850, 2160, 2550, 2300, 2750, "", 0, 0},
+    {"EHigh", 1000, 1500, 2000, 2500, 2600, 3000, 3300, "E high 300 ns < 450 ns", 3000, 3300},
+    {"ELow", 500, 1000, 2000, 2100, 2140, 2400, 2900, "E low 400 ns < 450 ns", 2000, 2400},
+    {"ECycle", 1000, 1500, 2000, 2100, 2140, 2480, 3000, "E cycle 980 ns < 1000 ns", 1500, 2480},
+    {"AddressSetup", 1000, 1500, 2000, 2900, 2600, 3000, 3500,
+     "D/I and select setup before E rose 100 ns < 140 ns", 2900, 3000},
+    {"DataSetup", 1000, 1500, 2000, 2500, 3400, 3000, 3500, "data setup before E fell 100 ns < 200 ns", 3400,
+     3500},
+};
+
+struct TimingRun {
+    TimingCase timing;
+    int downsample;  // sigrok's VCD reader keeps one sample of this many ns: 1 GHz or 100 MHz
+};
+
+class Ks0108Timing : public Ks0108Decoder, public ::testing::WithParamInterface<TimingRun> {};
+
+TEST_P(Ks0108Timing, GivesExactlyTheBrokenMinimum) {
+    const TimingCase& c = GetParam().timing;
+    const int downsample = GetParam().downsample;
+    HandTrace trace(Selects::ActiveHigh);
+    trace.Add(Cycle{true, false, false, 0x3F, 0, c.dataAt1, c.riseAt1, c.fallAt1});
+    trace.Add(Cycle{false, true, true, 0xA5, c.addressAt2, c.dataAt2, c.riseAt2, c.fallAt2});
+    const std::string path = Save("trace.vcd", trace.Vcd());
+    const std::string output =
+        RunSigrokCli("-i '" + path + "' -I vcd:downsample=" + std::to_string(downsample) +
+                     " --protocol-decoder-samplenum -P ks0108 -A ks0108=warnings");
+    const std::vector<Annotation> warnings = Ks0108Annotations(output);
+    if (std::string(c.warning).empty()) {
+        EXPECT_TRUE(warnings.empty()) << output;
+        return;
+    }
+    ASSERT_EQ(Texts(warnings), std::vector<std::string>{c.warning}) << output;
+    EXPECT_EQ(warnings[0].start, c.fromNs / downsample);
+    EXPECT_EQ(warnings[0].end, c.toNs / downsample);
+}
+
+std::vector<TimingRun> TimingRuns() {
+    std::vector<TimingRun> runs;
+    for (const TimingCase& c : TimingCases) {
+        for (const int downsample : {1, 10}) {
+            runs.push_back({c, downsample});
+        }
+    }
+    return runs;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRule, Ks0108Timing, ::testing::ValuesIn(TimingRuns()),
+                         [](const ::testing::TestParamInfo<TimingRun>& row) {
+                             return std::string(row.param.timing.name) +
+                                    (row.param.downsample == 1 ? "At1GHz" : "At100MHz");
+                         });
+
+}  // namespace
+}  // namespace lcd::testing

@@ -78,19 +78,13 @@ std::int64_t SaturatingSubtract(std::int64_t a, std::int64_t b) {
     return result;
 }
 
-}  // namespace
-
-void WriteVcd(std::ostream& out, const VcdRecording& recording) {
-    WriteHeader(out, recording);
-    Levels levels{recording.startData, PinLevels::FromControl(recording.startControl)};
-    out << "#0\n$dumpvars\n";
-    WriteChanges(out, nullptr, levels);
-    out << "$end\n";
+// Writes each write's changes at its time; returns the time of the last one (0 when none).
+std::int64_t WriteTimedChanges(std::ostream& out, const VcdRecording& recording, Levels levels) {
+    std::int64_t lastTime = 0;
     if (recording.writes.empty()) {
-        return;
+        return lastTime;
     }
     const std::int64_t origin = SaturatingSubtract(recording.writes.front().timestampNs, VcdLeadInNs);
-    std::int64_t lastTime = 0;
     for (const RecordedWrite& write : recording.writes) {
         Levels next = levels;
         const auto byte = static_cast<std::uint8_t>(write.value & 0xFF);
@@ -109,6 +103,21 @@ void WriteVcd(std::ostream& out, const VcdRecording& recording) {
         }
         WriteChanges(out, &levels, next);
         levels = next;
+    }
+    return lastTime;
+}
+
+}  // namespace
+
+void WriteVcd(std::ostream& out, const VcdRecording& recording) {
+    WriteHeader(out, recording);
+    const Levels levels{recording.startData, PinLevels::FromControl(recording.startControl)};
+    out << "#0\n$dumpvars\n";
+    WriteChanges(out, nullptr, levels);
+    out << "$end\n";
+    const std::int64_t lastTime = WriteTimedChanges(out, recording, levels);
+    if (lastTime <= std::numeric_limits<std::int64_t>::max() - VcdLeadOutNs) {
+        out << '#' << lastTime + VcdLeadOutNs << '\n';
     }
 }
 

@@ -17,12 +17,16 @@ struct VcdRecording {
 
 // Time 0 of the dump lies this long before the first write, so the levels before it can be seen.
 inline constexpr std::int64_t VcdLeadInNs = 1000;
+// The dump ends with a time mark this long after the last change, so that a reader which takes each
+// level as lasting until the next time mark (sigrok's, PulseView's) also sees the last changes.
+inline constexpr std::int64_t VcdLeadOutNs = 1000;
 
 // Writes an IEEE 1364 value change dump of the module's pins: the data lines D0-D7, then E, DI, CS1 and
 // CS2, one-bit wires only, because sigrok's VCD reader (PulseView's) drops a whole file that holds a
 // vector; GTKWave combines the data lines into a bus on request. Times are in nanoseconds from
-// VcdLeadInNs before the first write. Only level changes are written; a timestamp earlier than the one
-// before it is taken as that one, because the format cannot go back in time.
+// VcdLeadInNs before the first write, up to VcdLeadOutNs after the last change. Only level changes are
+// written; a timestamp earlier than the one before it is taken as that one, because the format cannot go back
+// in time.
 void WriteVcd(std::ostream& out, const VcdRecording& recording);
 
 }  // namespace lcd

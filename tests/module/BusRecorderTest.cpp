@@ -55,6 +55,15 @@ TEST(BusRecorderVcd, GivesTheWrittenPinLevelsAtTheWrittenTimes) {
     EXPECT_EQ(Sorted(ReadVcd(Vcd(recorder))), Sorted(KnownSequenceChanges));
 }
 
+// sigrok's reader takes each level as lasting until the next time mark and drops what follows the last
+// one, so without a closing mark the last write (usually E falling) would be lost to it.
+TEST(BusRecorderVcd, EndsWithATimeMarkOneMicrosecondAfterTheLastChange) {
+    BusRecorder recorder;
+    EXPECT_TRUE(Vcd(recorder).ends_with("$end\n#1000\n")) << Vcd(recorder);
+    RecordKnownSequence(recorder);
+    EXPECT_TRUE(Vcd(recorder).ends_with("0j\n#4000\n")) << Vcd(recorder);
+}
+
 TEST(BusRecorderVcd, ANewRecordingStartsFromTheLevelsTheLastOneLeft) {
     BusRecorder recorder;
     RecordKnownSequence(recorder);

@@ -3,8 +3,9 @@
 # printing the line to run. Usage: ensure-packages.sh run|test|kernel-check
 set -euo pipefail
 
+# libsigrok-dev: captures are read through libsigrok, as PulseView reads them.
 run_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-              zlib1g-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation)
+              zlib1g-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation libsigrok-dev)
 # dpkg-dev and file: the package's dependency list (cpack runs dpkg-shlibdeps, which needs both).
 test_packages=("${run_packages[@]}" python3 clang libclang-rt-14-dev clang-format xvfb xauth x11-utils
                imagemagick gtkwave sigrok-cli desktop-file-utils dpkg-dev file)

@@ -1,0 +1,161 @@
+#include "EdgeFeeder.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "capture/CaptureError.h"
+#include "display/PortRegisters.h"
+#include "display/PortWriteListener.h"
+#include "display/StopSignal.h"
+
+namespace lcd {
+namespace {
+
+constexpr std::size_t BlockBytes = 32;
+constexpr std::size_t WordBytes = 8;
+// How many changes may pass between two looks at the stop signal.
+constexpr std::uint64_t ChangesBetweenStopChecks = 4096;
+
+std::uint64_t Load(const std::uint8_t* bytes) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+}  // namespace
+
+EdgeFeeder::EdgeFeeder(const SampleLayout& layout, SampleClock clock, PortWriteListener& bus,
+                       std::function<void()> beforeFirstEdge)
+    : unitSize_(layout.unitSize),
+      selectsActiveLow_(layout.selects == SelectPolarity::ActiveLow),
+      clock_(clock),
+      bus_(bus),
+      beforeFirstEdge_(std::move(beforeFirstEdge)) {
+    if (unitSize_ == 0) {
+        throw CaptureError("its samples are zero bytes long");
+    }
+    byteMask_.assign(unitSize_, 0);
+    for (std::size_t i = 0; i < BusSignalCount; ++i) {
+        const unsigned channel = layout.channel[i];
+        const std::size_t byte = channel / 8;
+        if (byte >= unitSize_) {
+            throw CaptureError("channel " + std::to_string(channel) + " (" +
+                               BusSignalName(static_cast<BusSignal>(i)) + ") lies outside its " +
+                               std::to_string(unitSize_) + "-byte samples");
+        }
+        bits_[i] = BitPosition{byte, static_cast<std::uint8_t>(1u << (channel % 8))};
+        byteMask_[byte] |= bits_[i].mask;
+    }
+    blockMask_.resize(unitSize_);
+    phaseAfterBlock_.resize(unitSize_);
+    for (std::size_t phase = 0; phase < unitSize_; ++phase) {
+        for (std::size_t word = 0; word < 4; ++word) {
+            std::uint8_t bytes[WordBytes];
+            for (std::size_t k = 0; k < WordBytes; ++k) {
+                bytes[k] = byteMask_[(phase + word * WordBytes + k) % unitSize_];
+            }
+            std::memcpy(&blockMask_[phase][word], bytes, WordBytes);
+        }
+        phaseAfterBlock_[phase] = (phase + BlockBytes) % unitSize_;
+    }
+}
+
+EdgeFeeder::Levels EdgeFeeder::Decode(const std::uint8_t* sample) const {
+    auto level = [&](BusSignal signal) {
+        const BitPosition& bit = bits_[static_cast<std::size_t>(signal)];
+        return (sample[bit.byte] & bit.mask) != 0;
+    };
+    Levels levels{};
+    for (std::size_t line = 0; line < 8; ++line) {
+        if (level(static_cast<BusSignal>(line))) {
+            levels.data = static_cast<std::uint8_t>(levels.data | (1u << line));
+        }
+    }
+    levels.pins.e = level(BusSignal::E);
+    levels.pins.di = level(BusSignal::DI);
+    levels.pins.cs1 = level(BusSignal::CS1) != selectsActiveLow_;
+    levels.pins.cs2 = level(BusSignal::CS2) != selectsActiveLow_;
+    return levels;
+}
+
+void EdgeFeeder::Feed(std::span<const std::uint8_t> bytes, const StopSignal& stop) {
+    stop.ThrowIfRequested();
+    if (bytes.size() % unitSize_ != 0) {
+        throw CaptureError("libsigrok handed over part of a sample");
+    }
+    const std::size_t count = bytes.size() / unitSize_;
+    if (count == 0) {
+        return;
+    }
+    const std::uint8_t* samples = bytes.data();
+    if (samples_ == 0) {
+        levels_ = Decode(samples);
+    } else {
+        Examine(samples, samples_);
+    }
+    std::uint64_t nextStopCheck = changes_ + ChangesBetweenStopChecks;
+    for (std::size_t s = NextChange(samples, 1, count); s < count; s = NextChange(samples, s + 1, count)) {
+        Examine(samples + s * unitSize_, samples_ + s);
+        if (changes_ >= nextStopCheck) {
+            stop.ThrowIfRequested();
+            nextStopCheck = changes_ + ChangesBetweenStopChecks;
+        }
+    }
+    samples_ += count;
+}
+
+std::size_t EdgeFeeder::NextChange(const std::uint8_t* samples, std::size_t from, std::size_t count) const {
+    // Each byte is compared with the byte one sample before it, so a block may start anywhere.
+    const std::size_t end = count * unitSize_;
+    std::size_t position = from * unitSize_;
+    std::size_t phase = 0;
+    while (position + BlockBytes <= end) {
+        const std::uint8_t* here = samples + position;
+        const std::uint8_t* before = here - unitSize_;
+        const std::array<std::uint64_t, 4>& mask = blockMask_[phase];
+        const std::uint64_t differs = ((Load(here) ^ Load(before)) & mask[0]) |
+                                      ((Load(here + 8) ^ Load(before + 8)) & mask[1]) |
+                                      ((Load(here + 16) ^ Load(before + 16)) & mask[2]) |
+                                      ((Load(here + 24) ^ Load(before + 24)) & mask[3]);
+        if (differs != 0) {
+            break;
+        }
+        position += BlockBytes;
+        phase = phaseAfterBlock_[phase];
+    }
+    for (; position < end; ++position) {
+        if ((samples[position] ^ samples[position - unitSize_]) & byteMask_[phase]) {
+            return position / unitSize_;
+        }
+        phase = phase + 1 == unitSize_ ? 0 : phase + 1;
+    }
+    return count;
+}
+
+void EdgeFeeder::Examine(const std::uint8_t* sample, std::uint64_t number) {
+    const Levels next = Decode(sample);
+    if (next != levels_) {
+        Write(next, number);
+    }
+}
+
+void EdgeFeeder::Write(const Levels& next, std::uint64_t number) {
+    const std::int64_t time = clock_.TimeOf(number);
+    if (changes_ == 0) {
+        beforeFirstEdge_();
+        const std::int64_t start = clock_.TimeOf(0);
+        bus_.PortWritten(DataRegister, levels_.data, start);
+        bus_.PortWritten(ControlRegister, levels_.pins.ToControl(), start);
+    }
+    if (next.data != levels_.data) {
+        bus_.PortWritten(DataRegister, next.data, time);
+    }
+    if (next.pins != levels_.pins) {
+        bus_.PortWritten(ControlRegister, next.pins.ToControl(), time);
+    }
+    levels_ = next;
+    ++changes_;
+}
+
+}  // namespace lcd

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "capture/ChannelMap.h"
+#include "capture/SampleClock.h"
+#include "module/PinLevels.h"
+
+namespace lcd {
+
+class PortWriteListener;
+class StopSignal;
+
+// Our wiring selects a controller with a high level on CS1 or CS2; some modules (CS1B, CS2B) with a low.
+enum class SelectPolarity : std::uint8_t { ActiveHigh, ActiveLow };
+
+// Where the module's signals sit in a capture's samples.
+struct SampleLayout {
+    std::size_t unitSize = 1;                      // bytes per sample; channel n is bit n % 8 of byte n / 8
+    std::array<unsigned, BusSignalCount> channel;  // the channel carrying each signal
+    SelectPolarity selects = SelectPolarity::ActiveHigh;
+};
+
+// Turns a capture's samples, in order, into the register writes that give the module's pins the same
+// levels at the same times: where D0-D7 change, a data-register write of the new byte; where E, DI, CS1
+// or CS2 change, a control-register write of the new levels; where both change in one sample, the data
+// write first, so that a fall of E in that sample latches the byte the sample shows. The first sample
+// gives the levels as they stood when the capture began, written at its time just before the first
+// change.
+//
+// Samples are compared a machine word at a time, masked to the channels the module uses, so the long
+// runs in which nothing changes cost little more than reading them.
+class EdgeFeeder {
+  public:
+    // beforeFirstEdge runs once, before the first write: the module is prepared only when there is
+    // something to replay. Throws CaptureError for a channel that lies outside the sample.
+    EdgeFeeder(const SampleLayout& layout, SampleClock clock, PortWriteListener& bus,
+               std::function<void()> beforeFirstEdge);
+
+    // The next samples, whole ones only. Throws CommandStopped when a stop is asked for, CaptureError
+    // for a part of a sample.
+    void Feed(std::span<const std::uint8_t> bytes, const StopSignal& stop);
+
+    std::uint64_t Samples() const { return samples_; }
+    // Samples in which a signal of the module changed.
+    std::uint64_t Changes() const { return changes_; }
+
+  private:
+    struct Levels {
+        std::uint8_t data;
+        PinLevels pins;
+        friend bool operator==(const Levels&, const Levels&) = default;
+    };
+    struct BitPosition {
+        std::size_t byte;
+        std::uint8_t mask;
+    };
+
+    Levels Decode(const std::uint8_t* sample) const;
+    // The first sample from `from` on (from >= 1) that differs from the one before it in a used channel,
+    // or count when none does.
+    std::size_t NextChange(const std::uint8_t* samples, std::size_t from, std::size_t count) const;
+    void Examine(const std::uint8_t* sample, std::uint64_t number);
+    void Write(const Levels& next, std::uint64_t number);
+
+    std::size_t unitSize_;
+    std::array<BitPosition, BusSignalCount> bits_;
+    bool selectsActiveLow_;
+    SampleClock clock_;
+    PortWriteListener& bus_;
+    std::function<void()> beforeFirstEdge_;
+
+    // The used channels' bits of a sample, byte by byte, and the same as 64-bit masks of each of the
+    // four words of a 32-byte block starting at each offset within a sample.
+    std::vector<std::uint8_t> byteMask_;
+    std::vector<std::array<std::uint64_t, 4>> blockMask_;
+    std::vector<std::size_t> phaseAfterBlock_;
+
+    Levels levels_{};
+    std::uint64_t samples_ = 0;
+    std::uint64_t changes_ = 0;
+};
+
+}  // namespace lcd

@@ -1,5 +1,6 @@
 #include "EdgeFeeder.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 namespace lcd {
 namespace {
 
+constexpr std::size_t RunBytes = 256;
 constexpr std::size_t BlockBytes = 32;
 constexpr std::size_t WordBytes = 8;
 // How many changes may pass between two looks at the stop signal.
@@ -48,7 +50,6 @@ EdgeFeeder::EdgeFeeder(const SampleLayout& layout, SampleClock clock, PortWriteL
         byteMask_[byte] |= bits_[i].mask;
     }
     blockMask_.resize(unitSize_);
-    phaseAfterBlock_.resize(unitSize_);
     for (std::size_t phase = 0; phase < unitSize_; ++phase) {
         for (std::size_t word = 0; word < 4; ++word) {
             std::uint8_t bytes[WordBytes];
@@ -57,8 +58,9 @@ EdgeFeeder::EdgeFeeder(const SampleLayout& layout, SampleClock clock, PortWriteL
             }
             std::memcpy(&blockMask_[phase][word], bytes, WordBytes);
         }
-        phaseAfterBlock_[phase] = (phase + BlockBytes) % unitSize_;
     }
+    runModUnit_ = RunBytes % unitSize_;
+    blockModUnit_ = BlockBytes % unitSize_;
 }
 
 EdgeFeeder::Levels EdgeFeeder::Decode(const std::uint8_t* sample) const {
@@ -106,29 +108,45 @@ void EdgeFeeder::Feed(std::span<const std::uint8_t> bytes, const StopSignal& sto
 }
 
 std::size_t EdgeFeeder::NextChange(const std::uint8_t* samples, std::size_t from, std::size_t count) const {
-    // Each byte is compared with the byte one sample before it, so a block may start anywhere.
+    // Each byte is compared with the byte one sample before it, so a comparison may start anywhere; phase
+    // is where in a sample the comparison stands, for the mask of the channels in use.
     const std::size_t end = count * unitSize_;
     std::size_t position = from * unitSize_;
     std::size_t phase = 0;
-    while (position + BlockBytes <= end) {
-        const std::uint8_t* here = samples + position;
-        const std::uint8_t* before = here - unitSize_;
-        const std::array<std::uint64_t, 4>& mask = blockMask_[phase];
-        const std::uint64_t differs = ((Load(here) ^ Load(before)) & mask[0]) |
-                                      ((Load(here + 8) ^ Load(before + 8)) & mask[1]) |
-                                      ((Load(here + 16) ^ Load(before + 16)) & mask[2]) |
-                                      ((Load(here + 24) ^ Load(before + 24)) & mask[3]);
-        if (differs != 0) {
-            break;
+    const auto advance = [&](std::size_t bytes, std::size_t bytesModUnit) {
+        position += bytes;
+        phase += bytesModUnit;
+        phase -= phase >= unitSize_ ? unitSize_ : 0;
+    };
+    while (position < end) {
+        // Long runs in which no channel at all changes, the usual case, go by memcmp, which uses the
+        // widest comparison the machine has.
+        if (position + RunBytes <= end &&
+            std::memcmp(samples + position, samples + position - unitSize_, RunBytes) == 0) {
+            advance(RunBytes, runModUnit_);
+            continue;
         }
-        position += BlockBytes;
-        phase = phaseAfterBlock_[phase];
-    }
-    for (; position < end; ++position) {
-        if ((samples[position] ^ samples[position - unitSize_]) & byteMask_[phase]) {
-            return position / unitSize_;
+        // Something changes in this run, or the samples end: a word at a time, the channels in use only.
+        const std::size_t runEnd = std::min(position + RunBytes, end);
+        while (position + BlockBytes <= runEnd) {
+            const std::uint8_t* here = samples + position;
+            const std::uint8_t* before = here - unitSize_;
+            const std::array<std::uint64_t, 4>& mask = blockMask_[phase];
+            const std::uint64_t differs = ((Load(here) ^ Load(before)) & mask[0]) |
+                                          ((Load(here + 8) ^ Load(before + 8)) & mask[1]) |
+                                          ((Load(here + 16) ^ Load(before + 16)) & mask[2]) |
+                                          ((Load(here + 24) ^ Load(before + 24)) & mask[3]);
+            if (differs != 0) {
+                break;
+            }
+            advance(BlockBytes, blockModUnit_);
         }
-        phase = phase + 1 == unitSize_ ? 0 : phase + 1;
+        for (const std::size_t blockEnd = std::min(position + BlockBytes, runEnd); position < blockEnd;) {
+            if ((samples[position] ^ samples[position - unitSize_]) & byteMask_[phase]) {
+                return position / unitSize_;
+            }
+            advance(1, 1 % unitSize_);
+        }
     }
     return count;
 }

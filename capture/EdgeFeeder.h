@@ -33,8 +33,9 @@ struct SampleLayout {
 // gives the levels as they stood when the capture began, written at its time just before the first
 // change.
 //
-// Samples are compared a machine word at a time, masked to the channels the module uses, so the long
-// runs in which nothing changes cost little more than reading them.
+// Samples are compared many bytes at a time (runs in which nothing changes by memcmp, the rest a machine
+// word at a time, masked to the channels the module uses), so the long runs in which nothing changes cost
+// little more than reading them.
 class EdgeFeeder {
   public:
     // beforeFirstEdge runs once, before the first write: the module is prepared only when there is
@@ -79,7 +80,9 @@ class EdgeFeeder {
     // four words of a 32-byte block starting at each offset within a sample.
     std::vector<std::uint8_t> byteMask_;
     std::vector<std::array<std::uint64_t, 4>> blockMask_;
-    std::vector<std::size_t> phaseAfterBlock_;
+    // How far a run and a block of bytes move the offset within a sample.
+    std::size_t runModUnit_ = 0;
+    std::size_t blockModUnit_ = 0;
 
     Levels levels_{};
     std::uint64_t samples_ = 0;

@@ -126,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "libsigrok has no input format 'nosuch' (it has ..."},
         BadCase{"UnknownInputFormatOption", AllLow, "binary:speed=9", "",
                 "the input format 'binary' has no option 'speed' (it has numchannels, samplerate)"},
-        BadCase{
-            "BadInputFormatValue", AllLow, "binary:numchannels=many", "",
-            "the input format option 'numchannels' takes a whole number from -2147483648 to 2147483647, not 'many'"}),
+        BadCase{"BadInputFormatValue", AllLow, "binary:numchannels=many", "",
+                "the input format option 'numchannels' takes a whole number from -2147483648 to 2147483647, "
+                "not 'many'"}),
     [](const auto& row) { return row.param.name; });
 
 }  // namespace

@@ -77,6 +77,21 @@ struct SessionDestroy {
 };
 using Session = std::unique_ptr<sr_session, SessionDestroy>;
 
+// A loaded session opened its devices; closing them frees what the session loader keeps for each, which
+// destroying the session leaves behind.
+struct LoadedSessionDestroy {
+    void operator()(sr_session* session) const {
+        GSList* devices = nullptr;
+        sr_session_dev_list(session, &devices);
+        for (GSList* item = devices; item; item = item->next) {
+            sr_dev_close(static_cast<sr_dev_inst*>(item->data));
+        }
+        g_slist_free(devices);
+        sr_session_destroy(session);
+    }
+};
+using LoadedSession = std::unique_ptr<sr_session, LoadedSessionDestroy>;
+
 struct InputFree {
     void operator()(const sr_input* input) const { sr_input_free(input); }
 };
@@ -246,7 +261,7 @@ void ReadSession(const Context& context, const std::string& path, CaptureSink& s
             "another kind of archive)" +
             log.Detail());
     }
-    const Session session(loaded);
+    const LoadedSession session(loaded);
     GSList* devices = nullptr;
     sr_session_dev_list(session.get(), &devices);
     const guint deviceCount = g_slist_length(devices);

@@ -76,6 +76,36 @@ TEST_F(SigrokSession, KeepsTheTimeOfABrokenRule) {
     EXPECT_EQ(dataSetup.firstNs, 1500);
 }
 
+// Asks for a stop at the first write it sees.
+class StopAtFirstWrite : public PortWriteListener {
+  public:
+    explicit StopAtFirstWrite(StopSignal& stop) : stop_(stop) {}
+    void PortWritten(std::uint16_t, std::uint16_t, std::int64_t) override {
+        ++seen;
+        stop_.RequestStop();
+    }
+    std::size_t seen = 0;
+
+  private:
+    StopSignal& stop_;
+};
+
+TEST_F(SigrokSession, AStopEndsTheSessionsReplayPromptly) {
+    // E toggling every 500 ns for 6 ms: 12000 changes in 6 million samples, which libsigrok hands over in
+    // several pieces.
+    HandCapture capture({0x00, false, false, true, false});
+    for (std::int64_t t = 1000; t < 6'000'000; t += 500) {
+        capture.At(t).E(t % 1000 == 0);
+    }
+    const std::string session = Converted(capture);
+    ASSERT_FALSE(session.empty());
+    StopAtFirstWrite stopping(stop);
+    EXPECT_THROW(ReplayCapture(session, {}, stopping, model, stop), CommandStopped);
+    // The stop is seen within 4096 changes, or at the next piece of samples, whichever comes first.
+    EXPECT_GE(stopping.seen, 1u);
+    EXPECT_LE(stopping.seen, 2u + 4096u);
+}
+
 TEST_F(SigrokSession, CutShortIsOneLineAndChangesNothing) {
     const std::string session = Converted(FewTransactions());
     ASSERT_FALSE(session.empty());

@@ -269,7 +269,7 @@ void ReadSession(const Context& context, const std::string& path, CaptureSink& s
     g_slist_free(devices);
     if (!device) {
         throw CaptureError("is a sigrok session of " + std::to_string(deviceCount) +
-                           " devices; one can be replayed");
+                           " devices; only a session of one device can be replayed");
     }
     std::uint64_t sampleRateHz = 0;
     GVariant* rate = nullptr;

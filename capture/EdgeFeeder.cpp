@@ -9,6 +9,7 @@
 #include "display/PortRegisters.h"
 #include "display/PortWriteListener.h"
 #include "display/StopSignal.h"
+#include "module/PinLevels.h"
 
 namespace lcd {
 namespace {
@@ -18,6 +19,24 @@ constexpr std::size_t BlockBytes = 32;
 constexpr std::size_t WordBytes = 8;
 // How many changes may pass between two looks at the stop signal.
 constexpr std::uint64_t ChangesBetweenStopChecks = 4096;
+
+constexpr std::uint16_t DataBits = 0x00FF;
+constexpr std::uint16_t SelectBits =
+    (1u << static_cast<unsigned>(BusSignal::CS1)) | (1u << static_cast<unsigned>(BusSignal::CS2));
+
+bool Level(std::uint16_t signals, BusSignal signal) {
+    return (signals >> static_cast<unsigned>(signal)) & 1u;
+}
+
+std::uint8_t DataOf(std::uint16_t signals) {
+    return static_cast<std::uint8_t>(signals & DataBits);
+}
+
+std::uint8_t ControlOf(std::uint16_t signals) {
+    return PinLevels{Level(signals, BusSignal::E), Level(signals, BusSignal::DI),
+                     Level(signals, BusSignal::CS1), Level(signals, BusSignal::CS2)}
+        .ToControl();
+}
 
 std::uint64_t Load(const std::uint8_t* bytes) {
     std::uint64_t word = 0;
@@ -30,7 +49,7 @@ std::uint64_t Load(const std::uint8_t* bytes) {
 EdgeFeeder::EdgeFeeder(const SampleLayout& layout, SampleClock clock, PortWriteListener& bus,
                        std::function<void()> beforeFirstEdge)
     : unitSize_(layout.unitSize),
-      selectsActiveLow_(layout.selects == SelectPolarity::ActiveLow),
+      inverted_(layout.selects == SelectPolarity::ActiveLow ? SelectBits : 0),
       clock_(clock),
       bus_(bus),
       beforeFirstEdge_(std::move(beforeFirstEdge)) {
@@ -46,8 +65,18 @@ EdgeFeeder::EdgeFeeder(const SampleLayout& layout, SampleClock clock, PortWriteL
                                BusSignalName(static_cast<BusSignal>(i)) + ") lies outside its " +
                                std::to_string(unitSize_) + "-byte samples");
         }
-        bits_[i] = BitPosition{byte, static_cast<std::uint8_t>(1u << (channel % 8))};
-        byteMask_[byte] |= bits_[i].mask;
+        const auto bit = static_cast<std::uint8_t>(1u << (channel % 8));
+        byteMask_[byte] |= bit;
+        auto carrier = std::find_if(byteSignals_.begin(), byteSignals_.end(),
+                                    [&](const ByteSignals& b) { return b.byte == byte; });
+        if (carrier == byteSignals_.end()) {
+            carrier = byteSignals_.insert(byteSignals_.end(), ByteSignals{byte, {}});
+        }
+        for (unsigned value = 0; value < 256; ++value) {
+            if (value & bit) {
+                carrier->signals[value] = static_cast<Signals>(carrier->signals[value] | (1u << i));
+            }
+        }
     }
     blockMask_.resize(unitSize_);
     for (std::size_t phase = 0; phase < unitSize_; ++phase) {
@@ -63,22 +92,12 @@ EdgeFeeder::EdgeFeeder(const SampleLayout& layout, SampleClock clock, PortWriteL
     blockModUnit_ = BlockBytes % unitSize_;
 }
 
-EdgeFeeder::Levels EdgeFeeder::Decode(const std::uint8_t* sample) const {
-    auto level = [&](BusSignal signal) {
-        const BitPosition& bit = bits_[static_cast<std::size_t>(signal)];
-        return (sample[bit.byte] & bit.mask) != 0;
-    };
-    Levels levels{};
-    for (std::size_t line = 0; line < 8; ++line) {
-        if (level(static_cast<BusSignal>(line))) {
-            levels.data = static_cast<std::uint8_t>(levels.data | (1u << line));
-        }
+EdgeFeeder::Signals EdgeFeeder::Decode(const std::uint8_t* sample) const {
+    Signals signals = inverted_;
+    for (const ByteSignals& carrier : byteSignals_) {
+        signals ^= carrier.signals[sample[carrier.byte]];
     }
-    levels.pins.e = level(BusSignal::E);
-    levels.pins.di = level(BusSignal::DI);
-    levels.pins.cs1 = level(BusSignal::CS1) != selectsActiveLow_;
-    levels.pins.cs2 = level(BusSignal::CS2) != selectsActiveLow_;
-    return levels;
+    return signals;
 }
 
 void EdgeFeeder::Feed(std::span<const std::uint8_t> bytes, const StopSignal& stop) {
@@ -152,25 +171,26 @@ std::size_t EdgeFeeder::NextChange(const std::uint8_t* samples, std::size_t from
 }
 
 void EdgeFeeder::Examine(const std::uint8_t* sample, std::uint64_t number) {
-    const Levels next = Decode(sample);
+    const Signals next = Decode(sample);
     if (next != levels_) {
         Write(next, number);
     }
 }
 
-void EdgeFeeder::Write(const Levels& next, std::uint64_t number) {
+void EdgeFeeder::Write(Signals next, std::uint64_t number) {
     const std::int64_t time = clock_.TimeOf(number);
     if (changes_ == 0) {
         beforeFirstEdge_();
         const std::int64_t start = clock_.TimeOf(0);
-        bus_.PortWritten(DataRegister, levels_.data, start);
-        bus_.PortWritten(ControlRegister, levels_.pins.ToControl(), start);
+        bus_.PortWritten(DataRegister, DataOf(levels_), start);
+        bus_.PortWritten(ControlRegister, ControlOf(levels_), start);
     }
-    if (next.data != levels_.data) {
-        bus_.PortWritten(DataRegister, next.data, time);
+    const Signals changed = next ^ levels_;
+    if (changed & DataBits) {
+        bus_.PortWritten(DataRegister, DataOf(next), time);
     }
-    if (next.pins != levels_.pins) {
-        bus_.PortWritten(ControlRegister, next.pins.ToControl(), time);
+    if (changed & ~DataBits) {
+        bus_.PortWritten(ControlRegister, ControlOf(next), time);
     }
     levels_ = next;
     ++changes_;

@@ -9,7 +9,6 @@
 
 #include "capture/ChannelMap.h"
 #include "capture/SampleClock.h"
-#include "module/PinLevels.h"
 
 namespace lcd {
 
@@ -52,26 +51,25 @@ class EdgeFeeder {
     std::uint64_t Changes() const { return changes_; }
 
   private:
-    struct Levels {
-        std::uint8_t data;
-        PinLevels pins;
-        friend bool operator==(const Levels&, const Levels&) = default;
-    };
-    struct BitPosition {
+    // The module's signals in one word: bit n is the level of BusSignal n (D0-D7 in bits 0-7), the
+    // selects already turned into "selected".
+    using Signals = std::uint16_t;
+    // What the signals carried by one byte of a sample contribute to the word, for each value of it.
+    struct ByteSignals {
         std::size_t byte;
-        std::uint8_t mask;
+        std::array<Signals, 256> signals;
     };
 
-    Levels Decode(const std::uint8_t* sample) const;
+    Signals Decode(const std::uint8_t* sample) const;
     // The first sample from `from` on (from >= 1) that differs from the one before it in a used channel,
     // or count when none does.
     std::size_t NextChange(const std::uint8_t* samples, std::size_t from, std::size_t count) const;
     void Examine(const std::uint8_t* sample, std::uint64_t number);
-    void Write(const Levels& next, std::uint64_t number);
+    void Write(Signals next, std::uint64_t number);
 
     std::size_t unitSize_;
-    std::array<BitPosition, BusSignalCount> bits_;
-    bool selectsActiveLow_;
+    std::vector<ByteSignals> byteSignals_;  // for each byte of a sample that carries a signal
+    Signals inverted_;                      // the selects, when they are active low
     SampleClock clock_;
     PortWriteListener& bus_;
     std::function<void()> beforeFirstEdge_;
@@ -84,7 +82,7 @@ class EdgeFeeder {
     std::size_t runModUnit_ = 0;
     std::size_t blockModUnit_ = 0;
 
-    Levels levels_{};
+    Signals levels_ = 0;
     std::uint64_t samples_ = 0;
     std::uint64_t changes_ = 0;
 };

@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -337,7 +338,7 @@ GVariant* OptionValue(const sr_option& option, const std::string& text) {
                           : g_variant_new_int32(static_cast<gint32>(value));
     }
     if (g_variant_type_equal(type, G_VARIANT_TYPE_DOUBLE)) {
-        const double value = std::strtod(text.c_str(), &end);
+        const double value = g_ascii_strtod(text.c_str(), &end);  // a point for the decimals in any locale
         if (text.empty() || *end != '\0' || errno != 0) {
             throw CaptureError(what + " takes a number, not '" + text + "'");
         }

@@ -13,12 +13,12 @@ TEST(InputFormat, AnIdAlone) {
 }
 
 TEST(InputFormat, AnIdWithOptionsInTheirOrder) {
-    EXPECT_EQ(ParseInputFormat("csv:samplerate=1M:header=true:column-separator=;"),
-              (InputFormat{"csv", {{"samplerate", "1M"}, {"header", "true"}, {"column-separator", ";"}}}));
+    EXPECT_EQ(ParseInputFormat("csv:samplerate=1M:header=true:column_separator=;"),
+              (InputFormat{"csv", {{"samplerate", "1M"}, {"header", "true"}, {"column_separator", ";"}}}));
 }
 
 TEST(InputFormat, AnEmptyValueIsAValue) {
-    EXPECT_EQ(ParseInputFormat("csv:comment-leader="), (InputFormat{"csv", {{"comment-leader", ""}}}));
+    EXPECT_EQ(ParseInputFormat("csv:comment_leader="), (InputFormat{"csv", {{"comment_leader", ""}}}));
 }
 
 struct BadFormatCase {

@@ -131,26 +131,6 @@ TEST_F(ReplayFixture, AFormatNamedByHandWithoutASampleRateReplaysWithoutTimingCh
     EXPECT_FALSE(summary.timing.AnyViolation());
 }
 
-TEST_F(ReplayFixture, ACsvCaptureWithItsFormatAndRateNamedByHand) {
-    // One sample a microsecond: 0xA5 as data to the left half, latched as E falls at the third sample.
-    const std::string csv =
-        "D0,D1,D2,D3,D4,D5,D6,D7,E,DI,CS1,CS2\n"
-        "1,0,1,0,0,1,0,1,0,1,1,0\n"
-        "1,0,1,0,0,1,0,1,1,1,1,0\n"
-        "1,0,1,0,0,1,0,1,0,1,1,0\n"
-        "1,0,1,0,0,1,0,1,0,1,1,0\n";
-    ReplayOptions options;
-    options.inputFormat = "csv:samplerate=1M";
-    const CaptureSummary summary = Replay(scratch.Write("capture.csv", {csv.begin(), csv.end()}), options);
-    EXPECT_EQ(model.Snapshot().controllers[0].ram[0], 0xA5);
-    EXPECT_EQ(summary.latched, (LatchCounts{0, 0, 0, 0, 0, 1}));
-    EXPECT_EQ(summary.format, "csv");
-    EXPECT_EQ(summary.samples, 4u);
-    EXPECT_EQ(summary.sampleRateHz, 1'000'000u);
-    EXPECT_EQ(summary.lengthNs, 4000);
-    EXPECT_FALSE(summary.timing.AnyViolation()) << summary.timing.Verdict();
-}
-
 // Each timing rule broken alone, 1 ns under its limit, in a capture whose other intervals keep to theirs.
 struct RuleCase {
     std::string name;

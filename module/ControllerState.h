@@ -21,20 +21,45 @@ struct ControllerState {
 // its own pattern, the same every time.
 void PowerUp(ControllerState& controller, std::uint32_t seed);
 
-// Carries out one instruction byte. Returns false, changing nothing, for a byte that is no instruction.
-inline bool ExecuteInstruction(ControllerState& controller, std::uint8_t instruction) {
+// What an instruction byte asks of a controller.
+enum class InstructionKind : std::uint8_t { DisplayOnOff, SetY, SetPage, StartLine, Unknown };
+
+inline constexpr InstructionKind KindOfInstruction(std::uint8_t instruction) {
     if (instruction >= 0xC0) {
-        controller.startLine = instruction & 0x3F;
-    } else if (instruction >= 0xB8) {
-        controller.page = instruction & 0x07;
-    } else if (instruction >= 0x40 && instruction <= 0x7F) {
-        controller.y = instruction & 0x3F;
-    } else if ((instruction & 0xFE) == 0x3E) {
-        controller.displayOn = (instruction & 0x01) != 0;
-    } else {
-        return false;
+        return InstructionKind::StartLine;
     }
-    return true;
+    if (instruction >= 0xB8) {
+        return InstructionKind::SetPage;
+    }
+    if (instruction >= 0x40 && instruction <= 0x7F) {
+        return InstructionKind::SetY;
+    }
+    if ((instruction & 0xFE) == 0x3E) {
+        return InstructionKind::DisplayOnOff;
+    }
+    return InstructionKind::Unknown;
+}
+
+// Carries out one instruction byte and says what it was; a byte that is no instruction changes nothing.
+inline InstructionKind ExecuteInstruction(ControllerState& controller, std::uint8_t instruction) {
+    const InstructionKind kind = KindOfInstruction(instruction);
+    switch (kind) {
+        case InstructionKind::StartLine:
+            controller.startLine = instruction & 0x3F;
+            break;
+        case InstructionKind::SetPage:
+            controller.page = instruction & 0x07;
+            break;
+        case InstructionKind::SetY:
+            controller.y = instruction & 0x3F;
+            break;
+        case InstructionKind::DisplayOnOff:
+            controller.displayOn = (instruction & 0x01) != 0;
+            break;
+        case InstructionKind::Unknown:
+            break;
+    }
+    return kind;
 }
 
 // Stores a byte at (page, Y); Y then advances, wrapping within the page.

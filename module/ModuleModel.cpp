@@ -22,12 +22,20 @@ void ModuleModel::PortWritten(std::uint16_t address, std::uint16_t value, std::i
     // drives none of the module's pins.
     const auto byte = static_cast<std::uint8_t>(value & 0xFF);
     if (address == DataRegister) {
-        if (byte != data_) {
+        if (!dataKnown_) {
+            data_ = byte;
+            dataKnown_ = true;
+        } else if (byte != data_) {
             data_ = byte;
             checker_.DataChanged(timestampNs);
         }
     } else if (address == ControlRegister) {
-        ControlWritten(byte, timestampNs);
+        if (!controlKnown_) {
+            pins_ = PinLevels::FromControl(byte);
+            controlKnown_ = true;
+        } else {
+            ControlWritten(byte, timestampNs);
+        }
     }
 }
 
@@ -40,9 +48,10 @@ void ModuleModel::ControlWritten(std::uint8_t control, std::int64_t timestampNs)
     const bool falling = !pins.e && pins_.e;
     pins_ = pins;
     if (rising) {
-        if (const TimingChecker::RuleMask broken = checker_.Rise(timestampNs)) {
+        const TimingChecker::RuleMask broken = checker_.Rise(timestampNs);
+        if (broken && timed_.load(std::memory_order_relaxed)) {
             std::lock_guard lock(mutex_);
-            RecordViolations(broken);
+            RecordViolations(broken, timestampNs);
         }
     } else if (falling) {
         FallingEdge(timestampNs);
@@ -50,32 +59,41 @@ void ModuleModel::ControlWritten(std::uint8_t control, std::int64_t timestampNs)
 }
 
 void ModuleModel::FallingEdge(std::int64_t timestampNs) {
-    const TimingChecker::RuleMask broken = checker_.Fall(timestampNs);
-    if (!pins_.cs1 && !pins_.cs2 && !broken) {
+    TimingChecker::RuleMask broken = checker_.Fall(timestampNs);
+    if (!timed_.load(std::memory_order_relaxed)) {
+        broken = 0;
+    }
+    const bool selected[2] = {pins_.cs1, pins_.cs2};
+    if (!selected[0] && !selected[1] && !broken) {
         return;
     }
     std::lock_guard lock(mutex_);
-    RecordViolations(broken);
-    const bool selected[2] = {pins_.cs1, pins_.cs2};
-    bool unknown = false;
+    RecordViolations(broken, timestampNs);
+    if (!selected[0] && !selected[1]) {
+        return;
+    }
     for (std::size_t i = 0; i < 2; ++i) {
         if (!selected[i]) {
             continue;
         }
         if (pins_.di) {
             WriteDisplayData(controllers_[i], data_);
-        } else if (!ExecuteInstruction(controllers_[i], data_)) {
-            unknown = true;
+        } else if (ExecuteInstruction(controllers_[i], data_) == InstructionKind::DisplayOnOff) {
+            displayOnAssumed_[i] = false;
         }
     }
     // One bus transaction, however many controllers took it.
-    unknownInstructions_ += unknown ? 1 : 0;
+    if (pins_.di) {
+        ++latched_.dataBytes;
+    } else {
+        ++latched_.Instructions(KindOfInstruction(data_));
+    }
     MarkChanged();
 }
 
-void ModuleModel::RecordViolations(TimingChecker::RuleMask broken) {
+void ModuleModel::RecordViolations(TimingChecker::RuleMask broken, std::int64_t timestampNs) {
     if (broken) {
-        checker_.ReportTo(timing_, broken);
+        checker_.ReportTo(timing_, broken, timestampNs);
         MarkChanged();
     }
 }
@@ -84,10 +102,27 @@ void ModuleModel::PowerCycle() {
     std::lock_guard lock(mutex_);
     PowerUp(controllers_[0], LeftSeed);
     PowerUp(controllers_[1], RightSeed);
+    displayOnAssumed_ = {false, false};
+    MarkChanged();
+}
+
+void ModuleModel::PowerUpAsCaptureStarts(bool writesAreTimed) {
+    controlKnown_ = false;
+    dataKnown_ = false;
+    checker_ = TimingChecker{};
+    timed_.store(writesAreTimed, std::memory_order_relaxed);
+    std::lock_guard lock(mutex_);
+    for (ControllerState& controller : controllers_) {
+        controller = ControllerState{true, 0, 0, 0, {}};
+    }
+    displayOnAssumed_ = {true, true};
+    timing_ = TimingReport{};
+    timing_.checked = writesAreTimed;
     MarkChanged();
 }
 
 void ModuleModel::ResetTimingChecks() {
+    timed_.store(true, std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
     timing_ = TimingReport{};
     MarkChanged();
@@ -98,7 +133,8 @@ ModuleSnapshot ModuleModel::Snapshot() const {
     {
         std::lock_guard lock(mutex_);
         snapshot.controllers = controllers_;
-        snapshot.unknownInstructions = unknownInstructions_;
+        snapshot.displayOnAssumed = displayOnAssumed_;
+        snapshot.latched = latched_;
         snapshot.timing = timing_;
         snapshot.changeCount = changeCount_.load(std::memory_order_relaxed);
     }

@@ -13,6 +13,9 @@
 // - the image: a controller that is off shows nothing, but keeps its RAM and still takes writes; screen
 //   row r shows RAM line (start line + r) mod 64;
 // - power-up: display off, page, Y and start line 0, RAM a fixed pseudo-random pattern;
+// - power-up as a capture starts: what a logic analyser saw began with the module already running, so
+//   RAM is taken as blank, each display as on until an on/off instruction reaches it, and the levels of
+//   the first control and first data write as standing since before the capture (no edge, no change);
 // - the write-cycle timings (TimingChecks.h).
 //
 // The pins are those of a correctly wired module; a miswired one is this model behind a WiringLayer,
@@ -46,20 +49,25 @@ class ModuleModel : public PortWriteListener {
     // Power-up state again; counters and timing results are kept. For the window's thread while no
     // command runs.
     void PowerCycle();
-    // Clears the timing counts and worst values; the window calls it before each command. The times of
-    // the last edges are kept, as the pins themselves do not change.
+    // Power-up for the replay of a capture, whose first writes give the levels the pins already had.
+    // writesAreTimed: false when the writes carry no time (a capture without a sample rate), so no timing
+    // rule is checked until ResetTimingChecks. The timing results start afresh, in the capture's time;
+    // the latch counts are kept. For the writing thread, before the capture's first write.
+    void PowerUpAsCaptureStarts(bool writesAreTimed);
+    // Clears the timing counts and worst values and checks timing again; the window calls it before each
+    // command. The times of the last edges are kept, as the pins themselves do not change.
     void ResetTimingChecks();
 
     // Any thread, any time.
     ModuleSnapshot Snapshot() const;
-    // Advances whenever the snapshot's image, registers, unknown-instruction count or timing results
+    // Advances whenever the snapshot's image, registers, latch counts or timing results
     // change (not for each port write), so a view can skip repainting. Any thread, cheap.
     std::uint64_t ChangeCount() const { return changeCount_.load(std::memory_order_acquire); }
 
   private:
     void ControlWritten(std::uint8_t control, std::int64_t timestampNs);
     void FallingEdge(std::int64_t timestampNs);
-    void RecordViolations(TimingChecker::RuleMask broken);
+    void RecordViolations(TimingChecker::RuleMask broken, std::int64_t timestampNs);
     void MarkChanged() {
         changeCount_.store(changeCount_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }
@@ -67,16 +75,22 @@ class ModuleModel : public PortWriteListener {
     // Writer-thread only.
     PinLevels pins_ = PinLevels::FromControl(IdleControlValue);
     std::uint8_t data_ = IdleDataValue;
+    // False after a power-up as a capture starts, until the first write of that register.
+    bool controlKnown_ = true;
+    bool dataKnown_ = true;
     TimingChecker checker_;
 
     // Written by the writer alone, read by anyone.
     std::atomic<std::uint64_t> writeCount_{0};
     std::atomic<std::uint64_t> changeCount_{0};
+    // Set while no command runs or by the writer itself, read by the writer.
+    std::atomic<bool> timed_{true};
 
     // Guarded by mutex_.
     mutable std::mutex mutex_;
     std::array<ControllerState, 2> controllers_{};
-    std::uint64_t unknownInstructions_ = 0;
+    std::array<bool, 2> displayOnAssumed_{};
+    LatchCounts latched_;
     TimingReport timing_;
 };
 

@@ -2,6 +2,22 @@
 
 namespace lcd {
 
+std::uint64_t& LatchCounts::Instructions(InstructionKind kind) {
+    switch (kind) {
+        case InstructionKind::DisplayOnOff:
+            return displayOnOff;
+        case InstructionKind::SetY:
+            return setY;
+        case InstructionKind::SetPage:
+            return setPage;
+        case InstructionKind::StartLine:
+            return startLine;
+        case InstructionKind::Unknown:
+            break;
+    }
+    return unknownInstructions;
+}
+
 bool ModuleSnapshot::PixelOn(int x, int y) const {
     if (x < 0 || x >= 128 || y < 0 || y >= 64) {
         return false;

@@ -9,11 +9,28 @@
 
 namespace lcd {
 
+// The bus transactions the controllers took since program start, by what they were. A transaction that
+// reaches both controllers counts once; one that reaches neither is no transaction.
+struct LatchCounts {
+    std::uint64_t displayOnOff = 0;
+    std::uint64_t setY = 0;
+    std::uint64_t setPage = 0;
+    std::uint64_t startLine = 0;
+    std::uint64_t unknownInstructions = 0;
+    std::uint64_t dataBytes = 0;
+
+    std::uint64_t& Instructions(InstructionKind kind);
+    friend bool operator==(const LatchCounts&, const LatchCounts&) = default;
+};
+
 // A consistent copy of the module, taken at one moment, for a view on another thread.
 struct ModuleSnapshot {
     std::array<ControllerState, 2> controllers{};  // [0] left (CS1), [1] right (CS2)
-    std::uint64_t writeCount = 0;                  // port writes seen since program start
-    std::uint64_t unknownInstructions = 0;         // since program start
+    // True for a controller powered up as a capture starts that no display on/off instruction has reached
+    // since: its display is taken as on, as a capture usually begins after the display was switched on.
+    std::array<bool, 2> displayOnAssumed{};
+    std::uint64_t writeCount = 0;  // port writes seen since program start
+    LatchCounts latched;
     std::uint64_t changeCount = 0;
     TimingReport timing;
 

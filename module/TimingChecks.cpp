@@ -8,8 +8,11 @@ TimingReport::TimingReport() {
     }
 }
 
-void TimingReport::Record(TimingRule rule, std::int64_t measuredNs) {
+void TimingReport::Record(TimingRule rule, std::int64_t measuredNs, std::int64_t atNs) {
     TimingRuleResult& result = rules[static_cast<std::size_t>(rule)];
+    if (result.count == 0) {
+        result.firstNs = atNs;
+    }
     if (result.count == 0 || measuredNs < result.worstNs) {
         result.worstNs = measuredNs;
     }
@@ -46,11 +49,11 @@ std::string TimingReport::Verdict() const {
     return verdict + "; raise the Delay.";
 }
 
-void TimingChecker::ReportTo(TimingReport& report, RuleMask broken) const {
+void TimingChecker::ReportTo(TimingReport& report, RuleMask broken, std::int64_t edgeNs) const {
     for (std::size_t i = 0; i < TimingRuleCount; ++i) {
         if (broken & (1u << i)) {
             const auto rule = static_cast<TimingRule>(i);
-            report.Record(rule, Measured(rule));
+            report.Record(rule, Measured(rule), edgeNs);
         }
     }
 }

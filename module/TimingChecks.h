@@ -33,12 +33,14 @@ struct TimingRuleResult {
     std::int64_t limitNs;
     std::uint64_t count = 0;   // violations since the last reset
     std::int64_t worstNs = 0;  // the shortest violating time seen; meaningful only when count > 0
+    std::int64_t firstNs = 0;  // the time of the edge that first broke it; meaningful only when count > 0
 };
 
 struct TimingReport {
     TimingReport();
 
-    void Record(TimingRule rule, std::int64_t measuredNs);
+    // measuredNs: how long the interval lasted; atNs: the time of the edge that ended it.
+    void Record(TimingRule rule, std::int64_t measuredNs, std::int64_t atNs);
     const TimingRuleResult& operator[](TimingRule rule) const {
         return rules[static_cast<std::size_t>(rule)];
     }
@@ -48,6 +50,9 @@ struct TimingReport {
     std::string Verdict() const;
 
     std::array<TimingRuleResult, TimingRuleCount> rules;
+    // False when the writes carried no time (a capture without a sample rate): no rule was checked, so
+    // a clean report says nothing about the timing.
+    bool checked = true;
 };
 
 // Measures the write cycle edge by edge. Writer-thread only: it holds no lock and shares nothing, so
@@ -77,8 +82,8 @@ class TimingChecker {
     // The time that broke the rule at the last edge that broke it.
     std::int64_t Measured(TimingRule rule) const { return measured_[static_cast<std::size_t>(rule)]; }
 
-    // Adds the broken rules of the last edge, with their times, to a report.
-    void ReportTo(TimingReport& report, RuleMask broken) const;
+    // Adds the broken rules of the last edge, made at edgeNs, with their times, to a report.
+    void ReportTo(TimingReport& report, RuleMask broken, std::int64_t edgeNs) const;
 
   private:
     static constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::min();

@@ -46,7 +46,7 @@ inline void ExpectControllers(const ModuleSnapshot& before, const ModuleSnapshot
         }
         EXPECT_EQ(state.ram, ram);
     }
-    EXPECT_EQ(after.unknownInstructions, unknownInstructions);
+    EXPECT_EQ(after.latched.unknownInstructions, unknownInstructions);
 }
 
 }  // namespace lcd::testing

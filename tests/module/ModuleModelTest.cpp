@@ -246,7 +246,7 @@ TEST(PowerUp, PowerCycleRestoresThePowerUpStateAndKeepsTheCounters) {
     model.PowerCycle();
     const ModuleSnapshot cycled = model.Snapshot();
     EXPECT_EQ(cycled.controllers, fresh.controllers);
-    EXPECT_EQ(cycled.unknownInstructions, 1u);
+    EXPECT_EQ(cycled.latched.unknownInstructions, 1u);
     EXPECT_EQ(cycled.writeCount, 4u * 5 + 4);
 }
 
@@ -266,6 +266,114 @@ TEST(ChangeCount, AdvancesWhenAControllerActsAndNotForOtherWrites) {
     EXPECT_EQ(model.Snapshot().changeCount, afterEdge);
     model.PowerCycle();
     EXPECT_GT(model.ChangeCount(), afterEdge);
+}
+
+struct LatchCase {
+    std::string name;
+    std::function<void(ModuleDriver&)> drive;
+    LatchCounts expected;
+};
+
+void PrintTo(const LatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+std::string LatchCaseName(const ::testing::TestParamInfo<LatchCase>& row) {
+    return row.param.name;
+}
+
+class LatchCountTest : public ::testing::TestWithParam<LatchCase> {};
+
+TEST_P(LatchCountTest, EachTransactionCountsOnceByWhatItWas) {
+    ModuleModel model;
+    ModuleDriver driver(model);
+    GetParam().drive(driver);
+    EXPECT_EQ(model.Snapshot().latched, GetParam().expected);
+}
+
+// Fields: display on/off, set Y, set page, start line, unknown, data bytes.
+INSTANTIATE_TEST_SUITE_P(Kinds, LatchCountTest,
+                         ::testing::Values(LatchCase{"EveryKindOnceToOneHalf",
+                                                     [](ModuleDriver& d) {
+                                                         d.Instruction(0x3E, Left);
+                                                         d.Instruction(0x7F, Right);
+                                                         d.Instruction(0xB8, Left);
+                                                         d.Instruction(0xC0, Right);
+                                                         d.Instruction(0x80, Left);
+                                                         d.DataByte(0x00, Right);
+                                                     },
+                                                     {1, 1, 1, 1, 1, 1}},
+                                           LatchCase{"BothHalvesAtOnceCountOnce",
+                                                     [](ModuleDriver& d) {
+                                                         d.Instruction(0x3F, Both);
+                                                         d.DataByte(0x12, Both);
+                                                         d.DataByte(0x34, Both);
+                                                     },
+                                                     {1, 0, 0, 0, 0, 2}},
+                                           LatchCase{"NoHalfSelectedIsNoTransaction",
+                                                     [](ModuleDriver& d) {
+                                                         d.Instruction(0x3F, Neither);
+                                                         d.DataByte(0x12, Neither);
+                                                     },
+                                                     {0, 0, 0, 0, 0, 0}},
+                                           LatchCase{"TheEdgesOfEachKindCountNotTheWrites",
+                                                     [](ModuleDriver& d) {
+                                                         for (std::uint8_t y = 0x40; y < 0x44; ++y) {
+                                                             d.Instruction(y, Left);
+                                                         }
+                                                         d.Instruction(0xBF, Right);
+                                                         d.Instruction(0xBF, Right);
+                                                         d.Instruction(0xFF, Both);
+                                                     },
+                                                     {0, 4, 2, 1, 0, 0}}),
+                         LatchCaseName);
+
+TEST(CapturePowerUp, RamBlankDisplaysTakenAsOnAddressesZeroCountsKept) {
+    ModuleModel model;
+    ModuleDriver driver(model);
+    driver.Instruction(0x00, Left);
+    driver.DataByte(0x55, Right);
+    model.PowerUpAsCaptureStarts(true);
+    const ModuleSnapshot snapshot = model.Snapshot();
+    for (const ControllerState& state : snapshot.controllers) {
+        EXPECT_EQ(state, (ControllerState{true, 0, 0, 0, {}}));
+    }
+    EXPECT_EQ(snapshot.displayOnAssumed, (std::array<bool, 2>{true, true}));
+    EXPECT_EQ(snapshot.latched, (LatchCounts{0, 0, 0, 0, 1, 1}));
+}
+
+TEST(CapturePowerUp, AnOnOffInstructionEndsTheAssumptionForTheHalfItReaches) {
+    ModuleModel model;
+    model.PowerUpAsCaptureStarts(true);
+    ModuleDriver driver(model);
+    driver.Control(0x09);
+    driver.Data(0x00);
+    driver.Instruction(0x3E, Right);
+    driver.Instruction(0x3F, Neither);
+    driver.Instruction(0x40, Left);
+    const ModuleSnapshot snapshot = model.Snapshot();
+    EXPECT_EQ(snapshot.displayOnAssumed, (std::array<bool, 2>{true, false}));
+    EXPECT_TRUE(snapshot.controllers[0].displayOn);
+    EXPECT_FALSE(snapshot.controllers[1].displayOn);
+
+    model.PowerCycle();
+    EXPECT_EQ(model.Snapshot().displayOnAssumed, (std::array<bool, 2>{false, false}));
+}
+
+// A capture that begins with E high: its first writes give the levels the pins already had, so the fall
+// that follows is a latch, and neither the rise nor the changes that never happened break a rule.
+TEST(CapturePowerUp, TheFirstWriteOfEachRegisterGivesLevelsWithoutAnEdgeOrAChange) {
+    ModuleModel model;
+    ModuleDriver driver(model);
+    driver.Control(0x09);  // E low, an instruction to the left half, before the capture
+    model.PowerUpAsCaptureStarts(true);
+    driver.step = 50;
+    driver.Data(0xBB);     // set page 3
+    driver.Control(0x0E);  // E high, an instruction to the right half
+    driver.Control(0x0F);  // E falls 50 ns later
+    const ModuleSnapshot snapshot = model.Snapshot();
+    EXPECT_EQ(snapshot.latched, (LatchCounts{0, 0, 1, 0, 0, 0}));
+    EXPECT_EQ(snapshot.controllers[1], (ControllerState{true, 3, 0, 0, {}}));
+    EXPECT_FALSE(snapshot.timing.AnyViolation()) << snapshot.timing.Verdict();
 }
 
 }  // namespace

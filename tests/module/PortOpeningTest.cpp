@@ -59,7 +59,7 @@ TEST(PortOpening, NoControllerTakesAnythingWhenThePortOpens) {
     const ModuleSnapshot after = module.Snapshot();
     EXPECT_EQ(after.writeCount, before.writeCount + 4) << "the opening writes reached the module";
     EXPECT_EQ(after.controllers, before.controllers);
-    EXPECT_EQ(after.unknownInstructions, before.unknownInstructions);
+    EXPECT_EQ(after.latched.unknownInstructions, before.latched.unknownInstructions);
 }
 
 TEST(PortOpening, WithoutTheIdleStateTheFirstInstructionWriteLatchesAStrayByte) {
@@ -69,7 +69,7 @@ TEST(PortOpening, WithoutTheIdleStateTheFirstInstructionWriteLatchesAStrayByte) 
     PutInClaimedState(module);
     const ModuleSnapshot before = module.Snapshot();
     module.PortWritten(ControlRegister, 0x09, 3000);
-    EXPECT_EQ(module.Snapshot().unknownInstructions, before.unknownInstructions + 1);
+    EXPECT_EQ(module.Snapshot().latched.unknownInstructions, before.latched.unknownInstructions + 1);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST_F(RoundTrip, ClearLCDBlanksTheScreenAndZeroesBothRams) {
             ASSERT_FALSE(snapshot.PixelOn(x, y)) << x << "," << y;
         }
     }
-    EXPECT_EQ(snapshot.unknownInstructions, 0u);
+    EXPECT_EQ(snapshot.latched.unknownInstructions, 0u);
 }
 
 struct PagesCase {

@@ -127,6 +127,46 @@ TEST(TimingReport, VerdictNamesTheRuleItsWorstValueAndLimitAndAsksForMoreDelay) 
         "data setup before E fell lasted 100 ns where 200 ns is the minimum (1 time); raise the Delay.");
 }
 
+TEST(TimingReport, KeepsTheTimeOfTheEdgeThatFirstBrokeARule) {
+    ModuleModel model;
+    // E high for 120 ns, falling at 10120, then for 80 ns, falling at 20080: the first is not the worst.
+    Feed(model, {Control(0x01, 0), Data(0x55, 5000), Control(0x00, 10000), Control(0x01, 10120),
+                 Control(0x00, 20000), Control(0x01, 20080)});
+    const TimingRuleResult eHigh = model.Snapshot().timing[TimingRule::EHigh];
+    EXPECT_EQ(eHigh.count, 2u);
+    EXPECT_EQ(eHigh.worstNs, 80);
+    EXPECT_EQ(eHigh.firstNs, 10120);
+}
+
+TEST(TimingReport, WritesWithoutTimeBreakNoRuleUntilTheChecksAreReset) {
+    ModuleModel model;
+    model.PowerUpAsCaptureStarts(false);
+    Feed(model, ThreeShortPulsesOfEHigh());
+    EXPECT_FALSE(model.Snapshot().timing.AnyViolation());
+    EXPECT_FALSE(model.Snapshot().timing.checked);
+
+    model.ResetTimingChecks();
+    EXPECT_TRUE(model.Snapshot().timing.checked);
+    Feed(model, {Control(0x00, 40000), Control(0x01, 40300)});
+    EXPECT_EQ(model.Snapshot().timing[TimingRule::EHigh].count, 1u);
+}
+
+TEST(TimingReport, ACaptureStartsItsOwnTimeAndChecksAfresh) {
+    ModuleModel model;
+    Feed(model, ThreeShortPulsesOfEHigh());
+    model.PowerUpAsCaptureStarts(true);
+    EXPECT_FALSE(model.Snapshot().timing.AnyViolation()) << "the results of another clock are gone";
+    EXPECT_TRUE(model.Snapshot().timing.checked);
+    // The capture's clock starts near 0, before the last edge of the writes before it: no edge of those
+    // may take part in a measurement.
+    Feed(model, {Control(0x01, 0), Data(0x00, 0), Control(0x00, 1000), Control(0x01, 1100)});
+    const TimingReport report = model.Snapshot().timing;
+    EXPECT_EQ(report[TimingRule::EHigh].count, 1u);
+    EXPECT_EQ(report[TimingRule::EHigh].worstNs, 100);
+    EXPECT_EQ(report[TimingRule::ELow].count, 0u);
+    EXPECT_EQ(report[TimingRule::ECycle].count, 0u);
+}
+
 TEST(TimingReport, ResetForgetsCountsAndWorstValues) {
     ModuleModel model;
     Feed(model, ThreeShortPulsesOfEHigh());

@@ -37,7 +37,7 @@ RunReplay ReplayRun(const TraceRun& run) {
     replay.wordHighByteWrites = run.wordHighByteWrites;
     replay.transactions = decoder.Transactions();
     replay.module = model.Snapshot();
-    replay.unknownInstructions = replay.module.unknownInstructions;
+    replay.unknownInstructions = replay.module.latched.unknownInstructions;
     replay.enableHighAtEnd = decoder.Pins().e;
     return replay;
 }

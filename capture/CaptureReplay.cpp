@@ -1,0 +1,196 @@
+#include "CaptureReplay.h"
+
+#include <optional>
+
+#include "capture/CaptureError.h"
+#include "capture/SigrokReader.h"
+#include "display/StopSignal.h"
+#include "module/ModuleModel.h"
+
+namespace lcd {
+namespace {
+
+LatchCounts Difference(const LatchCounts& after, const LatchCounts& before) {
+    return LatchCounts{after.displayOnOff - before.displayOnOff,
+                       after.setY - before.setY,
+                       after.setPage - before.setPage,
+                       after.startLine - before.startLine,
+                       after.unknownInstructions - before.unknownInstructions,
+                       after.dataBytes - before.dataBytes};
+}
+
+class ReplaySink : public CaptureSink {
+  public:
+    ReplaySink(const ReplayOptions& options, PortWriteListener& bus, ModuleModel& module,
+               const StopSignal& stop)
+        : options_(options), bus_(bus), module_(module), stop_(stop), before_(module.Snapshot().latched) {}
+
+    void Begin(const CaptureDescription& description) override {
+        summary_.format = description.format;
+        summary_.channels = ResolveChannels(description.channels, options_.channels);
+        summary_.selects = options_.selects;
+        summary_.sampleRateHz = description.sampleRateHz;
+        SampleLayout layout{description.unitSize, {}, options_.selects};
+        for (std::size_t i = 0; i < BusSignalCount; ++i) {
+            layout.channel[i] = summary_.channels[i].index;
+        }
+        const bool timed = description.sampleRateHz != 0;
+        feeder_.emplace(layout, SampleClock(description.sampleRateHz), bus_,
+                        [this, timed] { module_.PowerUpAsCaptureStarts(timed); });
+    }
+
+    void Samples(std::span<const std::uint8_t> bytes) override { feeder_->Feed(bytes, stop_); }
+
+    CaptureSummary Finish() {
+        if (!feeder_ || feeder_->Samples() == 0) {
+            throw CaptureError("holds no logic samples");
+        }
+        if (feeder_->Changes() == 0) {
+            throw CaptureError("has no edges: none of the channels replayed changes in its " +
+                               std::to_string(feeder_->Samples()) + " samples");
+        }
+        summary_.samples = feeder_->Samples();
+        summary_.changes = feeder_->Changes();
+        if (summary_.sampleRateHz != 0) {
+            summary_.lengthNs = SampleClock(summary_.sampleRateHz).TimeOf(summary_.samples);
+        }
+        const ModuleSnapshot after = module_.Snapshot();
+        summary_.latched = Difference(after.latched, before_);
+        summary_.displayOnAssumed = after.displayOnAssumed;
+        summary_.timing = after.timing;
+        return summary_;
+    }
+
+  private:
+    const ReplayOptions& options_;
+    PortWriteListener& bus_;
+    ModuleModel& module_;
+    const StopSignal& stop_;
+    const LatchCounts before_;
+    std::optional<EdgeFeeder> feeder_;
+    CaptureSummary summary_;
+};
+
+// value / unit, exactly, with the decimals it needs.
+std::string Scaled(std::uint64_t value, std::uint64_t unit, int digits) {
+    std::string text = std::to_string(value / unit);
+    std::string fraction = std::to_string(value % unit);
+    fraction.insert(0, static_cast<std::size_t>(digits) - fraction.size(), '0');
+    while (!fraction.empty() && fraction.back() == '0') {
+        fraction.pop_back();
+    }
+    return fraction.empty() ? text : text + "." + fraction;
+}
+
+std::string FormatHertz(std::uint64_t hz) {
+    if (hz >= 1'000'000'000) {
+        return Scaled(hz, 1'000'000'000, 9) + " GHz";
+    }
+    if (hz >= 1'000'000) {
+        return Scaled(hz, 1'000'000, 6) + " MHz";
+    }
+    if (hz >= 1'000) {
+        return Scaled(hz, 1'000, 3) + " kHz";
+    }
+    return std::to_string(hz) + " Hz";
+}
+
+std::string Count(std::uint64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string CaptureLine(const CaptureSummary& summary) {
+    std::string line = "Capture: " + summary.format + ", " + Count(summary.samples, "sample", "samples");
+    if (summary.sampleRateHz == 0) {
+        line += " with no sample rate";
+    } else {
+        line += " at " + FormatHertz(summary.sampleRateHz) + " (" + FormatNanoseconds(summary.lengthNs) + ")";
+    }
+    return line + ", " + Count(summary.changes, "change", "changes") + " of the module's signals";
+}
+
+std::string ChannelsLine(const CaptureSummary& summary) {
+    std::string line = "Channels:";
+    for (std::size_t i = 0; i < BusSignalCount; ++i) {
+        line += (i == 0 ? " " : ", ") + std::string(BusSignalName(static_cast<BusSignal>(i))) + "=" +
+                summary.channels[i].name;
+    }
+    return line + "; chip selects active " + (summary.selects == SelectPolarity::ActiveHigh ? "high" : "low");
+}
+
+std::string LatchedLine(const LatchCounts& latched) {
+    // Instructions by their names, which stay as they are for any number.
+    return "Latched: " + std::to_string(latched.displayOnOff) + " display on/off, " +
+           std::to_string(latched.setPage) + " set page, " + std::to_string(latched.setY) + " set Y, " +
+           std::to_string(latched.startLine) + " start line, " +
+           Count(latched.unknownInstructions, "unknown instruction", "unknown instructions") + ", " +
+           Count(latched.dataBytes, "data byte", "data bytes");
+}
+
+void AddDisplayLine(std::vector<std::string>& lines, const std::array<bool, 2>& assumed) {
+    if (assumed[0] && assumed[1]) {
+        lines.emplace_back("Display: both halves are taken as on; the capture never switches them on or off");
+    } else if (assumed[0] || assumed[1]) {
+        lines.push_back(std::string("Display: the ") + (assumed[0] ? "left" : "right") +
+                        " half is taken as on; the capture never switches it on or off");
+    }
+}
+
+void AddTimingLines(std::vector<std::string>& lines, const TimingReport& timing) {
+    if (!timing.checked) {
+        lines.emplace_back("Timing: not checked, as the capture gives no sample rate");
+        return;
+    }
+    if (!timing.AnyViolation()) {
+        lines.emplace_back("Timing: every write cycle kept to the controller's minimum times");
+        return;
+    }
+    for (const TimingRuleResult& rule : timing.rules) {
+        if (rule.count > 0) {
+            lines.push_back("Timing: " + std::string(rule.name) + " lasted " +
+                            FormatNanoseconds(rule.worstNs) + " where " + FormatNanoseconds(rule.limitNs) +
+                            " is the minimum, " + Count(rule.count, "time", "times") + ", first at " +
+                            FormatNanoseconds(rule.firstNs));
+        }
+    }
+}
+
+}  // namespace
+
+CaptureSummary ReplayCapture(const std::string& path, const ReplayOptions& options, PortWriteListener& bus,
+                             ModuleModel& module, const StopSignal& stop) {
+    try {
+        ReplaySink sink(options, bus, module, stop);
+        ReadCapture(path, options.inputFormat, sink);
+        return sink.Finish();
+    } catch (const CaptureError& error) {
+        throw CaptureError(path + ": " + error.what());
+    }
+}
+
+std::vector<std::string> SummaryLines(const CaptureSummary& summary) {
+    std::vector<std::string> lines{CaptureLine(summary), ChannelsLine(summary), LatchedLine(summary.latched)};
+    AddDisplayLine(lines, summary.displayOnAssumed);
+    AddTimingLines(lines, summary.timing);
+    return lines;
+}
+
+std::string FormatNanoseconds(std::int64_t ns) {
+    const bool negative = ns < 0;
+    // Through unsigned arithmetic, so that the most negative value has a magnitude too.
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(ns) : static_cast<std::uint64_t>(ns);
+    std::string text;
+    if (magnitude >= 1'000'000'000) {
+        text = Scaled(magnitude, 1'000'000'000, 9) + " s";
+    } else if (magnitude >= 1'000'000) {
+        text = Scaled(magnitude, 1'000'000, 6) + " ms";
+    } else if (magnitude >= 1'000) {
+        text = Scaled(magnitude, 1'000, 3) + " µs";
+    } else {
+        text = std::to_string(magnitude) + " ns";
+    }
+    return negative ? "-" + text : text;
+}
+
+}  // namespace lcd

@@ -1,0 +1,66 @@
+#pragma once
+
+// Replays a logic analyser's capture of a module's bus through the virtual module: the capture is read
+// through libsigrok (a sigrok session, a VCD file, or any other format libsigrok reads), streamed, never
+// held whole, and fed edge by edge as the register writes that give the module's pins the same levels at
+// the same times (EdgeFeeder.h).
+//
+// A capture starts with the module already running: the module is powered up as a capture starts (RAM
+// never written shows unlit; a half whose on/off the capture never sets is taken as on, and the summary
+// says so), and its timing checks run in the capture's own time, from sample 0 at 0 ns. A capture without
+// a sample rate is replayed all the same, with no timing checks.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "capture/ChannelMap.h"
+#include "capture/EdgeFeeder.h"
+#include "module/ModuleSnapshot.h"
+
+namespace lcd {
+
+class ModuleModel;
+class PortWriteListener;
+class StopSignal;
+
+struct ReplayOptions {
+    ChannelMap channels;  // capture channels named otherwise than the signals (ParseChannelMap)
+    SelectPolarity selects = SelectPolarity::ActiveHigh;
+    std::string inputFormat;  // "" to tell the format by the file's content; else see InputFormat.h
+};
+
+struct CaptureSummary {
+    std::string format;                                   // "sigrok session", "vcd", ...
+    std::array<CaptureChannel, BusSignalCount> channels;  // the capture's channel carrying each signal
+    SelectPolarity selects = SelectPolarity::ActiveHigh;
+    std::uint64_t samples = 0;
+    std::uint64_t sampleRateHz = 0;          // 0: the capture gives none
+    std::int64_t lengthNs = 0;               // the samples' duration; 0 without a sample rate
+    std::uint64_t changes = 0;               // samples in which one of the module's signals changed
+    LatchCounts latched;                     // what the controllers took during the replay
+    std::array<bool, 2> displayOnAssumed{};  // [0] left, [1] right: never switched on or off, taken as on
+    TimingReport timing;                     // in the capture's time; timing.checked false without a rate
+};
+
+// Reads the capture at path and feeds it to bus, a chain that ends in module (through a wiring layer, with
+// a bus recorder beside it, as any command's writes go). module is powered up as a capture starts just
+// before the first write, and read for the summary after the last.
+//
+// Throws CaptureError with one line naming the file and what is wrong, before anything reaches the bus,
+// for a capture that cannot be read (missing, empty, cut short, not a capture), lacks a channel, or has no
+// edge. A capture found damaged midway has been replayed up to the damage when that error comes.
+// Throws CommandStopped, promptly, when stop is asked for; what was replayed stays.
+CaptureSummary ReplayCapture(const std::string& path, const ReplayOptions& options, PortWriteListener& bus,
+                             ModuleModel& module, const StopSignal& stop);
+
+// The summary for a person, a line each: what was read, the channels used, what the controllers latched,
+// the halves taken as on, and the timing verdict rule by rule (or why there is none).
+std::vector<std::string> SummaryLines(const CaptureSummary& summary);
+
+// A time in nanoseconds, exactly, in the largest unit that keeps it at least 1: "850 ns", "1.5 µs",
+// "12.8863596 s".
+std::string FormatNanoseconds(std::int64_t ns);
+
+}  // namespace lcd

@@ -25,6 +25,9 @@ class SteppingCounter : public PerformanceCounter {
         return true;
     }
 
+    // Moves the counter on by this many ticks at once, as time passing while the thread sleeps.
+    void Advance(std::int64_t ticks) const { next_.fetch_add(ticks); }
+
     std::int64_t Reads() const { return reads_; }
     // The reading the next read will give.
     std::int64_t Next() const { return next_; }

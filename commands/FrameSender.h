@@ -1,0 +1,47 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "display/PageBuffer.h"
+
+namespace lcd {
+
+class DisplayBus;
+
+// Sends the frames of a moving picture, each as the difference from what the module holds.
+//
+// Each controller keeps its own page and Y address, and Y moves on by one after every data byte (63 wraps
+// to 0). So a frame goes out controller by controller and page by page: each run of changed columns is its
+// controller's Set page (left out when the controller is on that page already), its Set Y (left out when Y
+// stands at the run's first column already) and the run's bytes, through DisplayBus like every command.
+// An instruction costs five port writes and a data byte four, so a gap of one unchanged byte inside a run
+// (or just before it, after Y) is sent rather than paying for another Set Y; a longer gap starts a new run.
+//
+// The first frame goes out whole (WriteLCDPages), as does every frame after Forget() and the frame after a
+// send that did not finish (a stop, a failure): what the module holds is then unknown.
+class FrameSender {
+  public:
+    // wholeFrames: every frame sent whole, to compare with the difference.
+    explicit FrameSender(bool wholeFrames = false) : wholeFrames_(wholeFrames) {}
+
+    void Send(DisplayBus& bus, const PageBuffer& frame);
+
+    // The next frame is sent whole.
+    void Forget() { held_.reset(); }
+
+  private:
+    // What the module holds and where each controller's addresses stand, once known.
+    struct Held {
+        PageBuffer pages{};
+        std::array<int, 2> page{};  // [0] left, [1] right
+        std::array<int, 2> y{};
+    };
+
+    static void SendDifference(DisplayBus& bus, const PageBuffer& frame, Held& held);
+
+    bool wholeFrames_;
+    std::optional<Held> held_;
+};
+
+}  // namespace lcd

@@ -127,7 +127,7 @@ std::int64_t ColourTableBytes(std::uint8_t packed) {
 }
 
 // Called after the six signature bytes.
-bool GifEndsEarly(ByteStream& bytes) {
+bool GifEndsEarly(ByteStream& bytes, bool everyImage) {
     if (!bytes.Skip(4)) {
         return true;
     }
@@ -144,13 +144,16 @@ bool GifEndsEarly(ByteStream& bytes) {
             if (!bytes.Skip(1) || SubBlocksEndEarly(bytes)) {
                 return true;
             }
-        } else if (*block == 0x2C) {  // the first image: descriptor, colour table, code size, data
+        } else if (*block == 0x2C) {  // an image: descriptor, colour table, code size, data
             if (!bytes.Skip(8)) {
                 return true;
             }
             const std::optional<std::uint8_t> imagePacked = bytes.Next();
-            return !imagePacked || !bytes.Skip(ColourTableBytes(*imagePacked) + 1) ||
-                   SubBlocksEndEarly(bytes);
+            const bool endsEarly =
+                !imagePacked || !bytes.Skip(ColourTableBytes(*imagePacked) + 1) || SubBlocksEndEarly(bytes);
+            if (endsEarly || !everyImage) {
+                return endsEarly;
+            }
         } else {
             return false;  // a trailer or something else: Qt's reader judges it
         }
@@ -182,9 +185,7 @@ bool BmpEndsEarly(const QByteArray& header, qint64 fileSize) {
     return Little(header, 10, 4) + rowBytes * std::llabs(height) > fileSize;
 }
 
-}  // namespace
-
-bool EndsBeforeItsPicture(QIODevice& device) {
+bool EndsBefore(QIODevice& device, bool everyGifImage) {
     const qint64 remaining = device.size() - device.pos();
     const QByteArray start = device.peek(54);
     ByteStream bytes(device);
@@ -192,12 +193,22 @@ bool EndsBeforeItsPicture(QIODevice& device) {
         return bytes.Skip(2) && JpegEndsEarly(bytes);
     }
     if (start.startsWith("GIF87a") || start.startsWith("GIF89a")) {
-        return bytes.Skip(6) && GifEndsEarly(bytes);
+        return bytes.Skip(6) && GifEndsEarly(bytes, everyGifImage);
     }
     if (start.startsWith("BM")) {
         return BmpEndsEarly(start, remaining);
     }
     return false;
+}
+
+}  // namespace
+
+bool EndsBeforeItsPicture(QIODevice& device) {
+    return EndsBefore(device, false);
+}
+
+bool EndsBeforeItsLastFrame(QIODevice& device) {
+    return EndsBefore(device, true);
 }
 
 }  // namespace lcd

@@ -14,4 +14,8 @@ namespace lcd {
 //   BMP:  the rows the header declares must all be in the file (uncompressed and bit-field bitmaps).
 bool EndsBeforeItsPicture(QIODevice& device);
 
+// The same for a picture shown as an animation: a GIF must hold every image whole, up to its trailer or
+// whatever follows the last image.
+bool EndsBeforeItsLastFrame(QIODevice& device);
+
 }  // namespace lcd

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -163,6 +164,17 @@ QImage PictureDecoder::DecodeFrame(const PictureGeometry& geometry) {
         ThrowTooLarge(name_, frame.size());
     }
     return frame;
+}
+
+std::size_t PictureDecoder::FrameCount() const {
+    if (!reader_->supportsAnimation()) {
+        return 1;
+    }
+    return static_cast<std::size_t>(std::max(reader_->imageCount(), 0));
+}
+
+std::chrono::milliseconds PictureDecoder::FrameDuration() const {
+    return std::chrono::milliseconds(std::max(reader_->nextImageDelay(), 0));
 }
 
 }  // namespace lcd

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,13 @@ class PictureDecoder {
     // Transparent pixels are left as they are (MakeGrayPicture lays them on white). Throws PictureError
     // when the frame cannot be decoded (a truncated or damaged file).
     QImage DecodeFrame(const PictureGeometry& geometry);
+
+    // How many frames the picture holds: an animation's (GIF, WebP) as the reader counts them, otherwise 1
+    // (the pages of a TIFF are no animation). 0 when an animation does not say.
+    std::size_t FrameCount() const;
+
+    // After DecodeFrame: how long the frame just decoded says it lasts (0 when the file does not say).
+    std::chrono::milliseconds FrameDuration() const;
 
   private:
     PictureDecoder(std::unique_ptr<QIODevice> device, std::string name);

@@ -58,16 +58,26 @@ std::string Hex(std::uint8_t byte) {
 }
 
 // Bytes as C initialisers, sixteen a line.
-void AppendBytes(std::string& out, const std::uint8_t* bytes, std::size_t count) {
+void AppendBytes(std::string& out, const std::uint8_t* bytes, std::size_t count,
+                 const std::string& indent = "    ") {
     for (std::size_t i = 0; i < count; ++i) {
-        out += (i % 16 == 0 ? "    " : " ") + Hex(bytes[i]) + ",";
+        out += (i % 16 == 0 ? indent : " ") + Hex(bytes[i]) + ",";
         if (i % 16 == 15 || i + 1 == count) {
             out += "\n";
         }
     }
 }
 
-std::string CArray(const PageBuffer& pages, const std::string& name, bool progmem, bool header) {
+// A picture's pages, each after a comment naming it.
+void AppendPages(std::string& out, const PageBuffer& pages, const std::string& indent) {
+    for (int page = 0; page < DisplayPages; ++page) {
+        out += indent + "/* page " + std::to_string(page) + " */\n";
+        AppendBytes(out, pages.data() + page * DisplayColumns, DisplayColumns, indent);
+    }
+}
+
+// A C file around the arrays' definitions: the include guard (for a header) and the includes.
+std::string CFile(const std::string& name, bool progmem, bool header, const std::string& definitions) {
     std::string out;
     std::string guard;
     if (header) {
@@ -80,18 +90,49 @@ std::string CArray(const PageBuffer& pages, const std::string& name, bool progme
     if (progmem) {
         out += "#include <avr/pgmspace.h>\n";
     }
-    out += "\n/* 128 x 64 KS0108 picture: byte page * 128 + column, bit 0 the page's top row, 1 lit. */\n";
-    out += std::string(header ? "static const" : "const") + " uint8_t " + name + "[1024]" +
-           (progmem ? " PROGMEM" : "") + " = {\n";
-    for (int page = 0; page < DisplayPages; ++page) {
-        out += "    /* page " + std::to_string(page) + " */\n";
-        AppendBytes(out, pages.data() + page * DisplayColumns, DisplayColumns);
-    }
-    out += "};\n";
+    out += "\n" + definitions;
     if (header) {
         out += "\n#endif /* " + guard + " */\n";
     }
     return out;
+}
+
+// The start of an array's definition, "static const uint8_t logo[1024] PROGMEM = {": a header's arrays are
+// static, so that every file that includes it may hold its own copy.
+std::string ArrayStart(const std::string& type, const std::string& declarator, bool progmem, bool header) {
+    return std::string(header ? "static const " : "const ") + type + " " + declarator +
+           (progmem ? " PROGMEM" : "") + " = {\n";
+}
+
+std::string CArray(const PageBuffer& pages, const std::string& name, bool progmem, bool header) {
+    std::string definitions =
+        "/* 128 x 64 KS0108 picture: byte page * 128 + column, bit 0 the page's top row, 1 lit. */\n";
+    definitions += ArrayStart("uint8_t", name + "[1024]", progmem, header);
+    AppendPages(definitions, pages, "    ");
+    definitions += "};\n";
+    return CFile(name, progmem, header, definitions);
+}
+
+std::string AnimationCArray(std::span<const TimedFrame> frames, const std::string& name, bool progmem,
+                            bool header) {
+    const std::string count = std::to_string(frames.size());
+    std::string definitions = "/* " + count + " frames of a 128 x 64 KS0108 animation: " + name +
+                              "[frame][page * 128 + column], bit 0 the page's top row, 1 lit;\n   " + name +
+                              "_ms[frame] how long the frame shows, in milliseconds. */\n";
+    definitions += ArrayStart("uint8_t", name + "[" + count + "][1024]", progmem, header);
+    for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+        definitions += "    /* frame " + std::to_string(frame) + " */\n    {\n";
+        AppendPages(definitions, frames[frame].pages, "        ");
+        definitions += "    },\n";
+    }
+    definitions += "};\n\n" + ArrayStart("uint32_t", name + "_ms[" + count + "]", progmem, header);
+    for (std::size_t frame = 0; frame < frames.size(); ++frame) {
+        definitions +=
+            (frame % 10 == 0 ? "    " : " ") + std::to_string(frames[frame].duration.count()) + ",";
+        definitions += frame % 10 == 9 || frame + 1 == frames.size() ? "\n" : "";
+    }
+    definitions += "};\n";
+    return CFile(name, progmem, header, definitions);
 }
 
 // Each row left to right, the leftmost pixel in the lowest bit.
@@ -140,6 +181,14 @@ std::string Png(const std::string& path, const PageBuffer& pages) {
         throw std::runtime_error("Could not save '" + path + "': the picture could not be made a PNG");
     }
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+// The name options give, or one made of the path's.
+std::string ArrayName(const std::string& path, const PictureFileOptions& options) {
+    if (!options.name.empty() && !IsCIdentifier(options.name)) {
+        throw std::invalid_argument("'" + options.name + "' is not a C identifier");
+    }
+    return options.name.empty() ? CIdentifierFor(path) : options.name;
 }
 
 }  // namespace
@@ -205,10 +254,7 @@ std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
         throw UnknownPictureExtension("'" + path + "' does not end in one of " + PictureFileExtensions() +
                                       ", so its format is unknown");
     }
-    if (!options.name.empty() && !IsCIdentifier(options.name)) {
-        throw std::invalid_argument("'" + options.name + "' is not a C identifier");
-    }
-    const std::string name = options.name.empty() ? CIdentifierFor(path) : options.name;
+    const std::string name = ArrayName(path, options);
     switch (*format) {
         case PictureFileFormat::CHeader:
             return CArray(pages, name, options.progmem, true);
@@ -228,6 +274,25 @@ std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
 
 void SavePictureFile(const std::string& path, const PageBuffer& pages, const PictureFileOptions& options) {
     SaveFileAtomically(path, EncodePictureFile(path, pages, options));
+}
+
+std::string EncodeAnimationFile(const std::string& path, std::span<const TimedFrame> frames,
+                                const PictureFileOptions& options) {
+    const std::optional<PictureFileFormat> format = PictureFileFormatFor(path);
+    if (format != PictureFileFormat::CHeader && format != PictureFileFormat::CSource) {
+        throw UnknownPictureExtension("'" + path +
+                                      "' does not end in .h or .c, the formats that hold an animation");
+    }
+    if (frames.empty()) {
+        throw std::invalid_argument("an animation of no frames cannot be written");
+    }
+    return AnimationCArray(frames, ArrayName(path, options), options.progmem,
+                           format == PictureFileFormat::CHeader);
+}
+
+void SaveAnimationFile(const std::string& path, std::span<const TimedFrame> frames,
+                       const PictureFileOptions& options) {
+    SaveFileAtomically(path, EncodeAnimationFile(path, frames, options));
 }
 
 }  // namespace lcd

@@ -2,11 +2,13 @@
 
 #include <QImage>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "display/PageBuffer.h"
+#include "drawing/FrameSource.h"
 
 namespace lcd {
 
@@ -61,5 +63,17 @@ std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
 // naming the path and the reason when the file cannot be written.
 void SavePictureFile(const std::string& path, const PageBuffer& pages,
                      const PictureFileOptions& options = {});
+
+// An animation for firmware, as a .h or .c file laid out as a still picture's array is, frame by frame:
+//   NAME[FRAMES][1024]   each frame's bytes, page * 128 + column
+//   NAME_ms[FRAMES]      how long each frame shows, in milliseconds (uint32_t)
+// Throws UnknownPictureExtension for any other extension, std::invalid_argument for a name that is no C
+// identifier or for no frames.
+std::string EncodeAnimationFile(const std::string& path, std::span<const TimedFrame> frames,
+                                const PictureFileOptions& options = {});
+
+// Writes it whole or not at all, as SavePictureFile does.
+void SaveAnimationFile(const std::string& path, std::span<const TimedFrame> frames,
+                       const PictureFileOptions& options = {});
 
 }  // namespace lcd

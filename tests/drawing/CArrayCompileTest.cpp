@@ -1,6 +1,7 @@
 // Each C array compiled by the system's C compiler, as firmware will compile it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,6 +56,56 @@ TEST_P(CCompilerReadBackTest, CompilesAndHoldsThePagesInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryArrayKind, CCompilerReadBackTest,
+                         ::testing::Values(CArrayCase{"Header", "logo.h", false},
+                                           CArrayCase{"HeaderInProgramMemory", "logo.h", true},
+                                           CArrayCase{"Source", "logo.c", false},
+                                           CArrayCase{"SourceInProgramMemory", "logo.c", true}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+class CCompilerAnimationTest : public ::testing::TestWithParam<CArrayCase> {};
+
+// An animation's frames and durations compile as firmware compiles them, and hold what was written.
+TEST_P(CCompilerAnimationTest, CompilesAndHoldsEveryFrameAndItsDuration) {
+    ASSERT_TRUE(ProgramInstalled("cc", "gcc"));
+    ScratchDirectory scratch;
+    const std::string file = scratch.Path(std::string(GetParam().fileName) == "logo.h" ? "walk.h" : "walk.c");
+    PageBuffer second = IrregularPages();
+    std::reverse(second.begin(), second.end());
+    const std::vector<TimedFrame> frames{{IrregularPages(), std::chrono::milliseconds(100)},
+                                         {second, std::chrono::milliseconds(655'350)},
+                                         {PageBuffer{}, std::chrono::milliseconds(20)}};
+    SaveAnimationFile(file, frames, {"", GetParam().progmem});
+    const bool header = file.back() == 'h';
+    std::filesystem::create_directories(scratch.Path("include/avr"));
+    WriteText(scratch.Path("include/avr/pgmspace.h"), "#define PROGMEM\n");
+    WriteText(scratch.Path("main.c"),
+              std::string("#include <stdio.h>\n#include <stdint.h>\n") +
+                  (header ? "#include \"walk.h\"\n"
+                          : "extern const uint8_t walk[3][1024];\nextern const uint32_t walk_ms[3];\n") +
+                  "int main(void) {\n"
+                  "    unsigned i;\n"
+                  "    if (fwrite(walk, 1, sizeof walk, stdout) != 3 * 1024) return 1;\n"
+                  "    for (i = 0; i < sizeof walk_ms / sizeof walk_ms[0]; ++i) {\n"
+                  "        printf(\"%lu\\n\", (unsigned long)walk_ms[i]);\n"
+                  "    }\n"
+                  "    return 0;\n"
+                  "}\n");
+    const std::string sources = ShellQuoted(scratch.Path("main.c")) + (header ? "" : " " + ShellQuoted(file));
+    const ProgramRun compile = RunProgram(
+        "cc -std=c99 -pedantic -Wall -Wextra -Werror -I" + ShellQuoted(scratch.Path("include")) + " -I" +
+        ShellQuoted(scratch.Root()) + " " + sources + " -o " + ShellQuoted(scratch.Path("dump")) + " 2>&1");
+    ASSERT_EQ(compile.status, 0) << compile.output;
+    const ProgramRun dump = RunProgram(ShellQuoted(scratch.Path("dump")));
+    ASSERT_EQ(dump.status, 0);
+    std::string expected;
+    for (const TimedFrame& frame : frames) {
+        expected.append(frame.pages.begin(), frame.pages.end());
+    }
+    expected += "100\n655350\n20\n";
+    EXPECT_EQ(dump.output, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryArrayKind, CCompilerAnimationTest,
                          ::testing::Values(CArrayCase{"Header", "logo.h", false},
                                            CArrayCase{"HeaderInProgramMemory", "logo.h", true},
                                            CArrayCase{"Source", "logo.c", false},

@@ -235,5 +235,52 @@ TEST(PictureFiles, ASaveWritesExactlyTheEncodedBytes) {
     }
 }
 
+// Two frames: the marked bytes, then the same with the first and last bytes cleared.
+std::vector<TimedFrame> TwoFrames() {
+    TimedFrame second{MarkedBytes(), std::chrono::milliseconds(40)};
+    second.pages.front() = 0;
+    second.pages.back() = 0;
+    return {{MarkedBytes(), std::chrono::milliseconds(100)}, second};
+}
+
+TEST(PictureFiles, AnAnimationHoldsEveryFrameInPageOrderAndEachFramesDuration) {
+    const std::vector<TimedFrame> frames = TwoFrames();
+    const std::string text = EncodeAnimationFile("walk.h", frames);
+    EXPECT_EQ(
+        text.rfind("#ifndef WALK_H\n#define WALK_H\n\n#include <stdint.h>\n\n"
+                   "/* 2 frames of a 128 x 64 KS0108 animation: walk[frame][page * 128 + column], bit 0 the "
+                   "page's top row, 1 lit;\n"
+                   "   walk_ms[frame] how long the frame shows, in milliseconds. */\n"
+                   "static const uint8_t walk[2][1024] = {\n"
+                   "    /* frame 0 */\n    {\n        /* page 0 */\n",
+                   0),
+        0U)
+        << text.substr(0, 400);
+    std::vector<std::uint8_t> bytes(frames[0].pages.begin(), frames[0].pages.end());
+    bytes.insert(bytes.end(), frames[1].pages.begin(), frames[1].pages.end());
+    EXPECT_EQ(HexValues(text), bytes);
+    const std::string end =
+        "};\n\nstatic const uint32_t walk_ms[2] = {\n    100, 40,\n};\n\n#endif /* WALK_H */\n";
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+
+    const std::string source = EncodeAnimationFile("walk.c", frames, {"steps", true});
+    EXPECT_NE(source.find("\nconst uint8_t steps[2][1024] PROGMEM = {\n"), std::string::npos) << source;
+    EXPECT_NE(source.find("\nconst uint32_t steps_ms[2] PROGMEM = {\n    100, 40,\n};\n"), std::string::npos);
+    EXPECT_EQ(source.find("static"), std::string::npos);
+}
+
+TEST(PictureFiles, AnAnimationIsWrittenOnlyAsACArray) {
+    ScratchDirectory scratch;
+    for (const char* name : {"walk.png", "walk.bmp", "walk.xbm", "walk.pbm", "walk"}) {
+        EXPECT_THROW(SaveAnimationFile(scratch.Path(name), TwoFrames()), UnknownPictureExtension) << name;
+    }
+    EXPECT_THROW(SaveAnimationFile(scratch.Path("walk.h"), {}), std::invalid_argument);
+    EXPECT_THROW(SaveAnimationFile(scratch.Path("walk.h"), TwoFrames(), {"2x", false}),
+                 std::invalid_argument);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Root()));
+    SaveAnimationFile(scratch.Path("walk.c"), TwoFrames());
+    EXPECT_EQ(FileText(scratch.Path("walk.c")), EncodeAnimationFile(scratch.Path("walk.c"), TwoFrames()));
+}
+
 }  // namespace
 }  // namespace lcd::testing

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "drawing/ApngFrames.h"
+#include "drawing/FrameSource.h"
+#include "drawing/PictureDecoder.h"
+#include "drawing/PictureOptions.h"
+
+namespace lcd {
+
+// A picture file is read whole for playing, so that every pass reads the same bytes; larger files are
+// refused.
+inline constexpr qsizetype MaxPlayedFileBytes = qsizetype{512} * 1024 * 1024;
+
+// A picture file read whole, once: what a face reads before anything is sent, and a play reads again for
+// every pass.
+struct PictureFileBytes {
+    std::string name;  // the path, for messages
+    QByteArray bytes;
+};
+
+// Reads a regular file whole (never opening a pipe or a device). Throws PictureError naming the file and
+// the reason: missing, unreadable, not a regular file, empty, or over MaxPlayedFileBytes.
+PictureFileBytes ReadPictureFile(const std::string& path);
+
+// The frames of a picture file, each converted as a still picture is (PictureConverter's pipeline, with
+// the same options) as it is asked for: one frame at a time is decoded, and only the animation's canvas is
+// kept at full size between frames. A GIF's and a WebP's frames come through Qt's readers, which lay each
+// frame on the ones before as the file says; an animated PNG's through ApngFrames; any other picture is one
+// frame. Each frame lasts as long as the file says (ShownDuration: 10 ms or less is 100 ms).
+//
+// Opening refuses, with a PictureError, everything the still converter refuses (not a picture, over 100
+// megapixels a frame, cut short), and also an animation with a frame cut short or over MaxAnimationFrames
+// frames. It decodes nothing; a frame that cannot be decoded throws PictureError from Next.
+class PictureFrames : public FrameSource {
+  public:
+    PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options);
+
+    std::size_t FrameCount() const override { return count_; }
+    std::optional<TimedFrame> Next() override;
+    void Rewind() override;
+
+  private:
+    void OpenDecoder();
+
+    std::shared_ptr<const PictureFileBytes> file_;
+    PictureOptions options_;
+    std::optional<ApngFrames> apng_;
+    std::optional<PictureDecoder> decoder_;  // every other format
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;
+};
+
+}  // namespace lcd

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "PlayArguments.h"
+
 #include <charconv>
 #include <chrono>
 #include <optional>
@@ -11,7 +13,8 @@ namespace {
 using Arguments = std::span<const std::string>;
 
 constexpr unsigned MaxPauseMs = 3'600'000;  // an hour a step is surely a typing slip
-constexpr const char* CommandList = "commands: init, clear, text, picture, bmp, test, wiring-check, faults";
+constexpr const char* CommandList =
+    "commands: init, clear, text, picture, bmp, test, wiring-check, play, faults";
 constexpr unsigned MaxDirectBase = 0xFFFC;  // the four registers must fit below 0x10000
 
 // A whole unsigned number in the given base, or nothing.
@@ -141,6 +144,9 @@ std::string ParseCommand(Arguments words, PlannedCommand& command) {
         request.file = rest.front();
         return NoArguments("bmp FILE", rest.subspan(1));
     }
+    if (name == "play") {
+        return ParsePlay(rest, request);
+    }
     if (name.starts_with("-")) {
         return "unknown option '" + name + "'";
     }
@@ -257,6 +263,7 @@ const char* UsageText() {
     return R"(Usage: lcdctl [--port auto|parport|direct|none] [--delay TEXT] [--image FILE] [--trace FILE.vcd] [--wiring-fault NAME] COMMAND [ARGS] [+ COMMAND [ARGS]]...
        lcdctl faults
 COMMAND: init | clear | text [--small] [LINE...] | picture | bmp FILE | test [--pause-ms N] | wiring-check [--step-ms N]
+         | play FILE [--fps N] [--loop N] [--full] [--fit F] [--dither D] [--threshold N] [--invert] [--rotate R] [--flip F]
 
 Drives a 128 x 64 KS0108 LCD module on the parallel port, as the lcd-test window's buttons do. Several
 commands separated by a lone + run in order on one open port and one virtual module.
@@ -286,6 +293,16 @@ Commands:
   test [--pause-ms N]   a # walking along every page, N ms a step (default 100); Ctrl-C stops it
   wiring-check [--step-ms N]  three pictures that tell wiring faults apart, each shown N ms (default 5000)
                         with a line saying what a correctly wired module shows
+  play FILE [OPTIONS]   a moving picture (GIF, WebP, animated PNG; a still is one frame) at its own
+                        frame times, each frame sent as its difference from the frame before; at the end
+                        one line says the frames sent and dropped, the port writes a frame and the rate
+    --fps N             every frame 1/N s instead (N up to 1000, decimals allowed)
+    --loop N            N passes (default 1); 0 plays until Ctrl-C
+    --full              every frame sent whole, to compare
+    --fit contain|cover|stretch|none  --rotate 0|90|180|270  --flip none|h|v  how each frame is laid on
+                        the display (default contain, 0, none)
+    --dither none|floyd-steinberg|atkinson|bayer  --threshold N (0-255, default 128)  --invert
+                        how gray becomes lit pixels (bayer keeps still parts still from frame to frame)
   faults                the wiring fault names with what each says to check; nothing is written
 
 Exit status: 0 when every command ran to its end; 1 when a command or an output file failed, 2 for a

@@ -8,12 +8,14 @@
 #include <ostream>
 
 #include "ModuleImage.h"
+#include "PlayArguments.h"
+#include "ProgressReport.h"
 #include "StandardInput.h"
-#include "TestProgressReport.h"
 #include "WiringReport.h"
 #include "display/PortRegisters.h"
 #include "display/StrToInt.h"
 #include "drawing/BitmapToShow.h"
+#include "drawing/PictureFrames.h"
 #include "drawing/TextEncoding.h"
 #include "drawing/TextOutput.h"
 #include "files/SaveFile.h"
@@ -37,6 +39,24 @@ std::string ReadBitmaps(Plan& plan, std::ostream& errors) {
                            << "\n";
                 }
                 command.request.bitmap = std::move(bitmap);
+            }
+        }
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// A picture to play is read once, here, and opened and its first frame made, so that a file that cannot be
+// played is refused before anything is written; the play sends what was read.
+std::string ReadPicturesToPlay(Plan& plan) {
+    try {
+        for (PlannedCommand& command : plan.commands) {
+            if (command.request.kind == CommandKind::PlayAnimation) {
+                auto picture =
+                    std::make_shared<const PictureFileBytes>(ReadPictureFile(command.request.file));
+                PictureFrames(picture, command.request.pictureOptions).Next();
+                command.request.picture = std::move(picture);
             }
         }
     } catch (const std::exception& error) {
@@ -81,8 +101,29 @@ void KeepWhatTheDisplayShows(std::vector<std::string>& lines, std::ostream& erro
     }
 }
 
+// What the progress line says of a running command: where the Test is, what a play has sent.
+std::function<std::string()> ProgressOf(const Session& session, CommandKind kind) {
+    if (kind == CommandKind::Test) {
+        return [&session] {
+            const TestProgress& progress = session.Progress();
+            const int page = progress.page;
+            return page < 0 ? std::string()
+                            : "Test: page " + std::to_string(page + 1) + " of 8, step " +
+                                  std::to_string(progress.step + 1) + " of 128";
+        };
+    }
+    if (kind == CommandKind::PlayAnimation) {
+        return [&session] {
+            const PlayProgress& progress = session.PlayCounts();
+            return "Play: frames sent " + std::to_string(progress.framesSent) + ", dropped " +
+                   std::to_string(progress.framesDropped);
+        };
+    }
+    return {};
+}
+
 // Runs the commands in order; false, having said why, at the first that does not end.
-bool RunCommands(const Plan& plan, Session& session, std::ostream& errors, bool showTestProgress,
+bool RunCommands(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
                  std::ostream& output, bool& stopped) {
     class WiringCheckLines : public CommandEvents {
       public:
@@ -94,9 +135,11 @@ bool RunCommands(const Plan& plan, Session& session, std::ostream& errors, bool 
     } events(output);
 
     for (const PlannedCommand& command : plan.commands) {
-        const TestProgressReport progress(session.Progress(), errors,
-                                          showTestProgress && command.request.kind == CommandKind::Test);
+        const ProgressReport progress(ProgressOf(session, command.request.kind), errors, showProgress);
         const RunReport report = session.Run(command.request, events);
+        if (report.play && (report.outcome != RunOutcome::Failed || report.play->framesSent > 0)) {
+            output << PlaySummaryLine(*report.play) << "\n";
+        }
         const char* name = CommandName(report.command);
         switch (report.outcome) {
             case RunOutcome::Done:
@@ -156,6 +199,10 @@ int PrepareRun(Plan& plan, int input, std::ostream& errors) {
         errors << "lcdctl: " << problem << "\n";
         return ExitFailed;
     }
+    if (const std::string problem = ReadPicturesToPlay(plan); !problem.empty()) {
+        errors << "lcdctl: " << problem << "\n";
+        return ExitFailed;
+    }
     LineReader inputLines(input);
     for (PlannedCommand& command : plan.commands) {
         if (command.linesFromInput) {
@@ -183,7 +230,7 @@ std::string PortFailureLine(const PortFailure& failure) {
     return text + " " + failure.advice;
 }
 
-RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showTestProgress,
+RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
                   std::ostream& output) {
     if (!plan.virtualOnly) {
         if (const std::optional<PortFailure> failure = session.OpenPort(plan.port)) {
@@ -201,7 +248,7 @@ RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool
     }
     session.SetDelayText(plan.delayText);
     RunResult result;
-    const bool ran = RunCommands(plan, session, errors, showTestProgress, output, result.stopped);
+    const bool ran = RunCommands(plan, session, errors, showProgress, output, result.stopped);
     const bool saved = SaveOutputs(plan, session, errors);
     result.status = ran && saved ? ExitDone : ExitFailed;
     return result;

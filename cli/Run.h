@@ -20,7 +20,8 @@ inline constexpr int ExitNoPort = 3;
 
 // Everything that can go wrong before the first port write, done before the port opens and before the
 // signals are taken over (so Ctrl-C still ends a wait for standard input at once): checks the Delay text,
-// every bmp file (a regular file with a bitmap's header; one laid out otherwise is warned about) and that
+// every bmp file (a regular file with a bitmap's header; one laid out otherwise is warned about), every
+// picture to play (read whole, opened and its first frame made: the play sends what was read) and that
 // --image and --trace name two files; reads the lines of each text command that has none from the
 // descriptor `input` (LineReader's bounds), and keeps at most eight lines of at most 255 characters a
 // command, warning on `errors` about the rest. Returns ExitDone, or ExitFailed / ExitUsage having said why.
@@ -37,8 +38,9 @@ struct RunResult {
 
 // Runs a prepared plan: opens the session's port, runs the commands in order on it, and writes the image
 // and the trace (after a stopped or failed command too). `errors` gets one line per error, each starting
-// "lcdctl: "; `output` what the wiring check says a person should see at each step.
-RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showTestProgress,
+// "lcdctl: "; `output` what the wiring check says a person should see at each step and a play's figures.
+// showProgress: a line on `errors` follows a running Test or play (for a terminal).
+RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
                   std::ostream& output);
 
 }  // namespace lcd::cli

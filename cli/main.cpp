@@ -59,9 +59,10 @@ int main(int argc, char** argv) {
         result = RunPlan(parsed.plan, session, std::cerr, ::isatty(STDERR_FILENO) == 1, output);
         signal = stopOnSignals.CaughtSignal();
     }
-    // A signal that came after the last command ended stopped nothing: the run stands as it finished.
+    // A signal that came after the last command ended stopped nothing: the run stands as it finished. What a
+    // stopped command said (a play's figures) still reaches standard output.
     if (result.stopped && signal != 0) {
-        return 128 + signal;
+        return CheckedOutput(output, outputBuffer, 128 + signal);
     }
     return CheckedOutput(output, outputBuffer, result.status);
 }

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "commands/Commands.h"
+#include "commands/PlayFrames.h"
 #include "drawing/BitmapToShow.h"
+#include "drawing/PictureFrames.h"
+#include "drawing/PictureOptions.h"
 
 namespace lcd {
 
@@ -28,6 +31,11 @@ struct CommandRequest {
     std::chrono::milliseconds pause = TestStepPause;
     // Wiring check: each picture stays until the person asks for the next (Session::AllowNextStep).
     bool untilNext = false;
+    // Play: the picture, read whole by a face that checks it before anything is written (lcdctl), or read
+    // here from `file` when none is given; how its frames are converted; how it plays.
+    std::shared_ptr<const PictureFileBytes> picture{};
+    PictureOptions pictureOptions{};
+    PlaySettings play{};
 
     friend bool operator==(const CommandRequest&, const CommandRequest&) = default;
 };

@@ -7,9 +7,26 @@
 #include "module/FaultReplay.h"
 
 namespace lcd {
+namespace {
 
-Session::Session(PortSystemCalls& calls, const PerformanceCounter& counter)
-    : port_(calls), bus_(port_, delay_, stop_, counter) {
+PlayReport MakePlayReport(const PlayProgress& progress, std::uint64_t portWrites) {
+    PlayReport report;
+    report.framesSent = progress.framesSent;
+    report.framesDropped = progress.framesDropped;
+    report.seconds = static_cast<double>(progress.elapsedNs) / 1e9;
+    if (report.framesSent > 0) {
+        const auto sent = static_cast<double>(report.framesSent);
+        report.portWritesPerFrame = static_cast<double>(portWrites) / sent;
+        report.sendingMsPerFrame = static_cast<double>(progress.sendingNs) / 1e6 / sent;
+        report.framesPerSecond = report.seconds > 0 ? sent / report.seconds : 0;
+    }
+    return report;
+}
+
+}  // namespace
+
+Session::Session(PortSystemCalls& calls, const PerformanceCounter& counter, const FrameSleep& sleep)
+    : port_(calls), bus_(port_, delay_, stop_, counter), clock_(counter, sleep) {
     port_.AttachListener(wiring_);
     port_.AttachListener(recorder_);
 }
@@ -60,6 +77,9 @@ RunReport Session::Run(const CommandRequest& request, CommandEvents& events) {
     report.portWrites = module_.Snapshot().writeCount - writesBefore;
     report.timingVerdict = TimingVerdict();
     report.traceOverflowed = recorder_.Overflowed();
+    if (request.kind == CommandKind::PlayAnimation) {
+        report.play = MakePlayReport(playProgress_, report.portWrites);
+    }
     return report;
 }
 
@@ -97,6 +117,16 @@ void Session::RunCommand(const CommandRequest& request, CommandEvents& events) {
                 }
             } const reset{testProgress_};
             RunTest(bus_, stop_, testProgress_, request.pause);
+            break;
+        }
+        case CommandKind::PlayAnimation: {
+            playProgress_.Reset();
+            const std::shared_ptr<const PictureFileBytes> picture =
+                request.picture ? request.picture
+                                : std::make_shared<const PictureFileBytes>(ReadPictureFile(request.file));
+            PictureFrames frames(picture, request.pictureOptions);
+            stop_.ThrowIfRequested();
+            PlayFrames(bus_, frames, request.play, clock_, stop_, playProgress_);
             break;
         }
         case CommandKind::WiringCheck:

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands/Commands.h"
+#include "commands/PlayFrames.h"
 #include "commands/WiringCheck.h"
 #include "display/DelaySource.h"
 #include "display/DisplayBus.h"
@@ -42,9 +43,12 @@ struct PortFailure {
 class Session {
   public:
     // calls: the kernel behind port access (tests hand in a fake); counter: what the bus waits on and
-    // stamps writes with. Both must outlive the session. No port opens before OpenPort.
+    // stamps writes with, and a play keeps its frames' times by; sleep: how a play waits between frames
+    // (tests hand in one that moves their counter on). All must outlive the session. No port opens before
+    // OpenPort.
     explicit Session(PortSystemCalls& calls = LinuxPortSystemCalls(),
-                     const PerformanceCounter& counter = SystemCounter());
+                     const PerformanceCounter& counter = SystemCounter(),
+                     const FrameSleep& sleep = ThreadSleep());
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
     ~Session();
@@ -73,6 +77,8 @@ class Session {
     bool WaitingForNextStep() const { return nextStep_.Waiting(); }
     // Where a running Test is.
     const TestProgress& Progress() const { return testProgress_; }
+    // What a running play has done so far.
+    const PlayProgress& PlayCounts() const { return playProgress_; }
 
     // --- what a run produced ---
     const ModuleModel& Module() const { return module_; }
@@ -102,6 +108,8 @@ class Session {
     BitmapImport bitmap_;
     TestProgress testProgress_;
     NextStep nextStep_;
+    FrameClock clock_;
+    PlayProgress playProgress_;
 };
 
 }  // namespace lcd

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ PlannedCommand Text(Words lines, bool smallFont = false) {
 PlannedCommand Bmp(std::string file) {
     PlannedCommand command = Command(CommandKind::ShowBMP);
     command.request.file = std::move(file);
+    return command;
+}
+
+// A play as its options set it, starting from the defaults.
+PlannedCommand Play(
+    std::string file, const std::function<void(CommandRequest&)>& set = [](CommandRequest&) {}) {
+    PlannedCommand command = Command(CommandKind::PlayAnimation);
+    command.request.file = std::move(file);
+    set(command.request);
     return command;
 }
 
@@ -75,7 +85,30 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"TestPauseJoined",
                  {"test", "--pause-ms=250", "+", "clear"},
                  {Test(250), Command(CommandKind::ClearDisplay)}},
-        GoodCase{"BmpFileNamedLikeACommand", {"bmp", "init"}, {Bmp("init")}}),
+        GoodCase{"BmpFileNamedLikeACommand", {"bmp", "init"}, {Bmp("init")}},
+        GoodCase{"PlayOnceAtItsOwnTimes", {"play", "walk.gif"}, {Play("walk.gif")}},
+        GoodCase{"PlayEveryOption",
+                 {"play", "--fps", "12.5", "walk.gif", "--loop=0", "--full", "--fit", "cover",
+                  "--dither=bayer", "--threshold", "90", "--invert", "--rotate", "270", "--flip=h"},
+                 {Play("walk.gif",
+                       [](CommandRequest& request) {
+                           request.play = {0, std::chrono::milliseconds(80), true};
+                           request.pictureOptions = {{Rotation::Clockwise270, Flip::Horizontal, Fit::Cover},
+                                                     {true, 90, Dither::Bayer}};
+                       })}},
+        GoodCase{"PlayThenClear",
+                 {"play", "a.png", "--fps", "1000", "--loop", "1000000", "+", "clear"},
+                 {Play("a.png",
+                       [](CommandRequest& request) {
+                           request.play = {1'000'000, std::chrono::milliseconds(1), false};
+                       }),
+                  Command(CommandKind::ClearDisplay)}},
+        GoodCase{"PlayAThirdOfAFrameASecond",
+                 {"play", "a.webp", "--fps", "0.3"},
+                 {Play("a.webp",
+                       [](CommandRequest& request) {
+                           request.play.frameDuration = std::chrono::nanoseconds(3'333'333'333);
+                       })}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct OptionCase {
@@ -188,20 +221,22 @@ TEST_P(WrongCommandLine, SaysWhatIsWrongOnOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, WrongCommandLine,
     ::testing::Values(
-        ErrorCase{"Nothing",
-                  {},
-                  "no command given (commands: init, clear, text, picture, bmp, test, wiring-check, faults)"},
-        ErrorCase{"OnlyOptions",
-                  {"--port", "none"},
-                  "no command given (commands: init, clear, text, picture, bmp, test, wiring-check, faults)"},
         ErrorCase{
-            "UnknownCommand",
-            {"frob"},
-            "unknown command 'frob' (commands: init, clear, text, picture, bmp, test, wiring-check, faults)"},
+            "Nothing",
+            {},
+            "no command given (commands: init, clear, text, picture, bmp, test, wiring-check, play, faults)"},
         ErrorCase{
-            "UnknownCommandLater",
-            {"init", "+", "Init"},
-            "unknown command 'Init' (commands: init, clear, text, picture, bmp, test, wiring-check, faults)"},
+            "OnlyOptions",
+            {"--port", "none"},
+            "no command given (commands: init, clear, text, picture, bmp, test, wiring-check, play, faults)"},
+        ErrorCase{"UnknownCommand",
+                  {"frob"},
+                  "unknown command 'frob' (commands: init, clear, text, picture, bmp, test, wiring-check, "
+                  "play, faults)"},
+        ErrorCase{"UnknownCommandLater",
+                  {"init", "+", "Init"},
+                  "unknown command 'Init' (commands: init, clear, text, picture, bmp, test, wiring-check, "
+                  "play, faults)"},
         ErrorCase{"UnknownOption", {"--colour", "init"}, "unknown option '--colour'"},
         ErrorCase{"OptionAfterCommandSeparator", {"init", "+", "--port", "none"}, "unknown option '--port'"},
         ErrorCase{"BadPort",
@@ -239,7 +274,45 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"PauseTooLong",
                   {"test", "--pause-ms", "3600001"},
                   "test --pause-ms needs a whole number of milliseconds from 0 to 3600000, not '3600001'"},
-        ErrorCase{"TestOtherArgument", {"test", "fast"}, "test takes only --pause-ms N, not 'fast'"}),
+        ErrorCase{"TestOtherArgument", {"test", "fast"}, "test takes only --pause-ms N, not 'fast'"},
+        ErrorCase{"PlayWithoutFile", {"play", "--full"}, "play needs a FILE"},
+        ErrorCase{"PlayEmptyFile", {"play", ""}, "play needs a FILE"},
+        ErrorCase{"PlayTwoFiles", {"play", "a.gif", "b.gif"}, "play takes one FILE, but got 'b.gif'"},
+        ErrorCase{"PlayUnknownOption", {"play", "a.gif", "--speed", "2"}, "play has no option '--speed'"},
+        ErrorCase{"PlayFpsZero",
+                  {"play", "a.gif", "--fps", "0"},
+                  "play --fps needs a number of frames a second above 0 and up to 1000, not '0'"},
+        ErrorCase{"PlayFpsTooHigh",
+                  {"play", "a.gif", "--fps=1000.5"},
+                  "play --fps needs a number of frames a second above 0 and up to 1000, not '1000.5'"},
+        ErrorCase{"PlayFpsComma",
+                  {"play", "a.gif", "--fps", "12,5"},
+                  "play --fps needs a number of frames a second above 0 and up to 1000, not '12,5'"},
+        ErrorCase{"PlayFpsMissing",
+                  {"play", "a.gif", "--fps"},
+                  "play --fps needs a number of frames a second above 0 and up to 1000, not ''"},
+        ErrorCase{"PlayLoopNegative",
+                  {"play", "a.gif", "--loop", "-1"},
+                  "play --loop needs a whole number of passes from 0 (until stopped) to 1000000, not '-1'"},
+        ErrorCase{
+            "PlayLoopTooMany",
+            {"play", "a.gif", "--loop", "1000001"},
+            "play --loop needs a whole number of passes from 0 (until stopped) to 1000000, not '1000001'"},
+        ErrorCase{"PlayUnknownFit",
+                  {"play", "a.gif", "--fit", "fill"},
+                  "play --fit takes contain|cover|stretch|none, not 'fill'"},
+        ErrorCase{"PlayUnknownDither",
+                  {"play", "a.gif", "--dither=ordered"},
+                  "play --dither takes none|floyd-steinberg|atkinson|bayer, not 'ordered'"},
+        ErrorCase{"PlayUnknownRotation",
+                  {"play", "a.gif", "--rotate", "45"},
+                  "play --rotate takes 0|90|180|270, not '45'"},
+        ErrorCase{"PlayUnknownFlip", {"play", "a.gif", "--flip", "x"}, "play --flip takes none|h|v, not 'x'"},
+        ErrorCase{"PlayThresholdTooHigh",
+                  {"play", "a.gif", "--threshold", "256"},
+                  "play --threshold needs a whole number from 0 to 255, not '256'"},
+        ErrorCase{
+            "PlayThresholdMissing", {"play", "a.gif", "--threshold"}, "play --threshold needs a value"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(HelpOption, AsksForTheUsageWhereverItStandsAmongTheOptions) {

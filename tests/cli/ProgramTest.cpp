@@ -15,6 +15,7 @@
 
 #include "RunLcdctl.h"
 #include "ScratchDirectory.h"
+#include "drawing/AnimationFiles.h"
 #include "drawing/BitmapFiles.h"
 
 namespace lcd::testing {
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{"UnknownCommand",
                   {"--port", "none", "blink"},
                   "unknown command 'blink' (commands: init, clear, text, picture, bmp, test, wiring-check, "
-                  "faults)"},
+                  "play, faults)"},
         WrongLine{"UnknownOption", {"--port", "none", "--fast", "init"}, "unknown option '--fast'"},
         WrongLine{"BmpWithoutFile", {"--port", "none", "init", "+", "bmp"}, "bmp needs a FILE"},
         WrongLine{"WiringFaultOnARealPort",
@@ -400,6 +401,69 @@ TEST_F(LcdctlTest, NoProgressWhenStandardErrorIsAFile) {
     const auto result = Run({"--port", "none", "test", "--pause-ms", "0"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
+}
+
+// Frame k: a 4-pixel bar at x = 8k of a 32 x 16 GIF, which the display shows as columns 32k to 32k + 15.
+QByteArray ThreeBars() {
+    const auto bar = [](int k) { return [k](int x, int) { return x >= 8 * k && x < 8 * k + 4; }; };
+    return TwoColourAnimatedGif(32, 16, {{bar(0), 5}, {bar(1), 0}, {bar(2), 30}});
+}
+
+TEST_F(LcdctlTest, APlayEndsOnItsLastFrameAndSaysWhatItDid) {
+    const std::string gif = scratch.Write("bars.gif", Bytes(ThreeBars()));
+    const std::string image = scratch.Path("out.pbm");
+    const auto result =
+        Run({"--port", "none", "--delay", "0", "--image", image, "init", "+", "play", gif, "--fps", "100"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    // However busy the machine, three frames were made, and the last one is never dropped.
+    std::smatch figures;
+    ASSERT_TRUE(
+        std::regex_match(result.out, figures,
+                         std::regex(R"(play: (\d) frames? sent, (\d) dropped, [0-9.]+ port writes a frame, )"
+                                    R"([0-9.]+ frames a second; sending took [0-9.]+ ms a frame, [0-9.]+ % )"
+                                    R"(of the play\n)")))
+        << result.out;
+    EXPECT_EQ(std::stoi(figures[1]) + std::stoi(figures[2]), 3);
+    Picture lastFrame;
+    for (int x = 64; x < 80; ++x) {
+        for (int y = 0; y < 64; ++y) {
+            lastFrame.Set(x, y);
+        }
+    }
+    EXPECT_EQ(FileText(image), lastFrame.Pbm());
+}
+
+TEST_F(LcdctlTest, APictureThatCannotBePlayedIsRefusedBeforeAnythingIsWritten) {
+    const std::string cut = scratch.Write("cut.gif", Bytes(ThreeBars().chopped(100)));
+    const auto result = Run({"--port", "none", "--trace", "bus.vcd", "init", "+", "play", cut});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "lcdctl: '" + cut + "' ends before its last frame does: the file is cut short\n");
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("bus.vcd")));
+}
+
+TEST_F(LcdctlTest, ASignalStopsAPlayWithELowAndItsFiguresOnStandardOutput) {
+    const std::string gif = scratch.Write("bars.gif", Bytes(ThreeBars()));
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    std::ofstream(scratch.Path("in")).flush();
+    const pid_t pid =
+        Spawn({LcdctlPath, "--port", "none", "--trace", scratch.Path("bus.vcd"), "play", gif, "--loop", "0"},
+              scratch.Path("in"), scratch.Path("out"), ::ptsname(terminal));
+    // The progress line, once a frame has gone out, is the event the signal waits for.
+    const std::string progress = ReadUntil(terminal, "Play: frames sent 1");
+    ::kill(pid, SIGTERM);
+    const std::string rest = ReadUntil(terminal, "stopped\r\n");
+    const int status = WaitFor(pid);
+    ::close(terminal);
+    EXPECT_THAT(progress, HasSubstr("Play: frames sent 1"));
+    EXPECT_THAT(rest, HasSubstr("lcdctl: Play stopped"));
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_EQ(LastEnable(FileText(scratch.Path("bus.vcd"))), '0');
+    EXPECT_THAT(FileText(scratch.Path("out")), StartsWith("play: "));
 }
 
 }  // namespace

@@ -7,12 +7,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "AdvancingSleep.h"
 #include "InputPipe.h"
 #include "NoPortSystemCalls.h"
 #include "ScratchDirectory.h"
+#include "SteppingCounter.h"
 #include "cli/Run.h"
 #include "commands/Commands.h"
 #include "display/PortAdvice.h"
+#include "drawing/AnimationFiles.h"
 #include "drawing/BitmapFiles.h"
 #include "session/Session.h"
 
@@ -319,6 +322,66 @@ TEST_F(RunTest, TheSameFileForImageAndTraceIsRefusedBeforeAnyWrite) {
         EXPECT_FALSE(std::filesystem::exists(scratch.Path("picture.png")));
     }
     EXPECT_EQ(calls.registerWrites, 0);
+}
+
+// Plays on a counter that moves 1 us at every read, with a sleep that moves it on: the figures are exact.
+class PlayRunTest : public ::testing::Test {
+  protected:
+    // Three frames of a 4-pixel bar moving 8 pixels along a 32 x 16 GIF, 50, 100 and 300 ms long.
+    static QByteArray ThreeBars() {
+        const auto bar = [](int k) { return [k](int x, int) { return x >= 8 * k && x < 8 * k + 4; }; };
+        return TwoColourAnimatedGif(32, 16, {{bar(0), 5}, {bar(1), 0}, {bar(2), 30}});
+    }
+
+    cli::Plan PlayPlan(const std::string& file) const {
+        cli::PlannedCommand play = Command(CommandKind::PlayAnimation);
+        play.request.file = file;
+        cli::Plan plan = PlanOf({play});
+        plan.virtualOnly = true;
+        plan.delayText = "0";
+        return plan;
+    }
+
+    NoPortSystemCalls noPort;
+    SteppingCounter counter{1000};
+    AdvancingSleep sleep{counter};
+    Session session{noPort, counter, sleep};
+    std::ostringstream errors;
+    std::ostringstream output;
+    ScratchDirectory scratch;
+};
+
+// The figures of the session's own test of these frames: 6584 writes in 0.450 s, 6.577 ms of them sending.
+TEST_F(PlayRunTest, APlayIsReadBeforeTheRunAndSaysWhatItDidOnStandardOutput) {
+    const std::string path = scratch.Write("bars.gif", Bytes(ThreeBars()));
+    cli::Plan plan = PlayPlan(path);
+    ASSERT_EQ(cli::PrepareRun(plan, InputPipe().Fd(), errors), cli::ExitDone) << errors.str();
+    // Replaced after the check: what is played is what was read.
+    std::filesystem::remove(path);
+    scratch.Write("bars.gif", {'n', 'o', 'n', 'e'});
+    EXPECT_EQ(cli::RunPlan(plan, session, errors, false, output).status, cli::ExitDone) << errors.str();
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(
+        output.str(),
+        "play: 3 frames sent, 0 dropped, 2194.7 port writes a frame, 6.67 frames a second; sending took "
+        "2.19 ms a frame, 1.5 % of the play\n");
+    EXPECT_EQ(session.Module().Snapshot().writeCount, 6584u);
+}
+
+TEST_F(PlayRunTest, APictureThatCannotBePlayedStopsTheRunBeforeAnyWrite) {
+    const std::string cut = scratch.Write("cut.gif", Bytes(ThreeBars().chopped(100)));
+    const std::string damaged = scratch.Write("damaged.gif", Bytes(ThreeBars().left(40)));
+    for (const auto& [path, error] :
+         {std::pair{cut, "'" + cut + "' ends before its last frame does: the file is cut short"},
+          std::pair{damaged, "'" + damaged + "' ends before its picture does: the file is cut short"},
+          std::pair{scratch.Root(), "'" + scratch.Root() + "' is not a regular file"}}) {
+        cli::Plan plan = PlayPlan(path);
+        plan.commands.insert(plan.commands.begin(), Command(CommandKind::InitializeLCD));
+        errors.str("");
+        EXPECT_EQ(cli::PrepareRun(plan, InputPipe().Fd(), errors), cli::ExitFailed);
+        EXPECT_EQ(errors.str(), "lcdctl: " + error + "\n");
+    }
+    EXPECT_EQ(session.Module().Snapshot().writeCount, 0u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "TestProgressReport.h"
+#include "ProgressReport.h"
 
 #include <chrono>
 #include <ostream>
@@ -10,14 +10,14 @@ constexpr std::chrono::milliseconds ReportInterval{200};
 
 }  // namespace
 
-TestProgressReport::TestProgressReport(const TestProgress& progress, std::ostream& out, bool shown)
-    : progress_(progress), out_(out) {
-    if (shown) {
+ProgressReport::ProgressReport(std::function<std::string()> describe, std::ostream& out, bool shown)
+    : describe_(std::move(describe)), out_(out) {
+    if (shown && describe_) {
         thread_ = std::thread([this] { Report(); });
     }
 }
 
-TestProgressReport::~TestProgressReport() {
+ProgressReport::~ProgressReport() {
     if (!thread_.joinable()) {
         return;
     }
@@ -31,18 +31,16 @@ TestProgressReport::~TestProgressReport() {
     out_ << "\n" << std::flush;
 }
 
-void TestProgressReport::Report() {
+void ProgressReport::Report() {
     std::unique_lock lock(mutex_);
     while (!wake_.wait_for(lock, ReportInterval, [this] { return finished_; })) {
         Show();
     }
 }
 
-void TestProgressReport::Show() {
-    const int page = progress_.page;
-    if (page >= 0) {
-        out_ << "\rTest: page " << page + 1 << " of 8, step " << progress_.step + 1 << " of 128 "
-             << std::flush;
+void ProgressReport::Show() {
+    if (const std::string line = describe_(); !line.empty()) {
+        out_ << "\r" << line << " " << std::flush;
     }
 }
 

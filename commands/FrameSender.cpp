@@ -1,6 +1,6 @@
 #include "FrameSender.h"
 
-#include <utility>
+#include <algorithm>
 
 #include "display/ControllerAddressing.h"
 #include "display/DisplayBus.h"
@@ -33,59 +33,63 @@ std::size_t At(int page, int column) {
 }  // namespace
 
 void FrameSender::Send(DisplayBus& bus, const PageBuffer& frame) {
+    const bool sendDifference = known_ && !wholeFrames_;
     // Until this send ends, what the module holds is unknown: a stop or a failure on the way leaves it so.
-    std::optional<Held> held = std::exchange(held_, std::nullopt);
-    if (wholeFrames_ || !held) {
-        WriteLCDPages(bus, frame);
-        held = Held{frame, {PageAfterWholeFrame, PageAfterWholeFrame}, {YAfterWholeFrame, YAfterWholeFrame}};
-    } else {
-        SendDifference(bus, frame, *held);
-        held->pages = frame;
-    }
-    held_ = std::move(held);
-}
-
-void FrameSender::SendDifference(DisplayBus& bus, const PageBuffer& frame, Held& held) {
-    for (int page = 0; page < DisplayPages; ++page) {
-        for (std::size_t side = 0; side < Halves.size(); ++side) {
-            const int first = static_cast<int>(side) * ControllerColumns;
-            const auto changed = [&](int y) {
-                return frame[At(page, first + y)] != held.pages[At(page, first + y)];
-            };
-            int y = 0;
-            while (true) {
-                while (y < ControllerColumns && !changed(y)) {
-                    ++y;
-                }
-                if (y == ControllerColumns) {
-                    break;
-                }
-                int start = y;
-                int end = y;  // the run's last column, inclusive
-                for (int next = end + 1; next < ControllerColumns; ++next) {
-                    if (changed(next)) {
-                        if (!CheaperToSendThrough(next - end - 1)) {
-                            break;
-                        }
-                        end = next;
-                    }
-                }
-                if (held.page[side] != page) {
-                    bus.WriteLCDCommand(static_cast<std::uint8_t>(SetPage | page), Halves[side]);
-                    held.page[side] = page;
-                }
-                if (held.y[side] < start && CheaperToSendThrough(start - held.y[side])) {
-                    start = held.y[side];
-                } else if (held.y[side] != start) {
-                    bus.WriteLCDCommand(static_cast<std::uint8_t>(SetY | start), Halves[side]);
-                }
-                bus.CurrentColumn = static_cast<std::uint8_t>(first + start);
-                bus.WriteLCDData(&frame[At(page, first + start)],
-                                 static_cast<std::uint32_t>(end - start + 1));
-                held.y[side] = (end + 1) % ControllerColumns;
-                y = end + 1;
+    known_ = false;
+    if (sendDifference) {
+        for (int page = 0; page < DisplayPages; ++page) {
+            for (std::size_t side = 0; side < Halves.size(); ++side) {
+                SendHalfPage(bus, frame, held_, page, side);
             }
         }
+    } else {
+        WriteLCDPages(bus, frame);
+        held_.page = {PageAfterWholeFrame, PageAfterWholeFrame};
+        held_.y = {YAfterWholeFrame, YAfterWholeFrame};
+    }
+    held_.pages = frame;
+    known_ = true;
+}
+
+void FrameSender::SendHalfPage(DisplayBus& bus, const PageBuffer& frame, Held& held, int page,
+                               std::size_t side) {
+    const int first = static_cast<int>(side) * ControllerColumns;
+    const std::uint8_t* now = &frame[At(page, first)];
+    const std::uint8_t* before = &held.pages[At(page, first)];
+    if (std::equal(now, now + ControllerColumns, before)) {
+        return;
+    }
+    int y = 0;
+    while (true) {
+        while (y < ControllerColumns && now[y] == before[y]) {
+            ++y;
+        }
+        if (y == ControllerColumns) {
+            return;
+        }
+        int start = y;
+        int end = y;  // the run's last column, inclusive
+        for (int next = end + 1; next < ControllerColumns; ++next) {
+            if (now[next] != before[next]) {
+                if (!CheaperToSendThrough(next - end - 1)) {
+                    break;
+                }
+                end = next;
+            }
+        }
+        if (held.page[side] != page) {
+            bus.WriteLCDCommand(static_cast<std::uint8_t>(SetPage | page), Halves[side]);
+            held.page[side] = page;
+        }
+        if (held.y[side] < start && CheaperToSendThrough(start - held.y[side])) {
+            start = held.y[side];
+        } else if (held.y[side] != start) {
+            bus.WriteLCDCommand(static_cast<std::uint8_t>(SetY | start), Halves[side]);
+        }
+        bus.CurrentColumn = static_cast<std::uint8_t>(first + start);
+        bus.WriteLCDData(now + start, static_cast<std::uint32_t>(end - start + 1));
+        held.y[side] = (end + 1) % ControllerColumns;
+        y = end + 1;
     }
 }
 

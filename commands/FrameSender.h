@@ -1,7 +1,7 @@
 #pragma once
 
 #include <array>
-#include <optional>
+#include <cstddef>
 
 #include "display/PageBuffer.h"
 
@@ -28,20 +28,22 @@ class FrameSender {
     void Send(DisplayBus& bus, const PageBuffer& frame);
 
     // The next frame is sent whole.
-    void Forget() { held_.reset(); }
+    void Forget() { known_ = false; }
 
   private:
-    // What the module holds and where each controller's addresses stand, once known.
+    // What the module holds and where each controller's addresses stand.
     struct Held {
         PageBuffer pages{};
         std::array<int, 2> page{};  // [0] left, [1] right
         std::array<int, 2> y{};
     };
 
-    static void SendDifference(DisplayBus& bus, const PageBuffer& frame, Held& held);
+    static void SendHalfPage(DisplayBus& bus, const PageBuffer& frame, Held& held, int page,
+                             std::size_t side);
 
     bool wholeFrames_;
-    std::optional<Held> held_;
+    Held held_;
+    bool known_ = false;  // held_ is what the module holds
 };
 
 }  // namespace lcd

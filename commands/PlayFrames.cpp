@@ -29,14 +29,21 @@ const FrameSleep& ThreadSleep() {
     return sleep;
 }
 
+FrameClock::FrameClock(const PerformanceCounter& counter, const FrameSleep& sleep)
+    : counter_(counter), sleep_(sleep) {
+    if (!counter_.Frequency(ticksPerSecond_)) {
+        ticksPerSecond_ = 0;
+    }
+}
+
 std::int64_t FrameClock::NowNs() const {
-    std::int64_t frequency = 0;
     std::int64_t ticks = 0;
-    if (!counter_.Frequency(frequency) || frequency <= 0 || !counter_.Read(ticks)) {
+    if (ticksPerSecond_ <= 0 || !counter_.Read(ticks)) {
         throw std::runtime_error("the performance counter cannot be read");
     }
     // Whole seconds and the rest apart, so that no product overflows.
-    return ticks / frequency * NanosecondsPerSecond + ticks % frequency * NanosecondsPerSecond / frequency;
+    return ticks / ticksPerSecond_ * NanosecondsPerSecond +
+           ticks % ticksPerSecond_ * NanosecondsPerSecond / ticksPerSecond_;
 }
 
 void FrameClock::WaitUntil(std::int64_t momentNs, const StopSignal& stop) const {
@@ -81,17 +88,22 @@ void PlayFrames(DisplayBus& bus, FrameSource& frames, const PlaySettings& settin
                 settings.frameDuration.count() > 0 ? settings.frameDuration : frame->duration;
             const std::int64_t ends = due + duration.count();
             const bool lastFrame = lastPass && made == frames.FrameCount();
-            if (clock.NowNs() >= ends && !lastFrame) {
+            std::int64_t now = clock.NowNs();
+            if (now >= ends && !lastFrame) {
                 ++progress.framesDropped;
             } else {
-                clock.WaitUntil(due, stop);
-                const std::int64_t sendStart = clock.NowNs();
+                if (now < due) {
+                    clock.WaitUntil(due, stop);
+                    now = clock.NowNs();
+                }
                 sender.Send(bus, frame->pages);
-                progress.sendingNs += clock.NowNs() - sendStart;
+                const std::int64_t sent = clock.NowNs();
+                progress.sendingNs += sent - now;
                 ++progress.framesSent;
+                now = sent;
             }
             due = ends;
-            progress.elapsedNs = clock.NowNs() - start;
+            progress.elapsedNs = now - start;
         }
         if (made == 0) {
             throw std::runtime_error("the picture gave no frame to play");

@@ -27,9 +27,8 @@ const FrameSleep& ThreadSleep();
 // A play's time: the readings of the counter the bus waits on, in nanoseconds.
 class FrameClock {
   public:
-    // Both must outlive the clock.
-    FrameClock(const PerformanceCounter& counter, const FrameSleep& sleep)
-        : counter_(counter), sleep_(sleep) {}
+    // Both must outlive the clock. The counter's frequency is read once, here.
+    FrameClock(const PerformanceCounter& counter, const FrameSleep& sleep);
 
     // Throws std::runtime_error when the counter cannot be read.
     std::int64_t NowNs() const;
@@ -41,6 +40,7 @@ class FrameClock {
   private:
     const PerformanceCounter& counter_;
     const FrameSleep& sleep_;
+    std::int64_t ticksPerSecond_ = 0;  // 0 when the counter cannot say
 };
 
 struct PlaySettings {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzzers of the bitmap import and of the picture converter's decoding with clang
-# (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer) in the build directory given as $1 (default
-# build-fuzz, relative to where this is run), runs each from a seed corpus for half of about 60 seconds
-# (FUZZ_SECONDS), and prints how many inputs each ran. Exits non-zero on any fault.
+# Builds the fuzzers of the bitmap import, of the picture converter's decoding and of the frames of moving
+# pictures with clang (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer) in the build directory given
+# as $1 (default build-fuzz, relative to where this is run), runs each from a seed corpus for a third of
+# about 60 seconds (FUZZ_SECONDS), and prints how many inputs each ran. Exits non-zero on any fault.
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -17,7 +17,7 @@ cmake -S "$source_dir" -B "$build_dir" \
     -DLCD_BUILD_PANEL=OFF \
     -DLCD_BUILD_BENCHMARKS=OFF \
     -DLCD_WARNINGS_AS_ERRORS=ON
-cmake --build "$build_dir" --target bitmap_import_fuzzer picture_decode_fuzzer -j2
+cmake --build "$build_dir" --target bitmap_import_fuzzer picture_decode_fuzzer animation_frames_fuzzer -j2
 
 # Seeds: a bitmap written by ImageMagick (kept with the tests), an all-black one made here and the same
 # with white as palette entry 0, all the full 1086 bytes with the 62-byte header, so the fuzzer starts
@@ -52,9 +52,44 @@ cat >"$picture_corpus/seed.svg" <<'SVG'
 <svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><rect width="10" height="10"/><text x="11" y="9">A</text></svg>
 SVG
 
+# Seeds of the frames: animated GIF and WebP by ImageMagick, and an animated PNG put together here (3 x 2
+# RGBA frames, the default image the first, every dispose and blend operation).
+frames_corpus="$build_dir/fuzz/animation_frames_corpus"
+mkdir -p "$frames_corpus"
+for format in gif webp; do
+    convert -delay 5 -size 6x4 xc:white -fill black -draw "point 1,1" '(' -size 6x4 xc:white -fill black \
+        -draw "point 4,2" ')' -loop 0 -layers Optimize "$frames_corpus/seed.$format"
+done
+python3 - "$frames_corpus/seed.png" <<'PY'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+def pixels(width, height, colour):
+    return zlib.compress(b"".join(b"\0" + bytes(colour) * width for _ in range(height)))
+frames = [  # width, height, x, y, delay numerator, denominator, dispose, blend, RGBA
+    (3, 2, 0, 0, 1, 10, 0, 0, (0, 0, 0, 255)),
+    (2, 1, 1, 0, 25, 1000, 1, 1, (255, 255, 255, 128)),
+    (1, 2, 2, 0, 3, 0, 2, 0, (0, 0, 0, 0)),
+]
+out = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 3, 2, 8, 6, 0, 0, 0))
+out += chunk(b"acTL", struct.pack(">II", len(frames), 0))
+sequence = 0
+for index, (width, height, x, y, numerator, denominator, dispose, blend, colour) in enumerate(frames):
+    out += chunk(b"fcTL", struct.pack(">IIIIIHHBB", sequence, width, height, x, y, numerator, denominator,
+                                      dispose, blend))
+    sequence += 1
+    if index == 0:
+        out += chunk(b"IDAT", pixels(width, height, colour))
+    else:
+        out += chunk(b"fdAT", struct.pack(">I", sequence) + pixels(width, height, colour))
+        sequence += 1
+out += chunk(b"IEND", b"")
+open(sys.argv[1], "wb").write(out)
+PY
+
 # run_fuzzer NAME CORPUS MAX_LEN: runs build-fuzz's NAME for its share of the time.
 run_fuzzer() {
-    local name=$1 corpus=$2 max_len=$3 share=$((seconds / 2))
+    local name=$1 corpus=$2 max_len=$3 share=$((seconds / 3))
     local log="$build_dir/fuzz/$name.log"
     QT_QPA_PLATFORM=offscreen "$build_dir/tests/fuzz/$name" \
         -max_total_time="$share" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
@@ -72,3 +107,4 @@ run_fuzzer() {
 
 run_fuzzer bitmap_import_fuzzer "$corpus" 1200
 run_fuzzer picture_decode_fuzzer "$picture_corpus" 4096
+run_fuzzer animation_frames_fuzzer "$frames_corpus" 4096

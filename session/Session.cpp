@@ -62,6 +62,9 @@ RunReport Session::Run(const CommandRequest& request, CommandEvents& events) {
     RunReport report;
     report.command = request.kind;
     const std::uint64_t writesBefore = module_.Snapshot().writeCount;
+    if (request.kind == CommandKind::PlayAnimation) {
+        playProgress_.Reset();
+    }
     try {
         stop_.ThrowIfRequested();
         RunCommand(request, events);
@@ -120,7 +123,6 @@ void Session::RunCommand(const CommandRequest& request, CommandEvents& events) {
             break;
         }
         case CommandKind::PlayAnimation: {
-            playProgress_.Reset();
             const std::shared_ptr<const PictureFileBytes> picture =
                 request.picture ? request.picture
                                 : std::make_shared<const PictureFileBytes>(ReadPictureFile(request.file));

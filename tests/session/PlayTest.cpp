@@ -121,6 +121,16 @@ TEST_F(PlayTest, APlaySendsEachFrameAsItsDifferenceAndReportsWhatItDid) {
     EXPECT_EQ(Ram(session.Module().Snapshot()), BarOnDisplay(2));
 }
 
+TEST_F(PlayTest, APlayStoppedBeforeItBeganReportsNothingOfTheOneBefore) {
+    ASSERT_EQ(session.Run(Play()).play->framesSent, 3u);
+    session.RequestStop();
+    const RunReport report = session.Run(Play());
+    EXPECT_EQ(report.outcome, RunOutcome::Stopped);
+    EXPECT_EQ(report.portWrites, 0u);
+    ASSERT_TRUE(report.play.has_value());
+    EXPECT_EQ(*report.play, PlayReport{});
+}
+
 TEST_F(PlayTest, FullSendsEveryFrameWhole) {
     const RunReport report = session.Run(Play(PlaySettings{.wholeFrames = true}));
     EXPECT_EQ(report.outcome, RunOutcome::Done);

@@ -101,7 +101,8 @@ void KeepWhatTheDisplayShows(std::vector<std::string>& lines, std::ostream& erro
     }
 }
 
-// What the progress line says of a running command: where the Test is, what a play has sent.
+// What the progress line says of a running command once it has begun: where the Test is, what a play has
+// sent.
 std::function<std::string()> ProgressOf(const Session& session, CommandKind kind) {
     if (kind == CommandKind::Test) {
         return [&session] {
@@ -115,8 +116,11 @@ std::function<std::string()> ProgressOf(const Session& session, CommandKind kind
     if (kind == CommandKind::PlayAnimation) {
         return [&session] {
             const PlayProgress& progress = session.PlayCounts();
-            return "Play: frames sent " + std::to_string(progress.framesSent) + ", dropped " +
-                   std::to_string(progress.framesDropped);
+            const std::uint64_t sent = progress.framesSent;
+            const std::uint64_t dropped = progress.framesDropped;
+            return sent + dropped == 0
+                       ? std::string()
+                       : "Play: frames sent " + std::to_string(sent) + ", dropped " + std::to_string(dropped);
         };
     }
     return {};

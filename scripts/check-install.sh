@@ -27,9 +27,12 @@ expected=(usr/share/applications/lcd-test.desktop
           usr/share/doc/ks0108-lcd-test/hardware.md
           usr/share/doc/ks0108-lcd-test/pulseview-ks0108.pvs
           "$decoder_dir/__init__.py"
-          "$decoder_dir/pd.py")
+          "$decoder_dir/pd.py"
+          usr/share/doc/ks0108-lcd-test/copyright
+          usr/share/doc/ks0108-lcd-test/LICENSE
+          usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml)
 for program in "${programs[@]}"; do
-    expected+=("usr/bin/$program")
+    expected+=("usr/bin/$program" "usr/share/man/man1/$program.1")
 done
 status=0
 for file in "${expected[@]}"; do
@@ -44,6 +47,14 @@ done
 grep -q "^### Wiring" "$staging/usr/share/doc/ks0108-lcd-test/hardware.md" ||
     { echo "hardware.md lacks the wiring" >&2; status=1; }
 desktop-file-validate "$staging/usr/share/applications/lcd-test.desktop" || status=1
+appstreamcli validate --no-net "$staging/usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml" >/dev/null ||
+    { appstreamcli validate --no-net "$staging/usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml" >&2;
+      status=1; }
+# groff's own warnings (a line it cannot fill, an unknown request) as man --warnings shows them: none.
+for program in "${programs[@]}"; do
+    warnings="$(man --warnings -l "$staging/usr/share/man/man1/$program.1" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || { echo "the manual page $program(1) gives warnings:" >&2; echo "$warnings" >&2; status=1; }
+done
 # sigrok-cli finds the staged decoder the way it finds an installed one: under a system data folder. No
 # folder of the user's and no SIGROKDECODE_DIR is searched, and without the staging folder it must find
 # none, or the check could not tell the staged copy from another. Debian's sigrok-cli 0.7.2 may abort at
@@ -82,4 +93,5 @@ done
 suggests="$(dpkg-deb -f "$package" Suggests)"
 [[ "$suggests" == *pulseview* && "$suggests" == *sigrok-cli* ]] ||
     { echo "the package does not suggest pulseview and sigrok-cli: $suggests" >&2; exit 1; }
-echo "installed ${#expected[@]} files, desktop entry valid, decoder found by sigrok-cli, package built"
+echo "installed ${#expected[@]} files, desktop entry and metainfo valid, manual pages clean, decoder found by" \
+     "sigrok-cli, package built"

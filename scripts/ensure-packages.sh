@@ -5,13 +5,14 @@ set -euo pipefail
 
 # libqt6svg6 and qt6-image-formats-plugins: Qt's SVG, WebP and TIFF readers, plugins the picture converter
 # loads at run time (nothing links them). libsigrok-dev: captures are read through libsigrok, as PulseView
-# reads them.
+# reads them. python3: the manual pages are made from the README at build time.
 run_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
               zlib1g-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation
-              libqt6svg6 qt6-image-formats-plugins libsigrok-dev)
-# dpkg-dev and file: the package's dependency list (cpack runs dpkg-shlibdeps, which needs both).
+              libqt6svg6 qt6-image-formats-plugins libsigrok-dev python3)
+# dpkg-dev and file: the package's dependency list (cpack runs dpkg-shlibdeps, which needs both); appstream
+# and man-db: the install check validates the software-centre entry and reads the manual pages.
 test_packages=("${run_packages[@]}" python3 clang libclang-rt-14-dev clang-format xvfb xauth x11-utils
-               imagemagick gtkwave sigrok-cli desktop-file-utils dpkg-dev file)
+               imagemagick gtkwave sigrok-cli desktop-file-utils dpkg-dev file appstream man-db)
 # The kernel check boots Debian's kernel in QEMU; the kernel itself is downloaded, never installed.
 kernel_check_packages=("${run_packages[@]}" qemu-system-x86 busybox-static)
 

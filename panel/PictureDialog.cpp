@@ -83,6 +83,7 @@ void PictureDialog::BuildControls() {
     threshold_->setRange(0, 255);
     threshold_->setValue(DefaultThreshold);
     threshold_->setToolTip("Higher lights more: gray levels below it are lit");
+    threshold_->setMinimumWidth(160);
     thresholdValue_ = new QLabel(QString::number(DefaultThreshold));
     thresholdValue_->setObjectName("ThresholdValue");
     thresholdValue_->setMinimumWidth(thresholdValue_->fontMetrics().horizontalAdvance("0000"));

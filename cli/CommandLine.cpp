@@ -1,9 +1,12 @@
 #include "CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <optional>
 #include <span>
+
+#include "files/VisibleText.h"
 
 namespace lcd::cli {
 namespace {
@@ -11,7 +14,8 @@ namespace {
 using Arguments = std::span<const std::string>;
 
 constexpr unsigned MaxPauseMs = 3'600'000;  // an hour a step is surely a typing slip
-constexpr const char* CommandList = "commands: init, clear, text, picture, bmp, test, wiring-check, faults";
+constexpr const char* CommandList =
+    "commands: init, clear, text, picture, bmp, image, test, wiring-check, faults, convert";
 constexpr unsigned MaxDirectBase = 0xFFFC;  // the four registers must fit below 0x10000
 
 // A whole unsigned number in the given base, or nothing.
@@ -101,6 +105,143 @@ std::string ParseMilliseconds(const std::string& command, const std::string& opt
     return {};
 }
 
+// Splits "--name=value" or takes the next argument; error when there is none.
+std::optional<std::string> OptionValue(Arguments arguments, std::size_t& i, const std::string& name) {
+    if (arguments[i].size() > name.size() && arguments[i][name.size()] == '=') {
+        return arguments[i].substr(name.size() + 1);
+    }
+    if (i + 1 == arguments.size()) {
+        return std::nullopt;
+    }
+    return arguments[++i];
+}
+
+// What image and convert are given: the files, the converter's options and, for convert's C arrays and
+// X bitmaps, the name and the program memory.
+struct PictureArguments {
+    std::vector<std::string> files;
+    PictureOptions options;
+    PictureFileOptions file;
+};
+
+template <typename Option>
+std::string ParseNamedOption(const std::string& option, const std::string& value, Option& target) {
+    if (const std::optional<Option> parsed = ParseOption<Option>(value)) {
+        target = *parsed;
+        return {};
+    }
+    return option + " takes " + OptionChoices<Option>() + ", not '" + VisibleText(value) + "'";
+}
+
+// One of the converter's options (or, for convert, --name or --progmem) and its value; `i` moves past
+// what it used.
+std::string ParsePictureOption(const std::string& command, Arguments rest, std::size_t& i,
+                               PictureArguments& parsed) {
+    const std::string& argument = rest[i];
+    const std::string name = argument.substr(0, argument.find('='));
+    const bool convert = command == "convert";
+    if (name == "--invert" || (convert && name == "--progmem")) {
+        if (name != argument) {
+            return command + " " + name + " takes no value";
+        }
+        (name == "--invert" ? parsed.options.tone.invert : parsed.file.progmem) = true;
+        return {};
+    }
+    const bool known = name == "--fit" || name == "--dither" || name == "--threshold" || name == "--rotate" ||
+                       name == "--flip" || (convert && name == "--name");
+    if (!known) {
+        return command + " has no option '" + VisibleText(argument) + "'";
+    }
+    const std::optional<std::string> value = OptionValue(rest, i, name);
+    if (!value) {
+        return command + " " + name + " needs a value";
+    }
+    if (name == "--fit") {
+        return ParseNamedOption(name, *value, parsed.options.geometry.fit);
+    }
+    if (name == "--rotate") {
+        return ParseNamedOption(name, *value, parsed.options.geometry.rotation);
+    }
+    if (name == "--flip") {
+        return ParseNamedOption(name, *value, parsed.options.geometry.flip);
+    }
+    if (name == "--dither") {
+        return ParseNamedOption(name, *value, parsed.options.tone.dither);
+    }
+    if (name == "--threshold") {
+        const std::optional<unsigned> threshold = WholeNumber(*value, 10);
+        if (!threshold || *threshold > 255) {
+            return "--threshold needs a whole number from 0 to 255, not '" + VisibleText(*value) + "'";
+        }
+        parsed.options.tone.threshold = static_cast<int>(*threshold);
+        return {};
+    }
+    if (!IsCIdentifier(*value)) {
+        return "--name needs a C identifier (letters, digits and _, not starting with a digit or _, no "
+               "keyword), not '" +
+               VisibleText(*value) + "'";
+    }
+    parsed.file.name = *value;
+    return {};
+}
+
+// The files and options of image or convert, in any order; after a lone -- everything is a file.
+std::string ParsePictureArguments(const std::string& command, Arguments rest, std::size_t files,
+                                  PictureArguments& parsed) {
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (!optionsEnd && rest[i] == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && rest[i].starts_with("--")) {
+            if (std::string error = ParsePictureOption(command, rest, i, parsed); !error.empty()) {
+                return error;
+            }
+        } else {
+            parsed.files.push_back(rest[i]);
+        }
+    }
+    const std::string wanted = files == 1 ? "a FILE" : "a FILE and an OUT";
+    const bool anEmptyName = std::any_of(parsed.files.begin(), parsed.files.end(),
+                                         [](const std::string& file) { return file.empty(); });
+    if (parsed.files.size() < files || anEmptyName) {
+        return command + " needs " + wanted;
+    }
+    if (parsed.files.size() > files) {
+        return command + " takes " + wanted + ", but got '" + VisibleText(parsed.files[files]) + "' too";
+    }
+    return {};
+}
+
+// The converter's output file: its extension names a format, and --name and --progmem fit that format.
+std::string CheckConversionOutput(const Conversion& conversion) {
+    const std::optional<PictureFileFormat> format = PictureFileFormatFor(conversion.output);
+    if (!format) {
+        return "convert OUT must end in one of " + PictureFileExtensions() + ", not '" +
+               VisibleText(conversion.output) + "'";
+    }
+    const bool cArray = format == PictureFileFormat::CHeader || format == PictureFileFormat::CSource;
+    if (conversion.file.progmem && !cArray) {
+        return "--progmem puts a C array in program memory: OUT must end in .h or .c";
+    }
+    if (!conversion.file.name.empty() && !cArray && format != PictureFileFormat::Xbm) {
+        return "--name names the array of a .h, .c or .xbm file, and OUT is none of them";
+    }
+    return {};
+}
+
+std::string ParseConversion(Arguments words, Plan& plan) {
+    PictureArguments parsed;
+    if (std::string error = ParsePictureArguments("convert", words.subspan(1), 2, parsed); !error.empty()) {
+        return error;
+    }
+    Conversion conversion{parsed.files[0], parsed.files[1], parsed.options, parsed.file};
+    if (std::string error = CheckConversionOutput(conversion); !error.empty()) {
+        return error;
+    }
+    plan.conversion = std::move(conversion);
+    return {};
+}
+
 // The wiring check waits this long on each picture unless told otherwise: time to compare it with its
 // label.
 constexpr std::chrono::milliseconds DefaultStepPause{5000};
@@ -133,6 +274,16 @@ std::string ParseCommand(Arguments words, PlannedCommand& command) {
         request.pause = DefaultStepPause;
         return ParseMilliseconds(name, "--step-ms", rest, request.pause);
     }
+    if (name == "image") {
+        PictureArguments parsed;
+        if (std::string error = ParsePictureArguments(name, rest, 1, parsed); !error.empty()) {
+            return error;
+        }
+        request.kind = CommandKind::ShowPicture;
+        request.file = parsed.files.front();
+        request.picture = parsed.options;
+        return {};
+    }
     if (name == "bmp") {
         request.kind = CommandKind::ShowBMP;
         if (rest.empty() || rest.front().empty()) {
@@ -145,17 +296,6 @@ std::string ParseCommand(Arguments words, PlannedCommand& command) {
         return "unknown option '" + name + "'";
     }
     return "unknown command '" + name + "' (" + CommandList + ")";
-}
-
-// Splits "--name=value" or takes the next argument; error when there is none.
-std::optional<std::string> OptionValue(Arguments arguments, std::size_t& i, const std::string& name) {
-    if (arguments[i].size() > name.size() && arguments[i][name.size()] == '=') {
-        return arguments[i].substr(name.size() + 1);
-    }
-    if (i + 1 == arguments.size()) {
-        return std::nullopt;
-    }
-    return arguments[++i];
 }
 
 // Empty when no fault was asked for.
@@ -223,8 +363,24 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     if (result.error = ParseWiringFault(faultName, plan); !result.error.empty()) {
         return result;
     }
+    // A wrong name is a mistake of the command line, found before anything is sent.
+    if (!plan.imagePath.empty() && !PictureFileFormatFor(plan.imagePath)) {
+        result.error = "--image FILE must end in one of " + PictureFileExtensions() + ", not '" +
+                       VisibleText(plan.imagePath) + "'";
+        return result;
+    }
     if (i == all.size()) {
         result.error = std::string("no command given (") + CommandList + ")";
+        return result;
+    }
+    if (all[i] == "convert") {
+        if (i != 0) {
+            result.error = "convert touches no port and stands alone: no option goes before it";
+        } else if (std::find(all.begin(), all.end(), "+") != all.end()) {
+            result.error = "convert stands alone: it cannot be chained with +";
+        } else {
+            result.error = ParseConversion(all.subspan(i), plan);
+        }
         return result;
     }
     if (all[i] == "faults") {
@@ -256,7 +412,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
 const char* UsageText() {
     return R"(Usage: lcdctl [--port auto|parport|direct|none] [--delay TEXT] [--image FILE] [--trace FILE.vcd] [--wiring-fault NAME] COMMAND [ARGS] [+ COMMAND [ARGS]]...
        lcdctl faults
-COMMAND: init | clear | text [--small] [LINE...] | picture | bmp FILE | test [--pause-ms N] | wiring-check [--step-ms N]
+       lcdctl convert FILE OUT [PICTURE OPTIONS] [--name NAME] [--progmem]
+COMMAND: init | clear | text [--small] [LINE...] | picture | bmp FILE | image FILE [PICTURE OPTIONS] | test [--pause-ms N] | wiring-check [--step-ms N]
+PICTURE OPTIONS: [--fit contain|cover|stretch|none] [--dither none|floyd-steinberg|atkinson|bayer] [--threshold N] [--invert] [--rotate 0|90|180|270] [--flip none|h|v]
 
 Drives a 128 x 64 KS0108 LCD module on the parallel port, as the lcd-test window's buttons do. Several
 commands separated by a lone + run in order on one open port and one virtual module.
@@ -268,8 +426,9 @@ Options:
   --port direct[:0xADDR]  only direct I/O (root or CAP_SYS_RAWIO), at 0x378 or the base ADDR
   --port none           no port: only the virtual module is driven
   --delay TEXT          microseconds waited before every port write, a whole number (default 1)
-  --image FILE          after the last command, the virtual module's picture, 128 x 64, lit pixels black:
-                        PBM when FILE ends in .pbm, PNG otherwise
+  --image FILE          after the last command, the virtual module's picture, 128 x 64, lit pixels black
+                        (1 in the C arrays), in the format FILE's extension names: .bmp (Show BMP's
+                        layout), .png, .pbm, .xbm, .h or .c (a C array)
   --trace FILE.vcd      the port writes of the whole run as a value change dump of the module's pins
   --wiring-fault NAME   with --port none: the virtual module is wired with this one fault (d3-low, d2-d5,
                         cs-swapped, ...; none for the correct wiring), to see what a miswired module shows
@@ -283,13 +442,29 @@ Commands:
                         lone + can only come that way); arguments are read as UTF-8 whatever the locale
   picture               the built-in picture
   bmp FILE              a 128 x 64 one-bit bitmap file
+  image FILE            any picture (PNG, JPEG, GIF, BMP, PBM/PGM/PPM, XBM, XPM, SVG, WebP, TIFF) fitted to
+                        the display and made one-bit, then sent as bmp sends its picture
   test [--pause-ms N]   a # walking along every page, N ms a step (default 100); Ctrl-C stops it
   wiring-check [--step-ms N]  three pictures that tell wiring faults apart, each shown N ms (default 5000)
                         with a line saying what a correctly wired module shows
   faults                the wiring fault names with what each says to check; nothing is written
+  convert FILE OUT      the picture image would send, written to OUT (.bmp, .png, .pbm, .xbm, .h, .c);
+                        no port is touched; stands alone
 
-Exit status: 0 when every command ran to its end; 1 when a command or an output file failed, 2 for a
-wrong command line, 3 when no port could be opened, 130 or 143 when stopped by Ctrl-C or SIGTERM.
+Picture options (image and convert):
+  --fit contain|cover|stretch|none  the whole picture with an unlit margin (default); the display filled,
+                        the overhang cut off; 128 x 64 exactly; 1:1, centred
+  --dither none|floyd-steinberg|atkinson|bayer  lit below the threshold (default); error diffusion, all
+                        or three quarters of the error; an 8 x 8 ordered pattern
+  --threshold N         0-255, default 128: gray levels below it are lit; higher lights more
+  --invert              the picture's negative
+  --rotate 0|90|180|270 quarter turns clockwise, before the flip
+  --flip none|h|v       mirror left and right, or upside down
+  --name NAME           convert: the C array's or X bitmap's name (default: OUT's base name)
+  --progmem             convert: the C array in an AVR's program memory (PROGMEM)
+
+Exit status: 0 when every command ran to its end; 1 when a command, a picture or an output file failed,
+2 for a wrong command line, 3 when no port could be opened, 130 or 143 when stopped by Ctrl-C or SIGTERM.
 )";
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display/PortWay.h"
+#include "drawing/PictureFiles.h"
+#include "drawing/PictureOptions.h"
 #include "module/WiringFault.h"
 #include "session/CommandRequest.h"
 
@@ -17,6 +20,14 @@ struct PlannedCommand {
     friend bool operator==(const PlannedCommand&, const PlannedCommand&) = default;
 };
 
+// convert: one picture file to another through the converter, touching no port.
+struct Conversion {
+    std::string input;
+    std::string output;  // its extension chooses the format (drawing/PictureFiles)
+    PictureOptions options;
+    PictureFileOptions file;
+};
+
 // What one run of lcdctl does.
 struct Plan {
     bool help = false;
@@ -28,6 +39,7 @@ struct Plan {
     std::string imagePath;
     std::string tracePath;
     std::vector<PlannedCommand> commands;
+    std::optional<Conversion> conversion;  // convert: this and nothing else
 };
 
 // A plan, or the one-line reason the command line is wrong (error is then not empty).

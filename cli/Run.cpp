@@ -7,16 +7,16 @@
 #include <optional>
 #include <ostream>
 
-#include "ModuleImage.h"
+#include "Pictures.h"
 #include "StandardInput.h"
 #include "TestProgressReport.h"
 #include "WiringReport.h"
 #include "display/PortRegisters.h"
 #include "display/StrToInt.h"
 #include "drawing/BitmapToShow.h"
+#include "drawing/PictureFiles.h"
 #include "drawing/TextEncoding.h"
 #include "drawing/TextOutput.h"
-#include "files/SaveFile.h"
 #include "files/SaveTarget.h"
 #include "files/VisibleText.h"
 #include "session/Session.h"
@@ -34,9 +34,25 @@ std::string ReadBitmaps(Plan& plan, std::ostream& errors) {
                     std::make_shared<const BitmapToShow>(ReadBitmapToShow(command.request.file, QSize()));
                 if (!bitmap->note.empty()) {
                     errors << "lcdctl: warning: " << VisibleText(command.request.file) << ": " << bitmap->note
+                           << (bitmap->otherSizeOrDepth ? " lcdctl image fits it to the display." : "")
                            << "\n";
                 }
                 command.request.bitmap = std::move(bitmap);
+            }
+        }
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// An image command's picture is decoded once, here, and what was decoded is what its command sends.
+std::string DecodePictures(Plan& plan) {
+    try {
+        for (PlannedCommand& command : plan.commands) {
+            if (command.request.kind == CommandKind::ShowPicture) {
+                command.request.grayPicture = std::make_shared<const GrayPicture>(
+                    LoadPicture(command.request.file, command.request.picture.geometry));
             }
         }
     } catch (const std::exception& error) {
@@ -117,7 +133,7 @@ bool SaveOutputs(const Plan& plan, const Session& session, std::ostream& errors)
     bool saved = true;
     try {
         if (!plan.imagePath.empty()) {
-            SaveFileAtomically(plan.imagePath, EncodeImageFor(plan.imagePath, session.Module().Snapshot()));
+            SavePictureFile(plan.imagePath, session.Module().Snapshot().VisiblePages());
         }
     } catch (const std::exception& error) {
         errors << "lcdctl: " << error.what() << "\n";
@@ -152,7 +168,11 @@ int PrepareRun(Plan& plan, int input, std::ostream& errors) {
         errors << "lcdctl: " << error.what() << "\n";
         return ExitFailed;
     }
-    if (const std::string problem = ReadBitmaps(plan, errors); !problem.empty()) {
+    std::string problem = ReadBitmaps(plan, errors);
+    if (problem.empty()) {
+        problem = DecodePictures(plan);
+    }
+    if (!problem.empty()) {
         errors << "lcdctl: " << problem << "\n";
         return ExitFailed;
     }

@@ -20,7 +20,8 @@ inline constexpr int ExitNoPort = 3;
 
 // Everything that can go wrong before the first port write, done before the port opens and before the
 // signals are taken over (so Ctrl-C still ends a wait for standard input at once): checks the Delay text,
-// every bmp file (a regular file with a bitmap's header; one laid out otherwise is warned about) and that
+// every bmp file (a regular file with a bitmap's header; one laid out otherwise is warned about), decodes
+// the picture of every image command (what is decoded here is what the command sends), checks that
 // --image and --trace name two files; reads the lines of each text command that has none from the
 // descriptor `input` (LineReader's bounds), and keeps at most eight lines of at most 255 characters a
 // command, warning on `errors` about the rest. Returns ExitDone, or ExitFailed / ExitUsage having said why.

@@ -8,6 +8,7 @@
 #include "display/StopSignal.h"
 #include "drawing/BitmapImport.h"
 #include "drawing/BuiltInPicture.h"
+#include "drawing/OneBit.h"
 #include "drawing/TextEncoding.h"
 #include "drawing/TextOutput.h"
 
@@ -72,6 +73,8 @@ const char* CommandName(CommandKind kind) {
             return "Show BMP";
         case CommandKind::WiringCheck:
             return "Wiring check";
+        case CommandKind::ShowPicture:
+            return "Show picture";
     }
     return "";
 }
@@ -87,6 +90,7 @@ std::uint64_t ExpectedPortWrites(CommandKind kind) {
             return 0;
         case CommandKind::DrawPicture:
         case CommandKind::ShowBMP:
+        case CommandKind::ShowPicture:
             return ScreenWrites;
         case CommandKind::Test:
             return TestWrites();
@@ -144,6 +148,10 @@ void ShowBMPOnDisplay(DisplayBus& bus, BitmapImport& bitmap, const BMPFileBuffer
     bitmap.LoadedByteCount = byteCount;
     bitmap.ConvertBMPToPages();
     WriteLCDPages(bus, bitmap.BMPPageBuffer);
+}
+
+void ShowPictureOnDisplay(DisplayBus& bus, const GrayPicture& picture, const PictureTone& tone) {
+    WriteLCDPages(bus, ToOneBit(picture, tone));
 }
 
 }  // namespace lcd

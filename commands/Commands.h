@@ -10,13 +10,24 @@
 #include <vector>
 
 #include "drawing/BitmapImport.h"
+#include "drawing/GrayPicture.h"
+#include "drawing/PictureOptions.h"
 
 namespace lcd {
 
 class DisplayBus;
 class StopSignal;
 
-enum class CommandKind { InitializeLCD, ClearDisplay, WriteText, DrawPicture, Test, ShowBMP, WiringCheck };
+enum class CommandKind {
+    InitializeLCD,
+    ClearDisplay,
+    WriteText,
+    DrawPicture,
+    Test,
+    ShowBMP,
+    WiringCheck,
+    ShowPicture,  // any picture through the converter: lcdctl image, the window's Picture from file
+};
 
 // The name a person knows the command by: "Initialize LCD", "Clear Display", ...
 const char* CommandName(CommandKind kind);
@@ -53,5 +64,9 @@ void DrawPicture(DisplayBus& bus);
 // converted at fixed offsets, and sent.
 void ShowBMPOnDisplay(DisplayBus& bus, BitmapImport& bitmap, const BMPFileBuffer& fileBytes,
                       std::size_t byteCount);
+
+// A picture laid on the display by the converter, made pixels with the tone and sent as Show BMP sends its
+// converted picture (WriteLCDPages).
+void ShowPictureOnDisplay(DisplayBus& bus, const GrayPicture& picture, const PictureTone& tone);
 
 }  // namespace lcd

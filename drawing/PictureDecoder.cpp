@@ -14,6 +14,7 @@
 #include "drawing/PictureError.h"
 #include "drawing/PictureLayout.h"
 #include "files/RegularFile.h"
+#include "files/VisibleText.h"
 
 namespace lcd {
 namespace {
@@ -36,8 +37,10 @@ void AllowDecodingUpToTheLimit() {
     });
 }
 
+// Names are shown as VisibleText shows them: a terminal or a message box must not act on a control
+// character in a file name.
 std::string Quoted(const std::string& name) {
-    return "'" + name + "'";
+    return "'" + VisibleText(name) + "'";
 }
 
 bool IsSvg(const QByteArray& format) {
@@ -57,9 +60,8 @@ bool IsAbsurd(QSize size) {
     return static_cast<long long>(size.width()) * size.height() > MaxPicturePixels;
 }
 
-}  // namespace
-
-PictureDecoder PictureDecoder::OpenFile(const std::string& path) {
+// A regular file, opened for reading and no larger than a picture file can sensibly be.
+std::unique_ptr<QFile> OpenPictureFile(const std::string& path) {
     int fd = -1;
     try {
         fd = OpenRegularFileForReading(path);
@@ -71,7 +73,26 @@ PictureDecoder PictureDecoder::OpenFile(const std::string& path) {
         ::close(fd);
         throw PictureError("Could not read " + Quoted(path) + ": " + file->errorString().toStdString());
     }
-    return PictureDecoder(std::move(file), path);
+    if (file->size() > MaxPictureFileBytes) {
+        throw PictureError(Quoted(path) + " is " + std::to_string(file->size() >> 20) +
+                           " MiB; picture files over 1 GiB are refused");
+    }
+    return file;
+}
+
+}  // namespace
+
+PictureDecoder PictureDecoder::OpenFile(const std::string& path) {
+    return PictureDecoder(OpenPictureFile(path), path);
+}
+
+QByteArray ReadPictureFile(const std::string& path) {
+    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError) {
+        throw PictureError("Could not read " + Quoted(path) + ": " + file->errorString().toStdString());
+    }
+    return bytes;
 }
 
 PictureDecoder PictureDecoder::FromBytes(const QByteArray& bytes, const std::string& name) {
@@ -96,7 +117,7 @@ PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string na
         ThrowTooLarge(name_, reader_->size());
     }
     if (IsSvg(reader_->format()) && !HasGuiApplication()) {
-        throw PictureError(
+        throw PictureNeedsGuiApplication(
             Quoted(name_) +
             " is an SVG picture, which needs a QGuiApplication for its fonts; none has been created");
     }

@@ -11,4 +11,11 @@ class PictureError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The picture is an SVG, which Qt draws with its font database, and no QGuiApplication has been created.
+// Of its own type so that a program which makes one only when it needs it (lcdctl) can tell this case.
+class PictureNeedsGuiApplication : public PictureError {
+  public:
+    using PictureError::PictureError;
+};
+
 }  // namespace lcd

@@ -10,6 +10,7 @@
 
 #include "drawing/BitmapExport.h"
 #include "files/SaveFile.h"
+#include "files/VisibleText.h"
 
 namespace lcd {
 namespace {
@@ -132,16 +133,6 @@ std::string Bmp(const PageBuffer& pages) {
     return {reinterpret_cast<const char*>(file.data()), file.size()};
 }
 
-std::string Png(const std::string& path, const PageBuffer& pages) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!MakePictureImage(pages).save(&buffer, "PNG")) {
-        throw std::runtime_error("Could not save '" + path + "': the picture could not be made a PNG");
-    }
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
 }  // namespace
 
 std::optional<PictureFileFormat> PictureFileFormatFor(std::string_view path) {
@@ -198,15 +189,26 @@ QImage MakePictureImage(const PageBuffer& pages) {
     return image;
 }
 
+std::string EncodePng(const QImage& image, const std::string& path) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        throw std::runtime_error("Could not save '" + VisibleText(path) +
+                                 "': the picture could not be made a PNG");
+    }
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
 std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
                               const PictureFileOptions& options) {
     const std::optional<PictureFileFormat> format = PictureFileFormatFor(path);
     if (!format) {
-        throw UnknownPictureExtension("'" + path + "' does not end in one of " + PictureFileExtensions() +
-                                      ", so its format is unknown");
+        throw UnknownPictureExtension("'" + VisibleText(path) + "' does not end in one of " +
+                                      PictureFileExtensions() + ", so its format is unknown");
     }
     if (!options.name.empty() && !IsCIdentifier(options.name)) {
-        throw std::invalid_argument("'" + options.name + "' is not a C identifier");
+        throw std::invalid_argument("'" + VisibleText(options.name) + "' is not a C identifier");
     }
     const std::string name = options.name.empty() ? CIdentifierFor(path) : options.name;
     switch (*format) {
@@ -223,7 +225,7 @@ std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
         case PictureFileFormat::Png:
             break;
     }
-    return Png(path, pages);
+    return EncodePng(MakePictureImage(pages), path);
 }
 
 void SavePictureFile(const std::string& path, const PageBuffer& pages, const PictureFileOptions& options) {

@@ -59,6 +59,8 @@ struct PictureTone {
 struct PictureOptions {
     PictureGeometry geometry;
     PictureTone tone;
+
+    friend bool operator==(const PictureOptions&, const PictureOptions&) = default;
 };
 
 template <typename Option>

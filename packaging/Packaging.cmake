@@ -81,12 +81,15 @@ set(CPACK_PACKAGE_CONTACT "${LCD_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # The libraries the programs link are found by dpkg-shlibdeps (package dpkg-dev) under their Debian
-# package names; what Qt loads at run time it cannot see: the platform plugins, and the window's font.
+# package names; what Qt loads at run time it cannot see: the image format plugins through which the
+# picture converter reads SVG (libqt6svg6), WebP and TIFF (qt6-image-formats-plugins), in lcdctl and the
+# window alike, the window's platform plugins, and its font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-image-formats-plugins")
 # The decoder needs no program of its own; it serves these two when they are there.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pulseview, sigrok-cli")
 if(LCD_BUILD_PANEL)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
 endif()
 include(CPack)

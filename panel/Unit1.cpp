@@ -62,6 +62,9 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, const P
         if (const std::unique_ptr<PreviewedBitmap> bitmap = runner_.TakeBitmapPreview()) {
             BitmapPreview->Show(*bitmap);
             bitmapNote_ = bitmap->note;
+            if (bitmap->otherSizeOrDepth) {
+                bitmapNote_ += " Module > Picture from file... fits it to the display.";
+            }
             UpdateStatus();
         }
     });
@@ -115,6 +118,7 @@ void TForm1::BuildModulePanel() {
     modulePanel_ = new VirtualModulePanel(session_, runner_, *dialogs_, this);
     connect(modulePanel_, &VirtualModulePanel::WiringCheckAsked, this, &TForm1::WiringCheckClick);
     connect(modulePanel_, &VirtualModulePanel::WiringChanged, this, &TForm1::UpdateStatus);
+    connect(modulePanel_, &VirtualModulePanel::CommandAsked, this, &TForm1::RunCommand);
     modulePanel_->move(ModuleLeft, ModuleTop);
     // Stop sits at the right end of the panel's row of buttons, the progress bar under that row.
     const QRect module = modulePanel_->geometry();

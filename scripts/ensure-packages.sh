@@ -7,7 +7,7 @@ set -euo pipefail
 # loads at run time (nothing links them). libsigrok-dev: captures are read through libsigrok, as PulseView
 # reads them. python3: the manual pages are made from the README at build time.
 run_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-              zlib1g-dev qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation
+              qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation
               libqt6svg6 qt6-image-formats-plugins libsigrok-dev python3)
 # dpkg-dev and file: the package's dependency list (cpack runs dpkg-shlibdeps, which needs both); appstream
 # and man-db: the install check validates the software-centre entry and reads the manual pages.

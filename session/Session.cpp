@@ -4,6 +4,7 @@
 
 #include "display/PortAdvice.h"
 #include "display/PortBackend.h"
+#include "drawing/PictureConverter.h"
 #include "module/FaultReplay.h"
 
 namespace lcd {
@@ -85,6 +86,14 @@ void Session::RunCommand(const CommandRequest& request, CommandEvents& events) {
             events.BitmapRead(*bitmap);
             stop_.ThrowIfRequested();
             ShowBMPOnDisplay(bus_, bitmap_, bitmap->fileBytes, bitmap->byteCount);
+            break;
+        }
+        case CommandKind::ShowPicture: {
+            const GrayPicture picture = request.grayPicture
+                                            ? *request.grayPicture
+                                            : LoadGrayPicture(request.file, request.picture.geometry);
+            stop_.ThrowIfRequested();
+            ShowPictureOnDisplay(bus_, picture, request.picture.tone);
             break;
         }
         case CommandKind::Test: {

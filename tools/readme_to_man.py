@@ -5,8 +5,8 @@ Usage: readme_to_man.py README.md "SECTION HEADING" NAME SECTION-NUMBER OUTPUT
 
 The section is the README's "## SECTION HEADING" up to the next "## ". Its "### " headings become the
 page's sections; it may hold paragraphs, definition lists (a line of `term` followed by ": description"
-lines), bullet and numbered lists, fenced code blocks and inline `code`, **bold** and *italic*. Anything else (a table,
-an image, a deeper heading) stops the conversion with an error rather than coming out wrong.
+lines), bullet and numbered lists, fenced code blocks and inline `code`, **bold** and *italic*; a picture is left
+out. Anything else (a table, a deeper heading) stops the conversion with an error rather than coming out wrong.
 """
 
 import re
@@ -101,6 +101,8 @@ def convert(lines):
             while i + 1 < len(lines) and lines[i + 1].startswith("  ") and lines[i + 1].strip():
                 i += 1
                 out.append(line_start(inline(lines[i].strip())))
+        elif line.startswith("!["):
+            flush()  # a picture: the page has none, and the text around it stands without it
         elif line.startswith(("#", "|", "!", "<")):
             fail(f"the manual's section holds something a manual page cannot show: {line!r}")
         elif line.strip():

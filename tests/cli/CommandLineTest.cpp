@@ -34,6 +34,13 @@ PlannedCommand Bmp(std::string file) {
     return command;
 }
 
+PlannedCommand Image(std::string file, PictureOptions options = {}) {
+    PlannedCommand command = Command(CommandKind::ShowPicture);
+    command.request.file = std::move(file);
+    command.request.picture = options;
+    return command;
+}
+
 PlannedCommand Test(int pauseMs) {
     PlannedCommand command = Command(CommandKind::Test);
     command.request.pause = std::chrono::milliseconds(pauseMs);
@@ -75,7 +82,23 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"TestPauseJoined",
                  {"test", "--pause-ms=250", "+", "clear"},
                  {Test(250), Command(CommandKind::ClearDisplay)}},
-        GoodCase{"BmpFileNamedLikeACommand", {"bmp", "init"}, {Bmp("init")}}),
+        GoodCase{"BmpFileNamedLikeACommand", {"bmp", "init"}, {Bmp("init")}},
+        GoodCase{"Image", {"image", "cat.png"}, {Image("cat.png")}},
+        GoodCase{"ImageWithEveryOptionAroundItsFile",
+                 {"image", "--fit", "cover", "--dither=atkinson", "cat.png", "--threshold", "90", "--invert",
+                  "--rotate=270", "--flip", "h"},
+                 {Image("cat.png", {{Rotation::Clockwise270, Flip::Horizontal, Fit::Cover},
+                                    {true, 90, Dither::Atkinson}})}},
+        GoodCase{"ImageThresholdBounds",
+                 {"image", "a.png", "--threshold", "0", "+", "image", "b.png", "--threshold=255", "--fit",
+                  "none", "--flip", "none", "--rotate", "0", "--dither", "bayer"},
+                 {Image("a.png", {{}, {false, 0, Dither::None}}),
+                  Image("b.png", {{Rotation::None, Flip::None, Fit::None}, {false, 255, Dither::Bayer}})}},
+        GoodCase{"ImageChainedWithAFileAfterDoubleDash",
+                 {"init", "+", "image", "--dither", "floyd-steinberg", "--", "--odd.png", "+", "clear"},
+                 {Command(CommandKind::InitializeLCD),
+                  Image("--odd.png", {{}, {false, 128, Dither::FloydSteinberg}}),
+                  Command(CommandKind::ClearDisplay)}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct OptionCase {
@@ -190,18 +213,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorCase{"Nothing",
                   {},
-                  "no command given (commands: init, clear, text, picture, bmp, test, wiring-check, faults)"},
+                  "no command given (commands: init, clear, text, picture, bmp, image, test, wiring-check, "
+                  "faults, convert)"},
         ErrorCase{"OnlyOptions",
                   {"--port", "none"},
-                  "no command given (commands: init, clear, text, picture, bmp, test, wiring-check, faults)"},
-        ErrorCase{
-            "UnknownCommand",
-            {"frob"},
-            "unknown command 'frob' (commands: init, clear, text, picture, bmp, test, wiring-check, faults)"},
-        ErrorCase{
-            "UnknownCommandLater",
-            {"init", "+", "Init"},
-            "unknown command 'Init' (commands: init, clear, text, picture, bmp, test, wiring-check, faults)"},
+                  "no command given (commands: init, clear, text, picture, bmp, image, test, wiring-check, "
+                  "faults, convert)"},
+        ErrorCase{"UnknownCommand",
+                  {"frob"},
+                  "unknown command 'frob' (commands: init, clear, text, picture, bmp, image, test, "
+                  "wiring-check, faults, convert)"},
+        ErrorCase{"UnknownCommandLater",
+                  {"init", "+", "Init"},
+                  "unknown command 'Init' (commands: init, clear, text, picture, bmp, image, test, "
+                  "wiring-check, faults, convert)"},
         ErrorCase{"UnknownOption", {"--colour", "init"}, "unknown option '--colour'"},
         ErrorCase{"OptionAfterCommandSeparator", {"init", "+", "--port", "none"}, "unknown option '--port'"},
         ErrorCase{"BadPort",
@@ -239,7 +264,111 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"PauseTooLong",
                   {"test", "--pause-ms", "3600001"},
                   "test --pause-ms needs a whole number of milliseconds from 0 to 3600000, not '3600001'"},
-        ErrorCase{"TestOtherArgument", {"test", "fast"}, "test takes only --pause-ms N, not 'fast'"}),
+        ErrorCase{"TestOtherArgument", {"test", "fast"}, "test takes only --pause-ms N, not 'fast'"},
+        ErrorCase{"ImageWithoutFile", {"image", "--invert"}, "image needs a FILE"},
+        ErrorCase{"ImageEmptyFile", {"image", ""}, "image needs a FILE"},
+        ErrorCase{"ImageTwoFiles", {"image", "a.png", "b.png"}, "image takes a FILE, but got 'b.png' too"},
+        ErrorCase{"ImageBadFit",
+                  {"image", "a.png", "--fit", "fill"},
+                  "--fit takes contain|cover|stretch|none, not 'fill'"},
+        ErrorCase{"ImageBadDither",
+                  {"image", "a.png", "--dither=fs"},
+                  "--dither takes none|floyd-steinberg|atkinson|bayer, not 'fs'"},
+        ErrorCase{"ImageBadRotation",
+                  {"image", "a.png", "--rotate", "45"},
+                  "--rotate takes 0|90|180|270, not '45'"},
+        ErrorCase{"ImageBadFlip", {"image", "a.png", "--flip", "x"}, "--flip takes none|h|v, not 'x'"},
+        ErrorCase{"ImageThresholdTooHigh",
+                  {"image", "a.png", "--threshold", "256"},
+                  "--threshold needs a whole number from 0 to 255, not '256'"},
+        ErrorCase{"ImageThresholdNegative",
+                  {"image", "a.png", "--threshold=-1"},
+                  "--threshold needs a whole number from 0 to 255, not '-1'"},
+        ErrorCase{"ImageOptionWithoutValue", {"image", "a.png", "--fit"}, "image --fit needs a value"},
+        ErrorCase{
+            "ImageInvertWithValue", {"image", "a.png", "--invert=yes"}, "image --invert takes no value"},
+        ErrorCase{"ImageHasNoName", {"image", "a.png", "--name", "logo"}, "image has no option '--name'"},
+        ErrorCase{"ImageOptionShownAsText",
+                  {"image", "a.png", "--fit=\x1b[2J"},
+                  "--fit takes contain|cover|stretch|none, not '\xE2\x90\x9B[2J'"},
+        ErrorCase{"ImageFileOfNoKnownFormat",
+                  {"--image", "out.jpg", "init"},
+                  "--image FILE must end in one of .h .c .xbm .pbm .bmp .png, not 'out.jpg'"},
+        ErrorCase{"ImageFileWithoutExtension",
+                  {"--image", "out", "init"},
+                  "--image FILE must end in one of .h .c .xbm .pbm .bmp .png, not 'out'"},
+        ErrorCase{"ConvertWithoutOut", {"convert", "a.png"}, "convert needs a FILE and an OUT"},
+        ErrorCase{"ConvertThreeFiles",
+                  {"convert", "a.png", "b.h", "c.h"},
+                  "convert takes a FILE and an OUT, but got 'c.h' too"},
+        ErrorCase{"ConvertOutOfNoKnownFormat",
+                  {"convert", "a.png", "b.gif"},
+                  "convert OUT must end in one of .h .c .xbm .pbm .bmp .png, not 'b.gif'"},
+        ErrorCase{"ConvertAfterAnOption",
+                  {"--port", "none", "convert", "a.png", "b.h"},
+                  "convert touches no port and stands alone: no option goes before it"},
+        ErrorCase{"ConvertChained",
+                  {"convert", "a.png", "b.h", "+", "init"},
+                  "convert stands alone: it cannot be chained with +"},
+        ErrorCase{"ConvertProgmemForAPicture",
+                  {"convert", "a.png", "b.png", "--progmem"},
+                  "--progmem puts a C array in program memory: OUT must end in .h or .c"},
+        ErrorCase{"ConvertNameForAPicture",
+                  {"convert", "a.png", "b.pbm", "--name", "logo"},
+                  "--name names the array of a .h, .c or .xbm file, and OUT is none of them"},
+        ErrorCase{"ConvertNameNoIdentifier",
+                  {"convert", "a.png", "b.h", "--name=2fast"},
+                  "--name needs a C identifier (letters, digits and _, not starting with a digit or _, no "
+                  "keyword), not '2fast'"},
+        ErrorCase{"ConvertNameKeyword",
+                  {"convert", "a.png", "b.c", "--name", "int"},
+                  "--name needs a C identifier (letters, digits and _, not starting with a digit or _, no "
+                  "keyword), not 'int'"},
+        ErrorCase{"ConvertUnknownOption",
+                  {"convert", "a.png", "b.c", "--small"},
+                  "convert has no option '--small'"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct ConversionCase {
+    const char* name;
+    Words arguments;
+    cli::Conversion conversion;
+};
+
+class ConversionLine : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ConversionLine, IsTheWholePlan) {
+    const auto result = ParseCommandLine(GetParam().arguments);
+    ASSERT_EQ(result.error, "");
+    ASSERT_TRUE(result.plan.conversion.has_value());
+    const cli::Conversion& expected = GetParam().conversion;
+    EXPECT_EQ(result.plan.conversion->input, expected.input);
+    EXPECT_EQ(result.plan.conversion->output, expected.output);
+    EXPECT_EQ(result.plan.conversion->options, expected.options);
+    EXPECT_EQ(result.plan.conversion->file.name, expected.file.name);
+    EXPECT_EQ(result.plan.conversion->file.progmem, expected.file.progmem);
+    EXPECT_TRUE(result.plan.commands.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, ConversionLine,
+    ::testing::Values(
+        ConversionCase{"Plain", {"convert", "cat.jpg", "cat.h"}, {"cat.jpg", "cat.h", {}, {}}},
+        ConversionCase{"ArrayInProgramMemory",
+                       {"convert", "--progmem", "cat.jpg", "--name=logo", "out/cat.c", "--dither", "bayer"},
+                       {"cat.jpg", "out/cat.c", {{}, {false, 128, Dither::Bayer}}, {"logo", true}}},
+        ConversionCase{"NamedXbm",
+                       {"convert", "cat.svg", "cat.XBM", "--name", "cat", "--fit=stretch", "--invert"},
+                       {"cat.svg",
+                        "cat.XBM",
+                        {{Rotation::None, Flip::None, Fit::Stretch}, {true, 128, Dither::None}},
+                        {"cat", false}}},
+        ConversionCase{"Pbm",
+                       {"convert", "a.png", "a.pbm", "--rotate", "90", "--flip", "v", "--threshold", "200"},
+                       {"a.png",
+                        "a.pbm",
+                        {{Rotation::Clockwise90, Flip::Vertical, Fit::Contain}, {false, 200, Dither::None}},
+                        {}}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(HelpOption, AsksForTheUsageWhereverItStandsAmongTheOptions) {
@@ -250,9 +379,11 @@ TEST(HelpOption, AsksForTheUsageWhereverItStandsAmongTheOptions) {
                                       "[--delay TEXT] [--image FILE] [--trace FILE.vcd] "
                                       "[--wiring-fault NAME] COMMAND [ARGS] [+ COMMAND [ARGS]]...\n"
                                       "       lcdctl faults\n"
+                                      "       lcdctl convert FILE OUT [PICTURE OPTIONS] [--name NAME] "
+                                      "[--progmem]\n"
                                       "COMMAND: init | clear | text [--small] [LINE...] | "
-                                      "picture | bmp FILE | test [--pause-ms N] | "
-                                      "wiring-check [--step-ms N]\n"));
+                                      "picture | bmp FILE | image FILE [PICTURE OPTIONS] | "
+                                      "test [--pause-ms N] | wiring-check [--step-ms N]\n"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "DisplayPicture.h"
 #include "RunLcdctl.h"
 #include "ScratchDirectory.h"
 #include "drawing/BitmapFiles.h"
@@ -22,40 +23,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// A 128 x 64 picture, true where the display is lit (black in the image files).
-struct Picture {
-    std::array<std::array<bool, 128>, 64> lit{};
-    Picture& Set(int x, int y) {
-        lit.at(static_cast<std::size_t>(y)).at(static_cast<std::size_t>(x)) = true;
-        return *this;
-    }
-    // Written out as a binary PBM by hand: rows of 16 bytes, leftmost pixel in the top bit, 1 black.
-    std::string Pbm() const {
-        std::string out = "P4\n128 64\n";
-        for (const auto& row : lit) {
-            for (std::size_t byte = 0; byte < 16; ++byte) {
-                unsigned bits = 0;
-                for (std::size_t bit = 0; bit < 8; ++bit) {
-                    bits |= row[byte * 8 + bit] ? 0x80u >> bit : 0u;
-                }
-                out.push_back(static_cast<char>(bits));
-            }
-        }
-        return out;
-    }
-    friend bool operator==(const Picture&, const Picture&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Picture& picture) {
-    for (const auto& row : picture.lit) {
-        for (bool on : row) {
-            out << (on ? '#' : '.');
-        }
-        out << '\n';
-    }
-    return out;
-}
 
 // Three black dots in an otherwise white 128 x 64 one-bit bitmap (palette entry 0 black): (0, 63) in the
 // bottom row, which the file holds first; (7, 0) in the top row, which it holds last; (127, 23) on the
@@ -68,35 +35,6 @@ std::vector<std::uint8_t> ThreeDotsBitmap() {
 
 Picture ThreeDots() {
     return Picture().Set(0, 63).Set(7, 0).Set(127, 23);
-}
-
-// ImageMagick reads the PNG and writes it out as a plain-text PBM: "P1", the size, then a 0 or 1 a pixel.
-Picture ReadPngWithImageMagick(const std::string& path, const std::string& folder) {
-    const ProgramResult converted =
-        RunProgram({"/usr/bin/convert", "png:" + path, "-compress", "none", "pbm:-"}, folder);
-    if (converted.status != 0) {
-        throw std::runtime_error("convert could not read " + path + ": " + converted.err);
-    }
-    std::istringstream text(converted.out);
-    std::string magic;
-    int width = 0;
-    int height = 0;
-    text >> magic >> width >> height;
-    if (magic != "P1" || width != 128 || height != 64) {
-        throw std::runtime_error("convert saw " + magic + " " + std::to_string(width) + " x " +
-                                 std::to_string(height));
-    }
-    Picture picture;
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 128; ++x) {
-            char pixel = 0;
-            text >> pixel;
-            if (pixel == '1') {
-                picture.Set(x, y);
-            }
-        }
-    }
-    return picture;
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {
@@ -182,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WrongLine{"UnknownCommand",
                   {"--port", "none", "blink"},
-                  "unknown command 'blink' (commands: init, clear, text, picture, bmp, test, wiring-check, "
-                  "faults)"},
+                  "unknown command 'blink' (commands: init, clear, text, picture, bmp, image, test, "
+                  "wiring-check, faults, convert)"},
         WrongLine{"UnknownOption", {"--port", "none", "--fast", "init"}, "unknown option '--fast'"},
         WrongLine{"BmpWithoutFile", {"--port", "none", "init", "+", "bmp"}, "bmp needs a FILE"},
         WrongLine{"WiringFaultOnARealPort",
@@ -197,7 +135,7 @@ TEST_F(LcdctlTest, InitThenBmpShowsThePictureInThePng) {
     const auto result = Run({"--port", "none", "--image", image, "init", "+", "bmp", bitmap});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(ReadPngWithImageMagick(image, scratch.Root()), ThreeDots());
+    EXPECT_EQ(ReadWithImageMagick("png:" + image, scratch.Root()), ThreeDots());
 }
 
 TEST_F(LcdctlTest, InitThenBmpShowsThePictureInThePbm) {
@@ -217,7 +155,7 @@ TEST_F(LcdctlTest, ABitmapOfAnotherSizeIsSentWithTheWindowsNote) {
     EXPECT_EQ(result.err,
               "lcdctl: warning: " + bitmap +
                   ": The file is 64 x 64 at 1 bit per pixel; the display expects 128 x 64 at 1 bit "
-                  "per pixel, so it shows scrambled.\n");
+                  "per pixel, so it shows scrambled. lcdctl image fits it to the display.\n");
     EXPECT_EQ(FileText(image), ThreeDots().Pbm()) << "the conversion reads fixed offsets";
 }
 

@@ -183,6 +183,36 @@ TEST_F(RunTest, ABmpFileReplacedAfterItWasCheckedIsSentAsItWasRead) {
     EXPECT_EQ(session.Module().Snapshot().VisiblePages(), allLit);
 }
 
+// An image's picture is decoded once, before the first write: a file that is no picture stops the run
+// there, and one replaced while an earlier command runs is sent as it was decoded.
+TEST_F(RunTest, AnImageThatIsNoPictureStopsTheRunBeforeAnyWrite) {
+    cli::PlannedCommand image = Command(CommandKind::ShowPicture);
+    image.request.file = scratch.Write("notes.png", {'h', 'i', '\n'});
+    cli::Plan plan = PlanOf({Command(CommandKind::InitializeLCD), image});
+    plan.tracePath = scratch.Path("bus.vcd");
+    EXPECT_EQ(Run(plan), cli::ExitFailed);
+    EXPECT_EQ(errors.str(),
+              "lcdctl: '" + image.request.file + "' is not a picture in a format this program reads\n");
+    EXPECT_EQ(calls.registerWrites, 0);
+    EXPECT_FALSE(std::filesystem::exists(plan.tracePath));
+}
+
+TEST_F(RunTest, AnImageReplacedAfterItWasDecodedIsSentAsItWasDecoded) {
+    const std::string path = scratch.Write("black.pbm", {'P', '1', ' ', '1', ' ', '1', ' ', '1', '\n'});
+    cli::PlannedCommand image = Command(CommandKind::ShowPicture);
+    image.request.file = path;
+    image.request.picture.geometry.fit = Fit::Stretch;
+    cli::Plan plan = PlanOf({Command(CommandKind::InitializeLCD), image});
+    plan.virtualOnly = true;
+    ASSERT_EQ(cli::PrepareRun(plan, InputPipe().Fd(), errors), cli::ExitDone) << errors.str();
+    std::filesystem::remove(path);
+    scratch.Write("black.pbm", {'P', '1', ' ', '1', ' ', '1', ' ', '0', '\n'});
+    EXPECT_EQ(cli::RunPlan(plan, session, errors, false, output).status, cli::ExitDone) << errors.str();
+    PageBuffer allLit;
+    allLit.fill(0xFF);
+    EXPECT_EQ(session.Module().Snapshot().VisiblePages(), allLit);
+}
+
 TEST_F(RunTest, AnOpenPortGetsTheIdleStateThenEveryWriteOfTheCommands) {
     EXPECT_EQ(Run(PlanOf({Command(CommandKind::ClearDisplay), Command(CommandKind::DrawPicture)})),
               cli::ExitDone);

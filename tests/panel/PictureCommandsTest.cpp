@@ -298,7 +298,9 @@ void PictureCommandsTest::statusLineNotesALayoutTheDisplayCannotShow_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("note");
 
-    const QString scrambled = "the display expects 128 x 64 at 1 bit per pixel, so it shows scrambled.";
+    const QString scrambled =
+        "the display expects 128 x 64 at 1 bit per pixel, so it shows scrambled. Module > Picture from "
+        "file... fits it to the display.";
     QTest::newRow("128 x 64 one-bit") << Mono128x64() << QString();
     QTest::newRow("200 x 100") << SavedByQt(White(200, 100, QImage::Format_Mono))
                                << "The file is 200 x 100 at 1 bit per pixel; " + scrambled;

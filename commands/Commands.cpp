@@ -72,6 +72,8 @@ const char* CommandName(CommandKind kind) {
             return "Show BMP";
         case CommandKind::WiringCheck:
             return "Wiring check";
+        case CommandKind::ReplayCapture:
+            return "Replay capture";
     }
     return "";
 }
@@ -84,6 +86,7 @@ std::uint64_t ExpectedPortWrites(CommandKind kind) {
             return ToBothHalves + ScreenWrites;
         case CommandKind::WriteText:
         case CommandKind::WiringCheck:
+        case CommandKind::ReplayCapture:
             return 0;
         case CommandKind::DrawPicture:
         case CommandKind::ShowBMP:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/CaptureReplay.h"
 #include "commands/Commands.h"
 #include "drawing/BitmapToShow.h"
 
@@ -20,7 +21,7 @@ struct CommandRequest {
     bool smallFont = false;
     // Show BMP: the bitmap file, and how much of its picture a face previews (none when empty). A face
     // that read the file already (lcdctl, before anything is written) hands in what it read, which is
-    // then what is sent: the file is read once.
+    // then what is sent: the file is read once. Replay capture: the capture file.
     std::string file{};
     QSize previewSize{};
     std::shared_ptr<const BitmapToShow> bitmap{};
@@ -28,6 +29,8 @@ struct CommandRequest {
     std::chrono::milliseconds pause = TestStepPause;
     // Wiring check: each picture stays until the person asks for the next (Session::AllowNextStep).
     bool untilNext = false;
+    // Replay capture: which channels carry the signals, how the selects work, the format if named.
+    ReplayOptions replay{};
 
     friend bool operator==(const CommandRequest&, const CommandRequest&) = default;
 };

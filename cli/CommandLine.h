@@ -18,6 +18,8 @@ struct PlannedCommand {
 };
 
 // What one run of lcdctl does.
+// A replay (lcdctl replay CAPTURE ...) stands alone: its one command is a ReplayCapture, on the virtual
+// module only, and its options set the files, the wiring fault and strict.
 struct Plan {
     bool help = false;
     bool listFaults = false;                  // faults: list the wiring faults and do nothing else
@@ -28,6 +30,11 @@ struct Plan {
     std::string imagePath;
     std::string tracePath;
     std::vector<PlannedCommand> commands;
+    bool strict = false;  // replay --strict: a broken timing limit or an unknown instruction fails the run
+
+    bool IsReplay() const {
+        return commands.size() == 1 && commands[0].request.kind == CommandKind::ReplayCapture;
+    }
 };
 
 // A plan, or the one-line reason the command line is wrong (error is then not empty).

@@ -19,9 +19,10 @@ class VirtualDisplay;
 
 // The virtual module as the window shows it: the display, and below it the Module button whose menu saves
 // the display as seen, the 128 x 64 picture itself (a bitmap Show BMP reads again, or a PNG) or the last
-// command's bus trace, power-cycles the module, wires it with a fault, opens the fault gallery and starts the
-// wiring check. Each save writes exactly the chosen file, whole or not at all, and a failure shows its
-// reason. While a command runs, the trace and the module belong to it, so the menu is disabled.
+// command's bus trace, power-cycles the module, replays a logic analyser's capture on it, wires it with a
+// fault, opens the fault gallery and starts the wiring check. Each save writes exactly the chosen file, whole
+// or not at all, and a failure shows its reason. While a command runs, the trace and the module belong to it,
+// so the menu is disabled.
 class VirtualModulePanel : public QWidget {
     Q_OBJECT
   public:
@@ -32,7 +33,7 @@ class VirtualModulePanel : public QWidget {
 
     VirtualDisplay& Display() const { return *display_; }
     void SetMenuEnabled(bool enabled);
-    // The command the recorder holds, for the gallery's heading.
+    // The command the recorder holds ("Initialize LCD", "the capture bus.sr"), for the gallery's heading.
     void SetLastCommandName(const QString& name) { lastCommand_ = name; }
 
     // Wires the virtual module with the fault (CorrectWiring for none) and shows the last command on it.
@@ -41,6 +42,7 @@ class VirtualModulePanel : public QWidget {
     void OpenFaultGallery();
 
   signals:
+    void CaptureReplayAsked();
     void WiringCheckAsked();
     void WiringChanged();
 

@@ -476,6 +476,18 @@ TEST_F(ReplayProgramTest, ChannelsNamedOtherwiseAndActiveLowSelectsGiveTheSamePi
     EXPECT_EQ(FileText(scratch.Path("out.pbm")), TwoBytesPicture().Pbm());
 }
 
+// Swapped selects between the capture and the module: each byte reaches the other half.
+TEST_F(ReplayProgramTest, AMiswiredModuleShowsTheCaptureThroughItsFault) {
+    const auto result = Run({"replay", Session("1 MHz", TwoBytes), "--wiring-fault", "cs-swapped", "--image",
+                             scratch.Path("out.pbm")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    Picture swapped;
+    for (int y = 0; y < 8; ++y) {
+        swapped.Set(64, y);
+    }
+    EXPECT_EQ(FileText(scratch.Path("out.pbm")), swapped.Set(0, 0).Set(0, 7).Pbm());
+}
+
 struct StrictCase {
     const char* name;
     std::string rate;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <span>
 
+#include "capture/CaptureError.h"
+#include "capture/InputFormat.h"
 #include "files/VisibleText.h"
 
 namespace lcd::cli {
@@ -15,7 +17,10 @@ using Arguments = std::span<const std::string>;
 
 constexpr unsigned MaxPauseMs = 3'600'000;  // an hour a step is surely a typing slip
 constexpr const char* CommandList =
-    "commands: init, clear, text, picture, bmp, image, test, wiring-check, faults, convert";
+    "commands: init, clear, text, picture, bmp, image, test, wiring-check, faults, convert, replay";
+constexpr const char* ReplayAlone = "replay stands alone, with no '+': lcdctl replay CAPTURE [OPTIONS]";
+constexpr const char* ReplayOptionsAfter =
+    "replay takes its options after it and touches no port: lcdctl replay CAPTURE [OPTIONS]";
 constexpr unsigned MaxDirectBase = 0xFFFC;  // the four registers must fit below 0x10000
 
 // A whole unsigned number in the given base, or nothing.
@@ -292,6 +297,9 @@ std::string ParseCommand(Arguments words, PlannedCommand& command) {
         request.file = rest.front();
         return NoArguments("bmp FILE", rest.subspan(1));
     }
+    if (name == "replay") {
+        return ReplayAlone;
+    }
     if (name.starts_with("-")) {
         return "unknown option '" + name + "'";
     }
@@ -318,6 +326,88 @@ std::string ParseWiringFault(const std::string& name, Plan& plan) {
 
 bool IsOption(const std::string& argument, const std::string& name) {
     return argument == name || argument.starts_with(name + "=");
+}
+
+// Checks the shape of what --channels, --cs and --format give; whether the capture has those channels, or
+// libsigrok that format, only reading it tells.
+std::string ParseReplayOption(const std::string& name, const std::string& value, Plan& plan,
+                              std::string& faultName) {
+    ReplayOptions& options = plan.commands.front().request.replay;
+    try {
+        if (name == "--channels") {
+            options.channels = ParseChannelMap(value);
+        } else if (name == "--cs") {
+            if (value != "active-high" && value != "active-low") {
+                return "replay --cs takes active-high or active-low, not '" + value + "'";
+            }
+            options.selects = value == "active-high" ? SelectPolarity::ActiveHigh : SelectPolarity::ActiveLow;
+        } else if (name == "--format") {
+            ParseInputFormat(value);
+            options.inputFormat = value;
+        } else if (name == "--image") {
+            plan.imagePath = value;
+        } else if (name == "--trace") {
+            plan.tracePath = value;
+        } else {
+            faultName = value;
+        }
+    } catch (const CaptureError& error) {
+        return "replay " + name + ": " + error.what();
+    }
+    return {};
+}
+
+// replay CAPTURE [OPTIONS], the options before or after CAPTURE; -- ends them.
+std::string ParseReplay(Arguments rest, Plan& plan) {
+    plan.virtualOnly = true;
+    plan.commands.assign(1, PlannedCommand{});
+    CommandRequest& request = plan.commands.front().request;
+    request.kind = CommandKind::ReplayCapture;
+    std::string faultName;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string& argument = rest[i];
+        if (argument == "+") {
+            return ReplayAlone;
+        }
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument.starts_with("-") && argument.size() > 1) {
+            if (argument == "--strict") {
+                plan.strict = true;
+                continue;
+            }
+            if (argument == "--help" || argument == "-h") {
+                plan.help = true;
+                return {};
+            }
+            std::string name;
+            for (const char* option :
+                 {"--channels", "--cs", "--format", "--image", "--trace", "--wiring-fault"}) {
+                name = IsOption(argument, option) ? option : name;
+            }
+            if (name.empty()) {
+                return "replay has no option '" + argument + "'";
+            }
+            const auto value = OptionValue(rest, i, name);
+            if (!value || value->empty()) {
+                return "replay " + name + " needs a value";
+            }
+            if (std::string error = ParseReplayOption(name, *value, plan, faultName); !error.empty()) {
+                return error;
+            }
+        } else if (!request.file.empty()) {
+            return "replay takes one CAPTURE, but got a second, '" + argument + "'";
+        } else if (argument.empty()) {
+            return "replay needs a CAPTURE file, not ''";
+        } else {
+            request.file = argument;
+        }
+    }
+    if (request.file.empty()) {
+        return "replay needs a CAPTURE file";
+    }
+    return ParseWiringFault(faultName, plan);
 }
 
 }  // namespace
@@ -383,6 +473,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         return result;
     }
+    if (all[i] == "replay") {
+        if (i != 0) {
+            result.error = ReplayOptionsAfter;
+            return result;
+        }
+        result.error = ParseReplay(all.subspan(1), plan);
+        return result;
+    }
     if (all[i] == "faults") {
         plan.listFaults = true;
         if (i + 1 != all.size()) {
@@ -413,6 +511,7 @@ const char* UsageText() {
     return R"(Usage: lcdctl [--port auto|parport|direct|none] [--delay TEXT] [--image FILE] [--trace FILE.vcd] [--wiring-fault NAME] COMMAND [ARGS] [+ COMMAND [ARGS]]...
        lcdctl faults
        lcdctl convert FILE OUT [PICTURE OPTIONS] [--name NAME] [--progmem]
+       lcdctl replay CAPTURE [--channels MAP] [--cs active-high|active-low] [--format FMT] [--image FILE] [--trace FILE.vcd] [--wiring-fault NAME] [--strict]
 COMMAND: init | clear | text [--small] [LINE...] | picture | bmp FILE | image FILE [PICTURE OPTIONS] | test [--pause-ms N] | wiring-check [--step-ms N]
 PICTURE OPTIONS: [--fit contain|cover|stretch|none] [--dither none|floyd-steinberg|atkinson|bayer] [--threshold N] [--invert] [--rotate 0|90|180|270] [--flip none|h|v]
 
@@ -463,8 +562,21 @@ Picture options (image and convert):
   --name NAME           convert: the C array's or X bitmap's name (default: OUT's base name)
   --progmem             convert: the C array in an AVR's program memory (PROGMEM)
 
+Replay (on the virtual module alone; no port is touched):
+  replay CAPTURE        a logic analyser's capture of the module's pins (a sigrok session, VCD, ...):
+                        prints what was read, what the module latched and the timing verdict
+  --channels MAP        the capture's channels carrying the signals, e.g. D0=LA0,...,E=LA8,DI=LA9
+                        (RS for DI); unmapped signals are looked for by their own names
+  --cs active-high|active-low  how the chip selects select (default active-high; CS1B/CS2B: active-low)
+  --format FMT          a format libsigrok cannot tell by content, e.g. csv:samplerate=1M
+  --image, --trace, --wiring-fault  as above: the picture at the end, the replayed writes as a VCD, a
+                        miswired virtual module
+  --strict              exit 4 when a timing limit broke, an unknown instruction was latched, or the
+                        capture gives no sample rate to check the timing by
+
 Exit status: 0 when every command ran to its end; 1 when a command, a picture or an output file failed,
-2 for a wrong command line, 3 when no port could be opened, 130 or 143 when stopped by Ctrl-C or SIGTERM.
+or a capture could not be read; 2 for a wrong command line, 3 when no port could be opened, 4 when replay
+--strict found a fault, 129, 130 or 143 when stopped by SIGHUP, Ctrl-C or SIGTERM.
 )";
 }
 

@@ -29,6 +29,8 @@ struct Conversion {
 };
 
 // What one run of lcdctl does.
+// A replay (lcdctl replay CAPTURE ...) stands alone: its one command is a ReplayCapture, on the virtual
+// module only, and its options set the files, the wiring fault and strict.
 struct Plan {
     bool help = false;
     bool listFaults = false;                  // faults: list the wiring faults and do nothing else
@@ -40,6 +42,11 @@ struct Plan {
     std::string tracePath;
     std::vector<PlannedCommand> commands;
     std::optional<Conversion> conversion;  // convert: this and nothing else
+    bool strict = false;  // replay --strict: a broken timing limit or an unknown instruction fails the run
+
+    bool IsReplay() const {
+        return commands.size() == 1 && commands[0].request.kind == CommandKind::ReplayCapture;
+    }
 };
 
 // A plan, or the one-line reason the command line is wrong (error is then not empty).

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "Pictures.h"
+#include "ReplayReport.h"
 #include "StandardInput.h"
 #include "TestProgressReport.h"
 #include "WiringReport.h"
@@ -154,12 +155,56 @@ bool SaveOutputs(const Plan& plan, const Session& session, std::ostream& errors)
     return saved;
 }
 
+// Replays the capture and prints what it found; the files are written unless the capture could not be
+// read.
+RunResult RunReplay(const Plan& plan, Session& session, std::ostream& errors, std::ostream& output) {
+    const RunReport report = session.Run(plan.commands.front().request);
+    RunResult result;
+    if (report.outcome == RunOutcome::Failed) {
+        errors << "lcdctl: " << VisibleText(report.error) << "\n";
+        result.status = ExitFailed;
+        return result;
+    }
+    if (report.outcome == RunOutcome::Stopped) {
+        errors << "lcdctl: " << CommandName(report.command) << " stopped\n";
+        result.stopped = true;
+    } else {
+        PrintCaptureSummary(output, *report.capture);
+    }
+    const bool saved = SaveOutputs(plan, session, errors);
+    if (result.stopped || !saved) {
+        result.status = ExitFailed;
+    } else if (const std::string failure = plan.strict ? StrictFailure(*report.capture) : "";
+               !failure.empty()) {
+        errors << "lcdctl: " << failure << "\n";
+        result.status = ExitStrictFailed;
+    }
+    return result;
+}
+
+// The message when an output file would overwrite the capture the replay reads; empty when none does.
+std::string OverwritesTheCapture(const Plan& plan) {
+    const std::string& capture = plan.commands.front().request.file;
+    for (const auto& [option, path] :
+         {std::pair{"--image", &plan.imagePath}, std::pair{"--trace", &plan.tracePath}}) {
+        if (!path->empty() && SameFile(*path, capture)) {
+            return std::string(option) + " names the capture itself, '" + VisibleText(*path) +
+                   "'; it would be overwritten";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int PrepareRun(Plan& plan, int input, std::ostream& errors) {
     if (!plan.imagePath.empty() && !plan.tracePath.empty() && SameFile(plan.imagePath, plan.tracePath)) {
         errors << "lcdctl: --image and --trace name the same file, '" << plan.imagePath
                << "'; the trace would replace the picture\n";
+        return ExitUsage;
+    }
+    if (const std::string problem = plan.IsReplay() ? OverwritesTheCapture(plan) : ""; !problem.empty()) {
+        errors << "lcdctl: " << problem << "\n";
         return ExitUsage;
     }
     try {
@@ -205,7 +250,7 @@ std::string PortFailureLine(const PortFailure& failure) {
 
 RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showTestProgress,
                   std::ostream& output) {
-    if (!plan.virtualOnly) {
+    if (!plan.virtualOnly && !plan.IsReplay()) {
         if (const std::optional<PortFailure> failure = session.OpenPort(plan.port)) {
             errors << "lcdctl: " << PortFailureLine(*failure) << "\n";
             return RunResult{ExitNoPort, false};
@@ -220,6 +265,9 @@ RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool
         session.Rewire(plan.wiringFault);
     }
     session.SetDelayText(plan.delayText);
+    if (plan.IsReplay()) {
+        return RunReplay(plan, session, errors, output);
+    }
     RunResult result;
     const bool ran = RunCommands(plan, session, errors, showTestProgress, output, result.stopped);
     const bool saved = SaveOutputs(plan, session, errors);

@@ -75,6 +75,8 @@ const char* CommandName(CommandKind kind) {
             return "Wiring check";
         case CommandKind::ShowPicture:
             return "Show picture";
+        case CommandKind::ReplayCapture:
+            return "Replay capture";
     }
     return "";
 }
@@ -87,6 +89,7 @@ std::uint64_t ExpectedPortWrites(CommandKind kind) {
             return ToBothHalves + ScreenWrites;
         case CommandKind::WriteText:
         case CommandKind::WiringCheck:
+        case CommandKind::ReplayCapture:
             return 0;
         case CommandKind::DrawPicture:
         case CommandKind::ShowBMP:

@@ -18,6 +18,7 @@ namespace lcd {
 class DisplayBus;
 class StopSignal;
 
+// ReplayCapture has no body here: it feeds a logic analyser's capture to the virtual module alone.
 enum class CommandKind {
     InitializeLCD,
     ClearDisplay,
@@ -27,13 +28,15 @@ enum class CommandKind {
     ShowBMP,
     WiringCheck,
     ShowPicture,  // any picture through the converter: lcdctl image, the window's Picture from file
+    ReplayCapture,
 };
 
 // The name a person knows the command by: "Initialize LCD", "Clear Display", ...
 const char* CommandName(CommandKind kind);
 
 // How many port writes the command makes when it runs to its end, for a progress bar; 0 when that depends
-// on its arguments (Write Text) or goes at the person's pace (the wiring check).
+// on its arguments (Write Text, a capture's replay, which writes to no port) or goes at the person's pace
+// (the wiring check).
 std::uint64_t ExpectedPortWrites(CommandKind kind);
 
 // Where the Test command is, for the status line: page 0-7 and step 0-127, -1 before it starts.

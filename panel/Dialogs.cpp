@@ -28,6 +28,7 @@ void QtDialogs::ShowException(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     parent_);
     box.setObjectName("ExceptionBox");
+    box.setTextFormat(Qt::PlainText);  // the text may quote a file's name or a capture's channel names
     box.exec();
 }
 

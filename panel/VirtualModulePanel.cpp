@@ -37,6 +37,8 @@ VirtualModulePanel::VirtualModulePanel(Session& session, const CommandRunner& ru
     menu_->addAction("Save picture...", this, &VirtualModulePanel::SavePictureFile);
     menu_->addAction("Save bus trace...", this, &VirtualModulePanel::SaveBusTrace);
     menu_->addAction("Power-cycle module", this, &VirtualModulePanel::PowerCycleModule);
+    menu_->addAction("Open capture...", this, &VirtualModulePanel::CaptureReplayAsked)
+        ->setObjectName("OpenCaptureAction");
     menu_->addSeparator();
     BuildWiringMenu();
     connect(display_, &VirtualDisplay::ContextMenuAsked, this, &VirtualModulePanel::ShowMenu);
@@ -192,7 +194,7 @@ void VirtualModulePanel::OpenFaultGallery() {
     }
     // With no command recorded yet, Initialize LCD is what a person runs first.
     const bool noCommand = session_.Recorder().WriteCount() == 0;
-    const ReplayTrace trace = noCommand ? InitializeLCDTrace() : TraceOf(session_.Recorder());
+    const ReplayTrace trace = noCommand ? InitializeLCDTrace() : session_.LastRecording();
     const QString name = noCommand || lastCommand_.isEmpty() ? QString("Initialize LCD") : lastCommand_;
     auto* dialog = new FaultGalleryDialog(name, BuildFaultGallery(trace), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -22,9 +22,10 @@ class VirtualDisplay;
 // The virtual module as the window shows it: the display, and below it the Module button whose menu puts
 // any picture file on the display (Picture from file...), saves the display as seen, the 128 x 64 picture
 // itself (a bitmap Show BMP reads again, a PNG, PBM, X bitmap or C array) or the last command's bus trace,
-// power-cycles the module, wires it with a fault, opens the fault gallery and starts the wiring check. Each
-// save writes exactly the chosen file, whole or not at all, and a failure shows its reason. While a command
-// runs, the trace and the module belong to it, so the menu is disabled.
+// power-cycles the module, replays a logic analyser's capture on it, wires it with a fault, opens the fault
+// gallery and starts the wiring check. Each save writes exactly the chosen file, whole or not at all, and a
+// failure shows its reason. While a command runs, the trace and the module belong to it, so the menu is
+// disabled.
 class VirtualModulePanel : public QWidget {
     Q_OBJECT
   public:
@@ -35,7 +36,7 @@ class VirtualModulePanel : public QWidget {
 
     VirtualDisplay& Display() const { return *display_; }
     void SetMenuEnabled(bool enabled);
-    // The command the recorder holds, for the gallery's heading.
+    // The command the recorder holds ("Initialize LCD", "the capture bus.sr"), for the gallery's heading.
     void SetLastCommandName(const QString& name) { lastCommand_ = name; }
 
     // Wires the virtual module with the fault (CorrectWiring for none) and shows the last command on it.
@@ -46,6 +47,7 @@ class VirtualModulePanel : public QWidget {
     void OpenPictureFromFile();
 
   signals:
+    void CaptureReplayAsked();
     void WiringCheckAsked();
     // A command asked for from the panel's dialogs (the picture dialog's Send to display).
     void CommandAsked(const lcd::CommandRequest& request);

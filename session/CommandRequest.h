@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/CaptureReplay.h"
 #include "commands/Commands.h"
 #include "drawing/BitmapToShow.h"
 #include "drawing/GrayPicture.h"
@@ -20,7 +21,7 @@ struct CommandRequest {
     // Write Text: the lines for the eight pages (UTF-8), and the font.
     std::vector<std::string> lines{};
     bool smallFont = false;
-    // Show BMP and Show picture: the picture file.
+    // Show BMP and Show picture: the picture file. Replay capture: the capture file.
     std::string file{};
     // Show BMP: how much of its picture a face previews (none when empty). A face that read the file
     // already (lcdctl, before anything is written) hands in what it read, which is then what is sent: the
@@ -36,6 +37,8 @@ struct CommandRequest {
     // these options' geometry, which is then what is sent; otherwise the command decodes the file.
     PictureOptions picture{};
     std::shared_ptr<const GrayPicture> grayPicture{};
+    // Replay capture: which channels carry the signals, how the selects work, the format if named.
+    ReplayOptions replay{};
 
     friend bool operator==(const CommandRequest&, const CommandRequest&) = default;
 };

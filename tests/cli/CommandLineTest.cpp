@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "capture/ChannelMap.h"
 #include "cli/CommandLine.h"
 
 namespace lcd::testing {
@@ -214,19 +215,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"Nothing",
                   {},
                   "no command given (commands: init, clear, text, picture, bmp, image, test, wiring-check, "
-                  "faults, convert)"},
+                  "faults, convert, replay)"},
         ErrorCase{"OnlyOptions",
                   {"--port", "none"},
                   "no command given (commands: init, clear, text, picture, bmp, image, test, wiring-check, "
-                  "faults, convert)"},
+                  "faults, convert, replay)"},
         ErrorCase{"UnknownCommand",
                   {"frob"},
                   "unknown command 'frob' (commands: init, clear, text, picture, bmp, image, test, "
-                  "wiring-check, faults, convert)"},
+                  "wiring-check, faults, convert, replay)"},
         ErrorCase{"UnknownCommandLater",
                   {"init", "+", "Init"},
                   "unknown command 'Init' (commands: init, clear, text, picture, bmp, image, test, "
-                  "wiring-check, faults, convert)"},
+                  "wiring-check, faults, convert, replay)"},
         ErrorCase{"UnknownOption", {"--colour", "init"}, "unknown option '--colour'"},
         ErrorCase{"OptionAfterCommandSeparator", {"init", "+", "--port", "none"}, "unknown option '--port'"},
         ErrorCase{"BadPort",
@@ -381,9 +382,124 @@ TEST(HelpOption, AsksForTheUsageWhereverItStandsAmongTheOptions) {
                                       "       lcdctl faults\n"
                                       "       lcdctl convert FILE OUT [PICTURE OPTIONS] [--name NAME] "
                                       "[--progmem]\n"
+                                      "       lcdctl replay CAPTURE [--channels MAP] "
+                                      "[--cs active-high|active-low] [--format FMT] [--image FILE] "
+                                      "[--trace FILE.vcd] [--wiring-fault NAME] [--strict]\n"
                                       "COMMAND: init | clear | text [--small] [LINE...] | "
                                       "picture | bmp FILE | image FILE [PICTURE OPTIONS] | "
                                       "test [--pause-ms N] | wiring-check [--step-ms N]\n"));
+}
+
+struct ReplayCase {
+    const char* name;
+    Words arguments;
+    std::string capture;
+    ReplayOptions replay;
+    std::string image;
+    std::string trace;
+    WiringFault fault;
+    bool strict;
+};
+
+ReplayOptions ReplayWith(const char* channels, SelectPolarity selects, const char* format) {
+    ReplayOptions options;
+    options.channels = ParseChannelMap(channels);
+    options.selects = selects;
+    options.inputFormat = format;
+    return options;
+}
+
+class ReplayLine : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(ReplayLine, StandsAloneOnTheVirtualModuleWithItsOwnOptions) {
+    const ReplayCase& c = GetParam();
+    const auto result = ParseCommandLine(c.arguments);
+    ASSERT_EQ(result.error, "");
+    const cli::Plan& plan = result.plan;
+    ASSERT_TRUE(plan.IsReplay());
+    EXPECT_TRUE(plan.virtualOnly) << "a replay touches no port";
+    EXPECT_EQ(plan.commands[0].request.file, c.capture);
+    EXPECT_EQ(plan.commands[0].request.replay, c.replay);
+    EXPECT_EQ(plan.imagePath, c.image);
+    EXPECT_EQ(plan.tracePath, c.trace);
+    EXPECT_EQ(plan.wiringFault, c.fault);
+    EXPECT_EQ(plan.strict, c.strict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replays, ReplayLine,
+    ::testing::Values(
+        ReplayCase{"CaptureAlone", {"replay", "bus.sr"}, "bus.sr", {}, "", "", CorrectWiring, false},
+        ReplayCase{"EveryOption",
+                   {"replay", "bus.csv", "--channels", "E=LA8,RS=LA9", "--cs=active-low", "--format",
+                    "csv:samplerate=1M", "--image", "out.png", "--trace=t.vcd", "--wiring-fault", "d2-d5",
+                    "--strict"},
+                   "bus.csv",
+                   ReplayWith("E=LA8,DI=LA9", SelectPolarity::ActiveLow, "csv:samplerate=1M"),
+                   "out.png",
+                   "t.vcd",
+                   *ParseFault("d2-d5"),
+                   true},
+        ReplayCase{"OptionsBeforeTheCapture",
+                   {"replay", "--strict", "--cs", "active-high", "bus.vcd"},
+                   "bus.vcd",
+                   {},
+                   "",
+                   "",
+                   CorrectWiring,
+                   true},
+        ReplayCase{"CaptureThatLooksLikeAnOption",
+                   {"replay", "--image", "a.pbm", "--", "-bus.vcd"},
+                   "-bus.vcd",
+                   {},
+                   "a.pbm",
+                   "",
+                   CorrectWiring,
+                   false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ReplayErrors, WrongCommandLine,
+    ::testing::Values(
+        ErrorCase{"NoCapture", {"replay"}, "replay needs a CAPTURE file"},
+        ErrorCase{"NoCaptureAfterOptions", {"replay", "--strict"}, "replay needs a CAPTURE file"},
+        ErrorCase{
+            "TwoCaptures", {"replay", "a.sr", "b.sr"}, "replay takes one CAPTURE, but got a second, 'b.sr'"},
+        ErrorCase{"OptionBefore",
+                  {"--port", "none", "replay", "a.sr"},
+                  "replay takes its options after it and touches no port: lcdctl replay CAPTURE [OPTIONS]"},
+        ErrorCase{"ImageBefore",
+                  {"--image", "a.png", "replay", "a.sr"},
+                  "replay takes its options after it and touches no port: lcdctl replay CAPTURE [OPTIONS]"},
+        ErrorCase{"AfterACommand",
+                  {"init", "+", "replay", "a.sr"},
+                  "replay stands alone, with no '+': lcdctl replay CAPTURE [OPTIONS]"},
+        ErrorCase{"FollowedByACommand",
+                  {"replay", "a.sr", "+", "init"},
+                  "replay stands alone, with no '+': lcdctl replay CAPTURE [OPTIONS]"},
+        ErrorCase{"PortOption", {"replay", "a.sr", "--port", "none"}, "replay has no option '--port'"},
+        ErrorCase{"BadSelects",
+                  {"replay", "a.sr", "--cs", "low"},
+                  "replay --cs takes active-high or active-low, not 'low'"},
+        ErrorCase{"BadChannelMap",
+                  {"replay", "a.sr", "--channels", "D8=LA8"},
+                  "replay --channels: the channel map names 'D8', which is none of the signals D0-D7, E, DI "
+                  "(or RS), CS1, CS2"},
+        ErrorCase{"BadFormat",
+                  {"replay", "a.csv", "--format", ":samplerate=1M"},
+                  "replay --format: the input format ':samplerate=1M' names no format"},
+        ErrorCase{
+            "ChannelsWithoutValue", {"replay", "a.sr", "--channels"}, "replay --channels needs a value"},
+        ErrorCase{"EmptyImage", {"replay", "a.sr", "--image="}, "replay --image needs a value"},
+        ErrorCase{
+            "BadWiringFault",
+            {"replay", "a.sr", "--wiring-fault", "d9-low"},
+            "--wiring-fault takes a fault name such as d3-low, d2-d5 or cs-swapped (lcdctl faults lists "
+            "them), not 'd9-low'"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(HelpOption, IsTakenAmongReplaysOptionsToo) {
+    EXPECT_TRUE(ParseCommandLine({"replay", "a.sr", "--help"}).plan.help);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "InputPipe.h"
 #include "NoPortSystemCalls.h"
 #include "ScratchDirectory.h"
+#include "capture/FewTransactions.h"
 #include "cli/Run.h"
 #include "commands/Commands.h"
 #include "display/PortAdvice.h"
@@ -349,6 +350,23 @@ TEST_F(RunTest, TheSameFileForImageAndTraceIsRefusedBeforeAnyWrite) {
         EXPECT_FALSE(std::filesystem::exists(scratch.Path("picture.png")));
     }
     EXPECT_EQ(calls.registerWrites, 0);
+}
+
+// On a machine whose port would open, a replay opens none and writes none, and says what it read.
+TEST_F(RunTest, AReplayNeverOpensThePort) {
+    const std::string capture = scratch.Path("capture.vcd");
+    FewTransactions().Save(capture);
+    cli::PlannedCommand replay = Command(CommandKind::ReplayCapture);
+    replay.request.file = capture;
+    cli::Plan plan = PlanOf({replay});
+    plan.imagePath = scratch.Path("out.pbm");
+    EXPECT_EQ(Run(plan), cli::ExitDone) << errors.str();
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_TRUE(calls.opened.empty());
+    EXPECT_EQ(calls.registerWrites, 0);
+    EXPECT_THAT(output.str(), ::testing::StartsWith("Capture: vcd, 9700 samples at 1 GHz (9.7 µs)"));
+    ExpectFewTransactionsLatched(session.Module().Snapshot());
+    EXPECT_TRUE(std::filesystem::exists(plan.imagePath));
 }
 
 }  // namespace

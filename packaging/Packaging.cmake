@@ -19,6 +19,10 @@ if(LCD_BUILD_PANEL)
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 endif()
 
+# lcdctl's completion, where bash-completion loads it from when lcdctl is first completed.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lcdctl.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME lcdctl)
+
 # The licence, as Debian's packages carry it: the machine-readable copyright file and the licence's text.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -28,6 +28,7 @@ expected=(usr/share/applications/lcd-test.desktop
           usr/share/doc/ks0108-lcd-test/pulseview-ks0108.pvs
           "$decoder_dir/__init__.py"
           "$decoder_dir/pd.py"
+          usr/share/bash-completion/completions/lcdctl
           usr/share/doc/ks0108-lcd-test/copyright
           usr/share/doc/ks0108-lcd-test/LICENSE
           usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml)
@@ -50,6 +51,15 @@ desktop-file-validate "$staging/usr/share/applications/lcd-test.desktop" || stat
 appstreamcli validate --no-net "$staging/usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml" >/dev/null ||
     { appstreamcli validate --no-net "$staging/usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml" >&2;
       status=1; }
+# bash-completion loads lcdctl's completion from the staged data folder as it would from the installed one.
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+    XDG_DATA_DIRS="$PWD/$staging/usr/share" bash -c \
+        '. /usr/share/bash-completion/bash_completion && __load_completion lcdctl && complete -p lcdctl' >/dev/null ||
+        { echo "bash-completion does not load the staged completion for lcdctl" >&2; status=1; }
+else
+    echo "bash-completion is missing: install Debian's package bash-completion" >&2
+    status=1
+fi
 # groff's own warnings (a line it cannot fill, an unknown request) as man --warnings shows them: none.
 for program in "${programs[@]}"; do
     warnings="$(man --warnings -l "$staging/usr/share/man/man1/$program.1" 2>&1 >/dev/null)"

@@ -10,9 +10,11 @@ run_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-d
               qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation
               libqt6svg6 qt6-image-formats-plugins libsigrok-dev python3)
 # dpkg-dev and file: the package's dependency list (cpack runs dpkg-shlibdeps, which needs both); appstream
-# and man-db: the install check validates the software-centre entry and reads the manual pages.
+# and man-db: the install check validates the software-centre entry and reads the manual pages;
+# bash-completion: it loads lcdctl's completion as an installed one.
 test_packages=("${run_packages[@]}" python3 clang libclang-rt-14-dev clang-format xvfb xauth x11-utils
-               imagemagick gtkwave sigrok-cli desktop-file-utils dpkg-dev file appstream man-db)
+               imagemagick gtkwave sigrok-cli desktop-file-utils dpkg-dev file appstream man-db
+               bash-completion)
 # The kernel check boots Debian's kernel in QEMU; the kernel itself is downloaded, never installed.
 kernel_check_packages=("${run_packages[@]}" qemu-system-x86 busybox-static)
 

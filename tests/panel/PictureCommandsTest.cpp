@@ -186,7 +186,7 @@ void PictureCommandsTest::showBmpWithNoFileChosenChangesNothing() {
     panel.SetDelay("0");
     const QString statusBefore = panel.Find<QLabel>("StatusLine")->text();
     const ModuleSnapshot before = panel.form->Module().Snapshot();
-    QVERIFY(panel.ClickAndWait("Button8"));
+    QVERIFY(panel.ClickStartingNoCommand("Button8"));
     QCOMPARE(panel.shown.size(), 1);
     QCOMPARE(panel.shown[0].kind, QString("message"));
     QCOMPARE(panel.shown[0].text, CouldNotShow);
@@ -220,16 +220,19 @@ void PictureCommandsTest::showBmpWithABadDelayPreviewsThenReportsAndSendsNothing
 
 void PictureCommandsTest::unusableFileGivesTheMessageWithoutHanging_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("directory") << "directory";
-    QTest::newRow("named pipe") << "fifo";
-    QTest::newRow("endless device") << "/dev/zero";
-    QTest::newRow("text file") << "text";
-    QTest::newRow("empty file") << "empty";
-    QTest::newRow("missing file") << "missing";
+    // Whether the window refuses the file at once by its header, or only the command finds it unusable.
+    QTest::addColumn<bool>("refusedAtOnce");
+    QTest::newRow("directory") << "directory" << true;
+    QTest::newRow("named pipe") << "fifo" << true;
+    QTest::newRow("endless device") << "/dev/zero" << true;
+    QTest::newRow("text file") << "text" << false;
+    QTest::newRow("empty file") << "empty" << true;
+    QTest::newRow("missing file") << "missing" << true;
 }
 
 void PictureCommandsTest::unusableFileGivesTheMessageWithoutHanging() {
     QFETCH(QString, kind);
+    QFETCH(bool, refusedAtOnce);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     QString path = scratch.filePath("picture.bmp");
@@ -248,7 +251,11 @@ void PictureCommandsTest::unusableFileGivesTheMessageWithoutHanging() {
     PanelFixture panel;
     panel.SetDelay("0");
     ChooseFile(panel, path);
-    QVERIFY(panel.ClickAndWait("Button8", 10000));
+    if (refusedAtOnce) {
+        QVERIFY(panel.ClickStartingNoCommand("Button8"));
+    } else {
+        QVERIFY(panel.ClickAndWait("Button8", 10000));
+    }
     QCOMPARE(panel.shown.size(), 1);
     QCOMPARE(panel.shown[0].kind, QString("message"));
     QCOMPARE(panel.shown[0].text, CouldNotShow);

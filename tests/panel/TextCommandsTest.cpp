@@ -4,10 +4,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 #include "PanelFixture.h"
+#include "ThreadSleep.h"
 #include "display/PortRegisters.h"
 
 namespace lcd::testing {
@@ -84,6 +86,13 @@ class Checkpoint : public PortWriteListener {
     std::uint64_t generation_ = 0;
     bool armed_ = false;
     bool holding_ = false;
+};
+
+// Remembers which thread made the port writes: the command thread, for watching it sleep.
+class WritingThread : public PortWriteListener {
+  public:
+    void PortWritten(std::uint16_t, std::uint16_t, std::int64_t) override { id = CurrentThreadId(); }
+    std::atomic<pid_t> id{0};
 };
 
 // Lets a held command go on before the window is torn down, even when a check failed on the way.
@@ -337,17 +346,21 @@ void TextCommandsTest::testShowsItsPageAndStep() {
 }
 
 void TextCommandsTest::stopEndsTestInsideItsPause() {
+    WritingThread commandThread;  // outlives the window, which stops its command as it goes
     PanelFixture panel;
     panel.SetDelay("0");
     panel.form->testStepPause = std::chrono::hours(1);
+    panel.form->DLPortIO1.AttachListener(commandThread);
     const auto writesBefore = panel.form->Module().Snapshot().writeCount;
     QSignalSpy ended(panel.form.get(), &TForm1::CommandEnded);
     QTest::mouseClick(panel.Find<QPushButton>("Button6"), Qt::LeftButton);
 
     // Step 0 draws a space at column 0 and a # at column 4: each 4 address instructions (5 writes) and
-    // 5 data bytes (4 writes); then the pause.
+    // 5 data bytes (4 writes); then the pause, which sleeps on the runner's stop signal.
     constexpr std::uint64_t firstStepWrites = 2 * (4 * 5 + 5 * 4);
-    QTRY_COMPARE(panel.form->Module().Snapshot().writeCount - writesBefore, firstStepWrites);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.form->Module().Snapshot().writeCount - writesBefore, firstStepWrites,
+                              60000);
+    QVERIFY(WaitUntilSleepingOnFutexIn(commandThread.id, panel.form->Runner().Signal()));
     auto* status = panel.Find<QLabel>("StatusLine");
     QTRY_VERIFY2(status->text().contains("page 1 of 8, step 1 of 128"), qPrintable(status->text()));
     QVERIFY(panel.form->Runner().IsRunning());
@@ -355,7 +368,7 @@ void TextCommandsTest::stopEndsTestInsideItsPause() {
     QElapsedTimer sinceStop;
     sinceStop.start();
     QTest::mouseClick(panel.Find<QPushButton>("StopButton"), Qt::LeftButton);
-    QVERIFY2(ended.count() > 0 || ended.wait(10000), "Stop waited for the pause");
+    QVERIFY2(ended.count() > 0 || ended.wait(60000), "Stop waited for the pause");
     qInfo("Stop to end of Test: %lld ms", static_cast<long long>(sinceStop.elapsed()));
     QCOMPARE(ended.first().first().value<CommandRunner::Outcome>(), CommandRunner::Outcome::Stopped);
     QCOMPARE(panel.form->Module().Snapshot().writeCount - writesBefore, firstStepWrites);

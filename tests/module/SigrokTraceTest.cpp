@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ModuleDriver.h"
+#include "OutsideProgram.h"
 #include "ScratchDirectory.h"
 #include "module/BusRecorder.h"
 
@@ -81,8 +82,7 @@ class SigrokTrace : public ::testing::Test {
 };
 
 TEST_F(SigrokTrace, ParallelDecoderOnTheFallingEdgeOfEReadsEveryTransaction) {
-    ASSERT_EQ(std::system("command -v sigrok-cli >/dev/null 2>&1"), 0)
-        << "sigrok-cli is missing: scripts/ensure-packages.sh test installs it";
+    ASSERT_TRUE(OnPath("sigrok-cli")) << MissingProgram("sigrok-cli", "sigrok-cli");
     BusRecorder recorder;
     ModuleDriver driver(recorder);
     driver.now = 1'000'000;

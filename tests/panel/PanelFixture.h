@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -65,6 +67,26 @@ struct PanelFixture {
             qWarning("the click on %s started a command", button);
             return false;
         }
+        return true;
+    }
+
+    // The entry of the virtual module's menu with that text, or null.
+    QAction* ModuleMenuAction(const QString& text) const {
+        for (QAction* action : form->findChild<QMenu*>("ModuleMenu")->actions()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    // Chooses that entry; false, with the reason in the test's log, when the menu has none.
+    [[nodiscard]] bool TriggerModuleMenu(const QString& text) const {
+        QAction* action = ModuleMenuAction(text);
+        if (action == nullptr) {
+            qWarning("the module menu has no entry %s", qPrintable(text));
+            return false;
+        }
+        action->trigger();
         return true;
     }
 

@@ -441,21 +441,11 @@ void WindowTest::closingMidCommandExitsCleanly() {
     panel.form.reset();  // the window goes away with its thread already ended
 }
 
-QAction* MenuAction(const PanelFixture& panel, const QString& text) {
-    auto* menu = panel.form->findChild<QMenu*>("ModuleMenu");
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     PanelFixture panel;
     for (const char* text :
          {"Save display image...", "Save picture...", "Save bus trace...", "Power-cycle module"}) {
-        QVERIFY2(MenuAction(panel, text) != nullptr, text);
+        QVERIFY2(panel.ModuleMenuAction(text) != nullptr, text);
     }
     panel.SetDelay("0");
     QVERIFY(panel.ClickAndWait("Button2"));  // display on, cleared, banner
@@ -463,7 +453,7 @@ void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     QVERIFY(folder.isValid());
 
     panel.dialogs->saveAs = folder.filePath("shot.png");
-    MenuAction(panel, "Save display image...")->trigger();
+    QVERIFY(panel.TriggerModuleMenu("Save display image..."));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"shot.png"});  // and no side file
     const QImage scaled(folder.filePath("shot.png"));
     QCOMPARE(scaled.size(), QSize(512, 256));
@@ -476,7 +466,7 @@ void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     }
 
     panel.dialogs->saveAs = folder.filePath("trace.vcd");
-    MenuAction(panel, "Save bus trace...")->trigger();
+    QVERIFY(panel.TriggerModuleMenu("Save bus trace..."));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), (QStringList{"shot.png", "trace.vcd"}));
     QFile trace(folder.filePath("trace.vcd"));
     QVERIFY(trace.open(QIODevice::ReadOnly));
@@ -484,7 +474,7 @@ void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     QVERIFY(vcd.contains("$enddefinitions"));
     QVERIFY(vcd.contains("$timescale"));
 
-    MenuAction(panel, "Power-cycle module")->trigger();
+    QVERIFY(panel.TriggerModuleMenu("Power-cycle module"));
     const ModuleSnapshot snapshot = panel.form->Module().Snapshot();
     QVERIFY(!snapshot.controllers[0].displayOn && !snapshot.controllers[1].displayOn);
     QVERIFY(std::any_of(snapshot.controllers[0].ram.begin(), snapshot.controllers[0].ram.end(),

@@ -31,12 +31,14 @@ class StopAfter : public PortWriteListener {
 
 class StopTest : public BusFixture {
   protected:
-    // Runs a Clear on its own thread and, unless stopAtWrite is 0, asks for a stop once the command has
-    // begun that write (counted from 1), in the middle of the wait before it. Fails the test instead of
-    // hanging if the stop does not end the command.
+    // Runs a Clear on its own thread and, unless stopAtWrite is 0, holds it as it begins that write
+    // (counted from 1), asks for a stop and lets it go on into the write's wait. Fails the test instead
+    // of hanging if the stop does not end the command.
     void ClearStoppedAt(std::size_t stopAtWrite) {
+        delay.HoldAtAsk(stopAtWrite);
         CommandThread command(stop, [this] { ClearLCD(bus); });
         if (stopAtWrite > 0) {
+            const ReleaseHeldCommand release(delay);
             ASSERT_TRUE(delay.WaitUntilAsked(stopAtWrite)) << "the command never began write " << stopAtWrite;
             stop.RequestStop();
         }

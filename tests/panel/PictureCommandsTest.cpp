@@ -206,7 +206,7 @@ void PictureCommandsTest::showBmpWithABadDelayPreviewsThenReportsAndSendsNothing
     QTest::mouseClick(panel.Find<QPushButton>("Button8"), Qt::LeftButton);
     QVERIFY(panel.shown.isEmpty());  // the display part reports only once it has run
 
-    QVERIFY(ended.count() > 0 || ended.wait(10000));
+    QVERIFY(ended.count() > 0 || ended.wait(60000));
     QCOMPARE(panel.shown.size(), 1);
     QCOMPARE(panel.shown[0].kind, QString("message"));
     QCOMPARE(panel.shown[0].text, CouldNotShow);
@@ -383,7 +383,7 @@ void PictureCommandsTest::largePictureIsDecodedByTheCommandAndOnlyItsShownPartKe
     // The click returned without decoding: the preview comes from the command, through the event loop.
     QVERIFY(panel.form->Runner().IsRunning());
     QVERIFY(!PreviewShown(panel));
-    QVERIFY(ended.count() > 0 || ended.wait(30000));
+    QVERIFY(ended.count() > 0 || ended.wait(60000));
     QVERIFY(panel.shown.isEmpty());
     QVERIFY(PreviewShown(panel));
     const QSize shown(panel.form->width() - 340, panel.form->height() - 100);

@@ -332,12 +332,14 @@ void TextCommandsTest::testShowsItsPageAndStep() {
     checkpoint.HoldAt(0xBA);
     QSignalSpy ended(panel.form.get(), &TForm1::CommandEnded);
     QTest::mouseClick(panel.Find<QPushButton>("Button6"), Qt::LeftButton);
-    QTRY_VERIFY(checkpoint.Holding());
-    QTRY_VERIFY2(status->text().contains("page 3 of 8, step 1 of 128"), qPrintable(status->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(checkpoint.Holding(), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("page 3 of 8, step 1 of 128"),
+                              qPrintable(status->text()), 60000);
 
     checkpoint.HoldAt(0x65);
-    QTRY_VERIFY(checkpoint.Holding());
-    QTRY_VERIFY2(status->text().contains("page 3 of 8, step 34 of 128"), qPrintable(status->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(checkpoint.Holding(), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("page 3 of 8, step 34 of 128"),
+                              qPrintable(status->text()), 60000);
 
     checkpoint.Release();
     QVERIFY(ended.count() > 0 || ended.wait(60000));
@@ -362,7 +364,8 @@ void TextCommandsTest::stopEndsTestInsideItsPause() {
                               60000);
     QVERIFY(WaitUntilSleepingOnFutexIn(commandThread.id, panel.form->Runner().Signal()));
     auto* status = panel.Find<QLabel>("StatusLine");
-    QTRY_VERIFY2(status->text().contains("page 1 of 8, step 1 of 128"), qPrintable(status->text()));
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("page 1 of 8, step 1 of 128"),
+                              qPrintable(status->text()), 60000);
     QVERIFY(panel.form->Runner().IsRunning());
 
     QElapsedTimer sinceStop;

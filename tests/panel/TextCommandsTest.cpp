@@ -358,11 +358,12 @@ void TextCommandsTest::stopEndsTestInsideItsPause() {
     QTest::mouseClick(panel.Find<QPushButton>("Button6"), Qt::LeftButton);
 
     // Step 0 draws a space at column 0 and a # at column 4: each 4 address instructions (5 writes) and
-    // 5 data bytes (4 writes); then the pause, which sleeps on the runner's stop signal.
+    // 5 data bytes (4 writes); then the pause, which sleeps on the stop signal the window holds (nothing
+    // else of the window can keep the command thread asleep here: no snapshot is taken meanwhile).
     constexpr std::uint64_t firstStepWrites = 2 * (4 * 5 + 5 * 4);
     QTRY_COMPARE_WITH_TIMEOUT(panel.form->Module().Snapshot().writeCount - writesBefore, firstStepWrites,
                               60000);
-    QVERIFY(WaitUntilSleepingOnFutexIn(commandThread.id, panel.form->Runner().Signal()));
+    QVERIFY(WaitUntilSleepingOnFutexIn(commandThread.id, *panel.form));
     auto* status = panel.Find<QLabel>("StatusLine");
     QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("page 1 of 8, step 1 of 128"),
                               qPrintable(status->text()), 60000);

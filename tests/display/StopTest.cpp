@@ -1,6 +1,5 @@
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "BusFixture.h"
 #include "BusSequences.h"

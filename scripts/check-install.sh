@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the programs alone, with the tests and benchmarks off and GoogleTest, Google Benchmark and Qt Test
-# made unfindable, so a programs-only build is shown to need none of them; installs into a staging folder
-# and checks that every file landed where a desktop (or sigrok-cli, for the protocol decoder) looks for it;
-# validates the desktop entry; and makes the Debian package, whose dependencies must be Debian package
-# names.
+# Builds the programs alone, as a packager would (only -DBUILD_TESTING=OFF, which turns the benchmarks
+# off too), with GoogleTest, Google Benchmark and Qt Test made unfindable, so the build is shown to need
+# none of them; installs into a staging folder and checks that every file landed where a desktop (or
+# sigrok-cli, for the protocol decoder; man; bash-completion) looks for it; validates the desktop entry
+# and the AppStream entry; and makes the Debian package, which must hold the same files and name its
+# dependencies by Debian package names.
 # Usage: check-install.sh [build directory, default build-programs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ build_dir="${1:-build-programs}"
 staging="$build_dir/staging"
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-      -DBUILD_TESTING=OFF -DLCD_BUILD_BENCHMARKS=OFF -DLCD_WARNINGS_AS_ERRORS=ON \
+      -DBUILD_TESTING=OFF -DLCD_WARNINGS_AS_ERRORS=ON \
       -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
       -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"
@@ -19,8 +20,7 @@ cmake --build "$build_dir" -j"$(nproc)"
 rm -rf "$staging"
 DESTDIR="$PWD/$staging" cmake --install "$build_dir" >/dev/null
 
-programs=(lcd-test)
-[ -f cli/CMakeLists.txt ] && programs+=(lcdctl)
+programs=(lcd-test lcdctl)
 decoder_dir=usr/share/libsigrokdecode/decoders/ks0108
 expected=(usr/share/applications/lcd-test.desktop
           usr/share/icons/hicolor/scalable/apps/lcd-test.svg

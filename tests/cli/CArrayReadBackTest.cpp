@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "OutsideProgram.h"
 #include "PictureProgramFixture.h"
-#include "drawing/OutsideProgram.h"
+#include "drawing/ProgramRun.h"
 
 namespace lcd::testing {
 namespace {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "OutsideProgram.h"
 #include "RunLcdctl.h"
 
 namespace lcd::testing {
@@ -63,6 +64,9 @@ inline std::ostream& operator<<(std::ostream& out, const Picture& picture) {
 // ImageMagick reads a picture file (the format told by its name, as given: "png:out.png" forces one) and
 // writes it out as a plain-text PBM: "P1", the size, then a 0 or 1 a pixel, 1 black.
 inline Picture ReadWithImageMagick(const std::string& file, const std::string& folder) {
+    if (!OnPath("convert")) {
+        throw std::runtime_error(MissingProgram("convert", "imagemagick"));
+    }
     const ProgramResult converted =
         RunProgram({"/usr/bin/convert", file, "-compress", "none", "pbm:-"}, folder);
     if (converted.status != 0) {

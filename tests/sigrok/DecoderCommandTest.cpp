@@ -258,7 +258,7 @@ struct CommandBus {
 
 class Ks0108OnCommandTrace : public ::testing::TestWithParam<CommandCase> {
   protected:
-    void SetUp() override { ASSERT_TRUE(HaveSigrokCli()) << MissingSigrokCli; }
+    void SetUp() override { ASSERT_TRUE(SigrokCliInstalled()); }
     ScratchDirectory scratch;
 };
 

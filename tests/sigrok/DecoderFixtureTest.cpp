@@ -74,7 +74,7 @@ HandTrace TraceOf(Selects selects, const std::vector<Cycle>& cycles) {
 
 class Ks0108Decoder : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(HaveSigrokCli()) << MissingSigrokCli; }
+    void SetUp() override { ASSERT_TRUE(SigrokCliInstalled()); }
 
     std::string Save(const std::string& name, const std::string& text) {
         return scratch.Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));

@@ -74,9 +74,9 @@ int Transactions(const std::string& tracePath, const std::string& outPath) {
 }
 
 int Compare(const std::string& first, const std::string& second) {
-    const lcd::ModuleImage a = lcd::ReadPbmFile(first);
-    const lcd::ModuleImage b = lcd::ReadPbmFile(second);
-    const lcd::ModuleImage differ = a ^ b;
+    const lcd::LitPixels a = lcd::ReadPbmFile(first);
+    const lcd::LitPixels b = lcd::ReadPbmFile(second);
+    const lcd::LitPixels differ = a ^ b;
     if (differ.none()) {
         return 0;
     }

@@ -112,7 +112,7 @@ void PlayAnimation(benchmark::State& state, bool wholeFrames, Frames frames) {
     std::shared_ptr<const lcd::PictureFileBytes> file;
     std::unique_ptr<HeldFrames> held;
     try {
-        file = std::make_shared<const lcd::PictureFileBytes>(lcd::ReadPictureFile(AnimationPath()));
+        file = std::make_shared<const lcd::PictureFileBytes>(lcd::ReadPlayedFile(AnimationPath()));
         lcd::PictureFrames made(file, lcd::PictureOptions{});
         held = std::make_unique<HeldFrames>(made);
     } catch (const std::exception& error) {
@@ -184,7 +184,7 @@ BENCHMARK(PlayWholeDecoding)->Unit(benchmark::kMillisecond)->UseRealTime();
 void MakeFrames(benchmark::State& state) {
     std::shared_ptr<const lcd::PictureFileBytes> file;
     try {
-        file = std::make_shared<const lcd::PictureFileBytes>(lcd::ReadPictureFile(AnimationPath()));
+        file = std::make_shared<const lcd::PictureFileBytes>(lcd::ReadPlayedFile(AnimationPath()));
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
         return;

@@ -5,6 +5,7 @@
 #include "capture/CaptureError.h"
 #include "capture/SigrokReader.h"
 #include "display/StopSignal.h"
+#include "files/VisibleText.h"
 #include "module/ModuleModel.h"
 
 namespace lcd {
@@ -136,23 +137,44 @@ void AddDisplayLine(std::vector<std::string>& lines, const std::array<bool, 2>& 
     }
 }
 
+constexpr const char* TimingNotChecked = "Timing: not checked, as the capture gives no sample rate";
+constexpr const char* TimingKept = "Timing: every write cycle kept to the controller's minimum times";
+
+std::string BrokenRule(const TimingRuleResult& rule) {
+    return std::string(rule.name) + " lasted " + FormatNanoseconds(rule.worstNs) + " where " +
+           FormatNanoseconds(rule.limitNs) + " is the minimum";
+}
+
+std::string HowOftenAndFirst(const TimingRuleResult& rule) {
+    return Count(rule.count, "time", "times") + ", first at " + FormatNanoseconds(rule.firstNs);
+}
+
 void AddTimingLines(std::vector<std::string>& lines, const TimingReport& timing) {
-    if (!timing.checked) {
-        lines.emplace_back("Timing: not checked, as the capture gives no sample rate");
-        return;
-    }
-    if (!timing.AnyViolation()) {
-        lines.emplace_back("Timing: every write cycle kept to the controller's minimum times");
+    if (!timing.checked || !timing.AnyViolation()) {
+        lines.emplace_back(timing.checked ? TimingKept : TimingNotChecked);
         return;
     }
     for (const TimingRuleResult& rule : timing.rules) {
         if (rule.count > 0) {
-            lines.push_back("Timing: " + std::string(rule.name) + " lasted " +
-                            FormatNanoseconds(rule.worstNs) + " where " + FormatNanoseconds(rule.limitNs) +
-                            " is the minimum, " + Count(rule.count, "time", "times") + ", first at " +
-                            FormatNanoseconds(rule.firstNs));
+            lines.push_back("Timing: " + BrokenRule(rule) + ", " + HowOftenAndFirst(rule));
         }
     }
+}
+
+// Every broken rule on one line.
+std::string TimingLine(const TimingReport& timing) {
+    if (!timing.checked || !timing.AnyViolation()) {
+        return timing.checked ? TimingKept : TimingNotChecked;
+    }
+    std::string line = "Timing: ";
+    const char* separator = "";
+    for (const TimingRuleResult& rule : timing.rules) {
+        if (rule.count > 0) {
+            line += separator + BrokenRule(rule) + " (" + HowOftenAndFirst(rule) + ")";
+            separator = "; ";
+        }
+    }
+    return line;
 }
 
 }  // namespace
@@ -164,7 +186,7 @@ CaptureSummary ReplayCapture(const std::string& path, const ReplayOptions& optio
         ReadCapture(path, options.inputFormat, sink);
         return sink.Finish();
     } catch (const CaptureError& error) {
-        throw CaptureError(path + ": " + error.what());
+        throw CaptureError(VisibleText(path + ": " + error.what()));
     }
 }
 
@@ -173,6 +195,10 @@ std::vector<std::string> SummaryLines(const CaptureSummary& summary) {
     AddDisplayLine(lines, summary.displayOnAssumed);
     AddTimingLines(lines, summary.timing);
     return lines;
+}
+
+std::vector<std::string> ShortSummaryLines(const CaptureSummary& summary) {
+    return {CaptureLine(summary), LatchedLine(summary.latched), TimingLine(summary.timing)};
 }
 
 std::string FormatNanoseconds(std::int64_t ns) {

@@ -29,6 +29,8 @@ struct ReplayOptions {
     ChannelMap channels;  // capture channels named otherwise than the signals (ParseChannelMap)
     SelectPolarity selects = SelectPolarity::ActiveHigh;
     std::string inputFormat;  // "" to tell the format by the file's content; else see InputFormat.h
+
+    friend bool operator==(const ReplayOptions&, const ReplayOptions&) = default;
 };
 
 struct CaptureSummary {
@@ -48,7 +50,9 @@ struct CaptureSummary {
 // a bus recorder beside it, as any command's writes go). module is powered up as a capture starts just
 // before the first write, and read for the summary after the last.
 //
-// Throws CaptureError with one line naming the file and what is wrong, before anything reaches the bus,
+// Throws CaptureError with one line naming the file and what is wrong (its control characters and bytes
+// that are not UTF-8 made visible, see files/VisibleText.h: the name and the channel names come from
+// outside), before anything reaches the bus,
 // for a capture that cannot be read (missing, empty, cut short, not a capture), lacks a channel, or has no
 // edge. A capture found damaged midway has been replayed up to the damage when that error comes.
 // Throws CommandStopped, promptly, when stop is asked for; what was replayed stays.
@@ -58,6 +62,10 @@ CaptureSummary ReplayCapture(const std::string& path, const ReplayOptions& optio
 // The summary for a person, a line each: what was read, the channels used, what the controllers latched,
 // the halves taken as on, and the timing verdict rule by rule (or why there is none).
 std::vector<std::string> SummaryLines(const CaptureSummary& summary);
+
+// The same for a status line, in three lines: what was read, what the controllers latched, and the whole
+// timing verdict on one line.
+std::vector<std::string> ShortSummaryLines(const CaptureSummary& summary);
 
 // A time in nanoseconds, exactly, in the largest unit that keeps it at least 1: "850 ns", "1.5 µs",
 // "12.8863596 s".

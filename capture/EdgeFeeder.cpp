@@ -74,7 +74,7 @@ EdgeFeeder::EdgeFeeder(const SampleLayout& layout, SampleClock clock, PortWriteL
         }
         for (unsigned value = 0; value < 256; ++value) {
             if (value & bit) {
-                carrier->signals[value] = static_cast<Signals>(carrier->signals[value] | (1u << i));
+                carrier->contribution[value] = static_cast<Signals>(carrier->contribution[value] | (1u << i));
             }
         }
     }
@@ -95,7 +95,7 @@ EdgeFeeder::EdgeFeeder(const SampleLayout& layout, SampleClock clock, PortWriteL
 EdgeFeeder::Signals EdgeFeeder::Decode(const std::uint8_t* sample) const {
     Signals signals = inverted_;
     for (const ByteSignals& carrier : byteSignals_) {
-        signals ^= carrier.signals[sample[carrier.byte]];
+        signals ^= carrier.contribution[sample[carrier.byte]];
     }
     return signals;
 }

@@ -57,7 +57,7 @@ class EdgeFeeder {
     // What the signals carried by one byte of a sample contribute to the word, for each value of it.
     struct ByteSignals {
         std::size_t byte;
-        std::array<Signals, 256> signals;
+        std::array<Signals, 256> contribution;
     };
 
     Signals Decode(const std::uint8_t* sample) const;

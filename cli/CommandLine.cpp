@@ -1,11 +1,16 @@
 #include "CommandLine.h"
 
-#include "PlayArguments.h"
-
+#include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <span>
+
+#include "capture/CaptureError.h"
+#include "capture/InputFormat.h"
+#include "commands/PlayFrames.h"
+#include "files/VisibleText.h"
 
 namespace lcd::cli {
 namespace {
@@ -14,7 +19,12 @@ using Arguments = std::span<const std::string>;
 
 constexpr unsigned MaxPauseMs = 3'600'000;  // an hour a step is surely a typing slip
 constexpr const char* CommandList =
-    "commands: init, clear, text, picture, bmp, test, wiring-check, play, faults";
+    "commands: init, clear, text, picture, bmp, image, test, wiring-check, play, faults, convert, replay";
+constexpr const char* ReplayAlone = "replay stands alone, with no '+': lcdctl replay CAPTURE [OPTIONS]";
+constexpr const char* ReplayOptionsAfter =
+    "replay takes its options after it and touches no port: lcdctl replay CAPTURE [OPTIONS]";
+constexpr double MaxFramesPerSecond = 1000;
+constexpr unsigned MaxLoops = 1'000'000;
 constexpr unsigned MaxDirectBase = 0xFFFC;  // the four registers must fit below 0x10000
 
 // A whole unsigned number in the given base, or nothing.
@@ -104,6 +114,178 @@ std::string ParseMilliseconds(const std::string& command, const std::string& opt
     return {};
 }
 
+// Splits "--name=value" or takes the next argument; error when there is none.
+std::optional<std::string> OptionValue(Arguments arguments, std::size_t& i, const std::string& name) {
+    if (arguments[i].size() > name.size() && arguments[i][name.size()] == '=') {
+        return arguments[i].substr(name.size() + 1);
+    }
+    if (i + 1 == arguments.size()) {
+        return std::nullopt;
+    }
+    return arguments[++i];
+}
+
+// What image, play and convert are given: the files, the converter's options, for play how it plays and,
+// for convert's C arrays and X bitmaps, the name and the program memory.
+struct PictureArguments {
+    std::vector<std::string> files;
+    PictureOptions options;
+    PlaySettings play;
+    PictureFileOptions file;
+};
+
+// play's --fps: frames a second above 0 and up to 1000, fractions allowed (0.5: one frame every two
+// seconds).
+std::string ParseFramesPerSecond(const std::string& value, PlaySettings& play) {
+    double fps = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), fps);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() || !(fps > 0) ||
+        !(fps <= MaxFramesPerSecond)) {
+        return "play --fps needs a number of frames a second above 0 and up to 1000, not '" +
+               VisibleText(value) + "'";
+    }
+    play.frameDuration = std::chrono::nanoseconds(std::llround(1e9 / fps));
+    return {};
+}
+
+std::string ParseLoops(const std::string& value, PlaySettings& play) {
+    const std::optional<unsigned> loops = WholeNumber(value, 10);
+    if (!loops || *loops > MaxLoops) {
+        return "play --loop needs a whole number of passes from 0 (until stopped) to 1000000, not '" +
+               VisibleText(value) + "'";
+    }
+    play.loops = *loops;
+    return {};
+}
+
+template <typename Option>
+std::string ParseNamedOption(const std::string& option, const std::string& value, Option& target) {
+    if (const std::optional<Option> parsed = ParseOption<Option>(value)) {
+        target = *parsed;
+        return {};
+    }
+    return option + " takes " + OptionChoices<Option>() + ", not '" + VisibleText(value) + "'";
+}
+
+// One of the converter's options (or, for play, --fps, --loop and --full; for convert, --name and
+// --progmem) and its value; `i` moves past what it used.
+std::string ParsePictureOption(const std::string& command, Arguments rest, std::size_t& i,
+                               PictureArguments& parsed) {
+    const std::string& argument = rest[i];
+    const std::string name = argument.substr(0, argument.find('='));
+    const bool convert = command == "convert";
+    const bool play = command == "play";
+    if (name == "--invert" || (convert && name == "--progmem") || (play && name == "--full")) {
+        if (name != argument) {
+            return command + " " + name + " takes no value";
+        }
+        (name == "--invert" ? parsed.options.tone.invert
+         : convert          ? parsed.file.progmem
+                            : parsed.play.wholeFrames) = true;
+        return {};
+    }
+    const bool known = name == "--fit" || name == "--dither" || name == "--threshold" || name == "--rotate" ||
+                       name == "--flip" || (convert && name == "--name") ||
+                       (play && (name == "--fps" || name == "--loop"));
+    if (!known) {
+        return command + " has no option '" + VisibleText(argument) + "'";
+    }
+    const std::optional<std::string> value = OptionValue(rest, i, name);
+    if (!value) {
+        return command + " " + name + " needs a value";
+    }
+    if (name == "--fit") {
+        return ParseNamedOption(name, *value, parsed.options.geometry.fit);
+    }
+    if (name == "--rotate") {
+        return ParseNamedOption(name, *value, parsed.options.geometry.rotation);
+    }
+    if (name == "--flip") {
+        return ParseNamedOption(name, *value, parsed.options.geometry.flip);
+    }
+    if (name == "--dither") {
+        return ParseNamedOption(name, *value, parsed.options.tone.dither);
+    }
+    if (name == "--threshold") {
+        const std::optional<unsigned> threshold = WholeNumber(*value, 10);
+        if (!threshold || *threshold > 255) {
+            return "--threshold needs a whole number from 0 to 255, not '" + VisibleText(*value) + "'";
+        }
+        parsed.options.tone.threshold = static_cast<int>(*threshold);
+        return {};
+    }
+    if (name == "--fps") {
+        return ParseFramesPerSecond(*value, parsed.play);
+    }
+    if (name == "--loop") {
+        return ParseLoops(*value, parsed.play);
+    }
+    if (!IsCIdentifier(*value)) {
+        return "--name needs a C identifier (letters, digits and _, not starting with a digit or _, no "
+               "keyword), not '" +
+               VisibleText(*value) + "'";
+    }
+    parsed.file.name = *value;
+    return {};
+}
+
+// The files and options of image, play or convert, in any order; after a lone -- everything is a file.
+std::string ParsePictureArguments(const std::string& command, Arguments rest, std::size_t files,
+                                  PictureArguments& parsed) {
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (!optionsEnd && rest[i] == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && rest[i].starts_with("--")) {
+            if (std::string error = ParsePictureOption(command, rest, i, parsed); !error.empty()) {
+                return error;
+            }
+        } else {
+            parsed.files.push_back(rest[i]);
+        }
+    }
+    const std::string wanted = files == 1 ? "a FILE" : "a FILE and an OUT";
+    const bool anEmptyName = std::any_of(parsed.files.begin(), parsed.files.end(),
+                                         [](const std::string& file) { return file.empty(); });
+    if (parsed.files.size() < files || anEmptyName) {
+        return command + " needs " + wanted;
+    }
+    if (parsed.files.size() > files) {
+        return command + " takes " + wanted + ", but got '" + VisibleText(parsed.files[files]) + "' too";
+    }
+    return {};
+}
+
+// The converter's output file: its extension names a format, and --name and --progmem fit that format.
+std::string CheckConversionOutput(const Conversion& conversion) {
+    const std::optional<PictureFileFormat> format = PictureFileFormatFor(conversion.output);
+    if (!format) {
+        return "convert OUT must end in one of " + PictureFileExtensions() + ", not '" +
+               VisibleText(conversion.output) + "'";
+    }
+    const bool cArray = format == PictureFileFormat::CHeader || format == PictureFileFormat::CSource;
+    if (conversion.file.progmem && !cArray) {
+        return "--progmem puts a C array in program memory: OUT must end in .h or .c";
+    }
+    if (!conversion.file.name.empty() && !cArray && format != PictureFileFormat::Xbm) {
+        return "--name names the array of a .h, .c or .xbm file, and OUT is none of them";
+    }
+    return {};
+}
+
+std::string ParseConversion(Arguments words, Plan& plan) {
+    PictureArguments parsed;
+    if (std::string error = ParsePictureArguments("convert", words.subspan(1), 2, parsed); !error.empty()) {
+        return error;
+    }
+    Conversion conversion{parsed.files[0], parsed.files[1], parsed.options, parsed.file};
+    if (std::string error = CheckConversionOutput(conversion); !error.empty()) {
+        return error;
+    }
+    plan.conversion = std::move(conversion);
+    return {};
+}
+
 // The wiring check waits this long on each picture unless told otherwise: time to compare it with its
 // label.
 constexpr std::chrono::milliseconds DefaultStepPause{5000};
@@ -136,6 +318,16 @@ std::string ParseCommand(Arguments words, PlannedCommand& command) {
         request.pause = DefaultStepPause;
         return ParseMilliseconds(name, "--step-ms", rest, request.pause);
     }
+    if (name == "image") {
+        PictureArguments parsed;
+        if (std::string error = ParsePictureArguments(name, rest, 1, parsed); !error.empty()) {
+            return error;
+        }
+        request.kind = CommandKind::ShowPicture;
+        request.file = parsed.files.front();
+        request.picture = parsed.options;
+        return {};
+    }
     if (name == "bmp") {
         request.kind = CommandKind::ShowBMP;
         if (rest.empty() || rest.front().empty()) {
@@ -145,23 +337,23 @@ std::string ParseCommand(Arguments words, PlannedCommand& command) {
         return NoArguments("bmp FILE", rest.subspan(1));
     }
     if (name == "play") {
-        return ParsePlay(rest, request);
+        PictureArguments parsed;
+        if (std::string error = ParsePictureArguments(name, rest, 1, parsed); !error.empty()) {
+            return error;
+        }
+        request.kind = CommandKind::PlayAnimation;
+        request.file = parsed.files.front();
+        request.picture = parsed.options;
+        request.play = parsed.play;
+        return {};
+    }
+    if (name == "replay") {
+        return ReplayAlone;
     }
     if (name.starts_with("-")) {
         return "unknown option '" + name + "'";
     }
     return "unknown command '" + name + "' (" + CommandList + ")";
-}
-
-// Splits "--name=value" or takes the next argument; error when there is none.
-std::optional<std::string> OptionValue(Arguments arguments, std::size_t& i, const std::string& name) {
-    if (arguments[i].size() > name.size() && arguments[i][name.size()] == '=') {
-        return arguments[i].substr(name.size() + 1);
-    }
-    if (i + 1 == arguments.size()) {
-        return std::nullopt;
-    }
-    return arguments[++i];
 }
 
 // Empty when no fault was asked for.
@@ -184,6 +376,88 @@ std::string ParseWiringFault(const std::string& name, Plan& plan) {
 
 bool IsOption(const std::string& argument, const std::string& name) {
     return argument == name || argument.starts_with(name + "=");
+}
+
+// Checks the shape of what --channels, --cs and --format give; whether the capture has those channels, or
+// libsigrok that format, only reading it tells.
+std::string ParseReplayOption(const std::string& name, const std::string& value, Plan& plan,
+                              std::string& faultName) {
+    ReplayOptions& options = plan.commands.front().request.replay;
+    try {
+        if (name == "--channels") {
+            options.channels = ParseChannelMap(value);
+        } else if (name == "--cs") {
+            if (value != "active-high" && value != "active-low") {
+                return "replay --cs takes active-high or active-low, not '" + value + "'";
+            }
+            options.selects = value == "active-high" ? SelectPolarity::ActiveHigh : SelectPolarity::ActiveLow;
+        } else if (name == "--format") {
+            ParseInputFormat(value);
+            options.inputFormat = value;
+        } else if (name == "--image") {
+            plan.imagePath = value;
+        } else if (name == "--trace") {
+            plan.tracePath = value;
+        } else {
+            faultName = value;
+        }
+    } catch (const CaptureError& error) {
+        return "replay " + name + ": " + error.what();
+    }
+    return {};
+}
+
+// replay CAPTURE [OPTIONS], the options before or after CAPTURE; -- ends them.
+std::string ParseReplay(Arguments rest, Plan& plan) {
+    plan.virtualOnly = true;
+    plan.commands.assign(1, PlannedCommand{});
+    CommandRequest& request = plan.commands.front().request;
+    request.kind = CommandKind::ReplayCapture;
+    std::string faultName;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string& argument = rest[i];
+        if (argument == "+") {
+            return ReplayAlone;
+        }
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument.starts_with("-") && argument.size() > 1) {
+            if (argument == "--strict") {
+                plan.strict = true;
+                continue;
+            }
+            if (argument == "--help" || argument == "-h") {
+                plan.help = true;
+                return {};
+            }
+            std::string name;
+            for (const char* option :
+                 {"--channels", "--cs", "--format", "--image", "--trace", "--wiring-fault"}) {
+                name = IsOption(argument, option) ? option : name;
+            }
+            if (name.empty()) {
+                return "replay has no option '" + argument + "'";
+            }
+            const auto value = OptionValue(rest, i, name);
+            if (!value || value->empty()) {
+                return "replay " + name + " needs a value";
+            }
+            if (std::string error = ParseReplayOption(name, *value, plan, faultName); !error.empty()) {
+                return error;
+            }
+        } else if (!request.file.empty()) {
+            return "replay takes one CAPTURE, but got a second, '" + argument + "'";
+        } else if (argument.empty()) {
+            return "replay needs a CAPTURE file, not ''";
+        } else {
+            request.file = argument;
+        }
+    }
+    if (request.file.empty()) {
+        return "replay needs a CAPTURE file";
+    }
+    return ParseWiringFault(faultName, plan);
 }
 
 }  // namespace
@@ -229,8 +503,32 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     if (result.error = ParseWiringFault(faultName, plan); !result.error.empty()) {
         return result;
     }
+    // A wrong name is a mistake of the command line, found before anything is sent.
+    if (!plan.imagePath.empty() && !PictureFileFormatFor(plan.imagePath)) {
+        result.error = "--image FILE must end in one of " + PictureFileExtensions() + ", not '" +
+                       VisibleText(plan.imagePath) + "'";
+        return result;
+    }
     if (i == all.size()) {
         result.error = std::string("no command given (") + CommandList + ")";
+        return result;
+    }
+    if (all[i] == "convert") {
+        if (i != 0) {
+            result.error = "convert touches no port and stands alone: no option goes before it";
+        } else if (std::find(all.begin(), all.end(), "+") != all.end()) {
+            result.error = "convert stands alone: it cannot be chained with +";
+        } else {
+            result.error = ParseConversion(all.subspan(i), plan);
+        }
+        return result;
+    }
+    if (all[i] == "replay") {
+        if (i != 0) {
+            result.error = ReplayOptionsAfter;
+            return result;
+        }
+        result.error = ParseReplay(all.subspan(1), plan);
         return result;
     }
     if (all[i] == "faults") {
@@ -262,8 +560,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
 const char* UsageText() {
     return R"(Usage: lcdctl [--port auto|parport|direct|none] [--delay TEXT] [--image FILE] [--trace FILE.vcd] [--wiring-fault NAME] COMMAND [ARGS] [+ COMMAND [ARGS]]...
        lcdctl faults
-COMMAND: init | clear | text [--small] [LINE...] | picture | bmp FILE | test [--pause-ms N] | wiring-check [--step-ms N]
-         | play FILE [--fps N] [--loop N] [--full] [--fit F] [--dither D] [--threshold N] [--invert] [--rotate R] [--flip F]
+       lcdctl convert FILE OUT [PICTURE OPTIONS] [--name NAME] [--progmem]
+       lcdctl replay CAPTURE [--channels MAP] [--cs active-high|active-low] [--format FMT] [--image FILE] [--trace FILE.vcd] [--wiring-fault NAME] [--strict]
+COMMAND: init | clear | text [--small] [LINE...] | picture | bmp FILE | image FILE [PICTURE OPTIONS] | test [--pause-ms N] | wiring-check [--step-ms N]
+         | play FILE [--fps N] [--loop N] [--full] [PICTURE OPTIONS]
+PICTURE OPTIONS: [--fit contain|cover|stretch|none] [--dither none|floyd-steinberg|atkinson|bayer] [--threshold N] [--invert] [--rotate 0|90|180|270] [--flip none|h|v]
 
 Drives a 128 x 64 KS0108 LCD module on the parallel port, as the lcd-test window's buttons do. Several
 commands separated by a lone + run in order on one open port and one virtual module.
@@ -275,8 +576,9 @@ Options:
   --port direct[:0xADDR]  only direct I/O (root or CAP_SYS_RAWIO), at 0x378 or the base ADDR
   --port none           no port: only the virtual module is driven
   --delay TEXT          microseconds waited before every port write, a whole number (default 1)
-  --image FILE          after the last command, the virtual module's picture, 128 x 64, lit pixels black:
-                        PBM when FILE ends in .pbm, PNG otherwise
+  --image FILE          after the last command, the virtual module's picture, 128 x 64, lit pixels black
+                        (1 in the C arrays), in the format FILE's extension names: .bmp (Show BMP's
+                        layout), .png, .pbm, .xbm, .h or .c (a C array)
   --trace FILE.vcd      the port writes of the whole run as a value change dump of the module's pins
   --wiring-fault NAME   with --port none: the virtual module is wired with this one fault (d3-low, d2-d5,
                         cs-swapped, ...; none for the correct wiring), to see what a miswired module shows
@@ -290,6 +592,8 @@ Commands:
                         lone + can only come that way); arguments are read as UTF-8 whatever the locale
   picture               the built-in picture
   bmp FILE              a 128 x 64 one-bit bitmap file
+  image FILE            any picture (PNG, JPEG, GIF, BMP, PBM/PGM/PPM, XBM, XPM, SVG, WebP, TIFF) fitted to
+                        the display and made one-bit, then sent as bmp sends its picture
   test [--pause-ms N]   a # walking along every page, N ms a step (default 100); Ctrl-C stops it
   wiring-check [--step-ms N]  three pictures that tell wiring faults apart, each shown N ms (default 5000)
                         with a line saying what a correctly wired module shows
@@ -304,9 +608,36 @@ Commands:
     --dither none|floyd-steinberg|atkinson|bayer  --threshold N (0-255, default 128)  --invert
                         how gray becomes lit pixels (bayer keeps still parts still from frame to frame)
   faults                the wiring fault names with what each says to check; nothing is written
+  convert FILE OUT      the picture image would send, written to OUT (.bmp, .png, .pbm, .xbm, .h, .c);
+                        no port is touched; stands alone
 
-Exit status: 0 when every command ran to its end; 1 when a command or an output file failed, 2 for a
-wrong command line, 3 when no port could be opened, 130 or 143 when stopped by Ctrl-C or SIGTERM.
+Picture options (image and convert):
+  --fit contain|cover|stretch|none  the whole picture with an unlit margin (default); the display filled,
+                        the overhang cut off; 128 x 64 exactly; 1:1, centred
+  --dither none|floyd-steinberg|atkinson|bayer  lit below the threshold (default); error diffusion, all
+                        or three quarters of the error; an 8 x 8 ordered pattern
+  --threshold N         0-255, default 128: gray levels below it are lit; higher lights more
+  --invert              the picture's negative
+  --rotate 0|90|180|270 quarter turns clockwise, before the flip
+  --flip none|h|v       mirror left and right, or upside down
+  --name NAME           convert: the C array's or X bitmap's name (default: OUT's base name)
+  --progmem             convert: the C array in an AVR's program memory (PROGMEM)
+
+Replay (on the virtual module alone; no port is touched):
+  replay CAPTURE        a logic analyser's capture of the module's pins (a sigrok session, VCD, ...):
+                        prints what was read, what the module latched and the timing verdict
+  --channels MAP        the capture's channels carrying the signals, e.g. D0=LA0,...,E=LA8,DI=LA9
+                        (RS for DI); unmapped signals are looked for by their own names
+  --cs active-high|active-low  how the chip selects select (default active-high; CS1B/CS2B: active-low)
+  --format FMT          a format libsigrok cannot tell by content, e.g. csv:samplerate=1M
+  --image, --trace, --wiring-fault  as above: the picture at the end, the replayed writes as a VCD, a
+                        miswired virtual module
+  --strict              exit 4 when a timing limit broke, an unknown instruction was latched, or the
+                        capture gives no sample rate to check the timing by
+
+Exit status: 0 when every command ran to its end; 1 when a command, a picture or an output file failed,
+or a capture could not be read; 2 for a wrong command line, 3 when no port could be opened, 4 when replay
+--strict found a fault, 129, 130 or 143 when stopped by SIGHUP, Ctrl-C or SIGTERM.
 )";
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "display/PortWay.h"
+#include "drawing/PictureFiles.h"
+#include "drawing/PictureOptions.h"
 #include "module/WiringFault.h"
 #include "session/CommandRequest.h"
 
@@ -17,7 +20,17 @@ struct PlannedCommand {
     friend bool operator==(const PlannedCommand&, const PlannedCommand&) = default;
 };
 
+// convert: one picture file to another through the converter, touching no port.
+struct Conversion {
+    std::string input;
+    std::string output;  // its extension chooses the format (drawing/PictureFiles)
+    PictureOptions options;
+    PictureFileOptions file;
+};
+
 // What one run of lcdctl does.
+// A replay (lcdctl replay CAPTURE ...) stands alone: its one command is a ReplayCapture, on the virtual
+// module only, and its options set the files, the wiring fault and strict.
 struct Plan {
     bool help = false;
     bool listFaults = false;                  // faults: list the wiring faults and do nothing else
@@ -28,6 +41,12 @@ struct Plan {
     std::string imagePath;
     std::string tracePath;
     std::vector<PlannedCommand> commands;
+    std::optional<Conversion> conversion;  // convert: this and nothing else
+    bool strict = false;  // replay --strict: a broken timing limit or an unknown instruction fails the run
+
+    bool IsReplay() const {
+        return commands.size() == 1 && commands[0].request.kind == CommandKind::ReplayCapture;
+    }
 };
 
 // A plan, or the one-line reason the command line is wrong (error is then not empty).

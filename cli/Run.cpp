@@ -7,18 +7,19 @@
 #include <optional>
 #include <ostream>
 
-#include "ModuleImage.h"
-#include "PlayArguments.h"
+#include "Pictures.h"
+#include "PlaySummary.h"
 #include "ProgressReport.h"
+#include "ReplayReport.h"
 #include "StandardInput.h"
 #include "WiringReport.h"
 #include "display/PortRegisters.h"
 #include "display/StrToInt.h"
 #include "drawing/BitmapToShow.h"
+#include "drawing/PictureFiles.h"
 #include "drawing/PictureFrames.h"
 #include "drawing/TextEncoding.h"
 #include "drawing/TextOutput.h"
-#include "files/SaveFile.h"
 #include "files/SaveTarget.h"
 #include "files/VisibleText.h"
 #include "session/Session.h"
@@ -36,6 +37,7 @@ std::string ReadBitmaps(Plan& plan, std::ostream& errors) {
                     std::make_shared<const BitmapToShow>(ReadBitmapToShow(command.request.file, QSize()));
                 if (!bitmap->note.empty()) {
                     errors << "lcdctl: warning: " << VisibleText(command.request.file) << ": " << bitmap->note
+                           << (bitmap->otherSizeOrDepth ? " lcdctl image fits it to the display." : "")
                            << "\n";
                 }
                 command.request.bitmap = std::move(bitmap);
@@ -53,10 +55,24 @@ std::string ReadPicturesToPlay(Plan& plan) {
     try {
         for (PlannedCommand& command : plan.commands) {
             if (command.request.kind == CommandKind::PlayAnimation) {
-                auto picture =
-                    std::make_shared<const PictureFileBytes>(ReadPictureFile(command.request.file));
-                PictureFrames(picture, command.request.pictureOptions).Next();
-                command.request.picture = std::move(picture);
+                auto picture = std::make_shared<const PictureFileBytes>(ReadPlayedFile(command.request.file));
+                PictureFrames(picture, command.request.picture).Next();
+                command.request.animation = std::move(picture);
+            }
+        }
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// An image command's picture is decoded once, here, and what was decoded is what its command sends.
+std::string DecodePictures(Plan& plan) {
+    try {
+        for (PlannedCommand& command : plan.commands) {
+            if (command.request.kind == CommandKind::ShowPicture) {
+                command.request.grayPicture = std::make_shared<const GrayPicture>(
+                    LoadPicture(command.request.file, command.request.picture.geometry));
             }
         }
     } catch (const std::exception& error) {
@@ -164,7 +180,7 @@ bool SaveOutputs(const Plan& plan, const Session& session, std::ostream& errors)
     bool saved = true;
     try {
         if (!plan.imagePath.empty()) {
-            SaveFileAtomically(plan.imagePath, EncodeImageFor(plan.imagePath, session.Module().Snapshot()));
+            SavePictureFile(plan.imagePath, session.Module().Snapshot().VisiblePages());
         }
     } catch (const std::exception& error) {
         errors << "lcdctl: " << error.what() << "\n";
@@ -185,6 +201,46 @@ bool SaveOutputs(const Plan& plan, const Session& session, std::ostream& errors)
     return saved;
 }
 
+// Replays the capture and prints what it found; the files are written unless the capture could not be
+// read.
+RunResult RunReplay(const Plan& plan, Session& session, std::ostream& errors, std::ostream& output) {
+    const RunReport report = session.Run(plan.commands.front().request);
+    RunResult result;
+    if (report.outcome == RunOutcome::Failed) {
+        errors << "lcdctl: " << VisibleText(report.error) << "\n";
+        result.status = ExitFailed;
+        return result;
+    }
+    if (report.outcome == RunOutcome::Stopped) {
+        errors << "lcdctl: " << CommandName(report.command) << " stopped\n";
+        result.stopped = true;
+    } else {
+        PrintCaptureSummary(output, *report.capture);
+    }
+    const bool saved = SaveOutputs(plan, session, errors);
+    if (result.stopped || !saved) {
+        result.status = ExitFailed;
+    } else if (const std::string failure = plan.strict ? StrictFailure(*report.capture) : "";
+               !failure.empty()) {
+        errors << "lcdctl: " << failure << "\n";
+        result.status = ExitStrictFailed;
+    }
+    return result;
+}
+
+// The message when an output file would overwrite the capture the replay reads; empty when none does.
+std::string OverwritesTheCapture(const Plan& plan) {
+    const std::string& capture = plan.commands.front().request.file;
+    for (const auto& [option, path] :
+         {std::pair{"--image", &plan.imagePath}, std::pair{"--trace", &plan.tracePath}}) {
+        if (!path->empty() && SameFile(*path, capture)) {
+            return std::string(option) + " names the capture itself, '" + VisibleText(*path) +
+                   "'; it would be overwritten";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int PrepareRun(Plan& plan, int input, std::ostream& errors) {
@@ -193,17 +249,24 @@ int PrepareRun(Plan& plan, int input, std::ostream& errors) {
                << "'; the trace would replace the picture\n";
         return ExitUsage;
     }
+    if (const std::string problem = plan.IsReplay() ? OverwritesTheCapture(plan) : ""; !problem.empty()) {
+        errors << "lcdctl: " << problem << "\n";
+        return ExitUsage;
+    }
     try {
         StrToInt(plan.delayText);
     } catch (const std::exception& error) {
         errors << "lcdctl: " << error.what() << "\n";
         return ExitFailed;
     }
-    if (const std::string problem = ReadBitmaps(plan, errors); !problem.empty()) {
-        errors << "lcdctl: " << problem << "\n";
-        return ExitFailed;
+    std::string problem = ReadBitmaps(plan, errors);
+    if (problem.empty()) {
+        problem = DecodePictures(plan);
     }
-    if (const std::string problem = ReadPicturesToPlay(plan); !problem.empty()) {
+    if (problem.empty()) {
+        problem = ReadPicturesToPlay(plan);
+    }
+    if (!problem.empty()) {
         errors << "lcdctl: " << problem << "\n";
         return ExitFailed;
     }
@@ -236,7 +299,7 @@ std::string PortFailureLine(const PortFailure& failure) {
 
 RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
                   std::ostream& output) {
-    if (!plan.virtualOnly) {
+    if (!plan.virtualOnly && !plan.IsReplay()) {
         if (const std::optional<PortFailure> failure = session.OpenPort(plan.port)) {
             errors << "lcdctl: " << PortFailureLine(*failure) << "\n";
             return RunResult{ExitNoPort, false};
@@ -251,6 +314,9 @@ RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool
         session.Rewire(plan.wiringFault);
     }
     session.SetDelayText(plan.delayText);
+    if (plan.IsReplay()) {
+        return RunReplay(plan, session, errors, output);
+    }
     RunResult result;
     const bool ran = RunCommands(plan, session, errors, showProgress, output, result.stopped);
     const bool saved = SaveOutputs(plan, session, errors);

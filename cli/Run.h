@@ -17,14 +17,17 @@ inline constexpr int ExitDone = 0;
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitNoPort = 3;
+inline constexpr int ExitStrictFailed = 4;  // replay --strict: a limit broke or an unknown instruction came
 
 // Everything that can go wrong before the first port write, done before the port opens and before the
 // signals are taken over (so Ctrl-C still ends a wait for standard input at once): checks the Delay text,
-// every bmp file (a regular file with a bitmap's header; one laid out otherwise is warned about), every
-// picture to play (read whole, opened and its first frame made: the play sends what was read) and that
-// --image and --trace name two files; reads the lines of each text command that has none from the
-// descriptor `input` (LineReader's bounds), and keeps at most eight lines of at most 255 characters a
-// command, warning on `errors` about the rest. Returns ExitDone, or ExitFailed / ExitUsage having said why.
+// every bmp file (a regular file with a bitmap's header; one laid out otherwise is warned about), decodes
+// the picture of every image command (what is decoded here is what the command sends), reads every picture
+// to play (read whole, opened and its first frame made: the play sends what was read), checks that --image
+// and --trace name two files and neither names the capture a replay reads; reads the lines of each text
+// command that has none from the descriptor `input` (LineReader's bounds), and keeps at most eight lines
+// of at most 255 characters a command, warning on `errors` about the rest. Returns ExitDone, or
+// ExitFailed / ExitUsage having said why.
 int PrepareRun(Plan& plan, int input, std::ostream& errors);
 
 // The port's failure as one line: each way's reason, how to name a port on the command line when one must
@@ -39,6 +42,9 @@ struct RunResult {
 // Runs a prepared plan: opens the session's port, runs the commands in order on it, and writes the image
 // and the trace (after a stopped or failed command too). `errors` gets one line per error, each starting
 // "lcdctl: "; `output` what the wiring check says a person should see at each step and a play's figures.
+// A replay opens no port and prints the capture's summary on `output`; a capture that cannot be read
+// leaves no image and no trace, and with --strict a capture that breaks a limit, latches an unknown
+// instruction or cannot be timed gives ExitStrictFailed.
 // showProgress: a line on `errors` follows a running Test or play (for a terminal).
 RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
                   std::ostream& output);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "Pictures.h"
+#include "QuietLibraries.h"
 #include "Run.h"
 #include "StopOnSignals.h"
 #include "WiringReport.h"
@@ -33,6 +35,7 @@ int CheckedOutput(std::ostream& out, const lcd::DescriptorBuffer& buffer, int st
 int main(int argc, char** argv) {
     using namespace lcd::cli;
     ::signal(SIGPIPE, SIG_IGN);
+    KeepQtMessagesOff();
     lcd::DescriptorBuffer outputBuffer(STDOUT_FILENO);
     std::ostream output(&outputBuffer);
     ParseResult parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -47,6 +50,9 @@ int main(int argc, char** argv) {
     if (parsed.plan.listFaults) {
         ListFaults(output);
         return CheckedOutput(output, outputBuffer, ExitDone);
+    }
+    if (parsed.plan.conversion) {
+        return RunConversion(*parsed.plan.conversion, std::cerr);
     }
     if (const int status = PrepareRun(parsed.plan, STDIN_FILENO, std::cerr); status != ExitDone) {
         return status;

@@ -8,6 +8,7 @@
 #include "display/StopSignal.h"
 #include "drawing/BitmapImport.h"
 #include "drawing/BuiltInPicture.h"
+#include "drawing/OneBit.h"
 #include "drawing/TextEncoding.h"
 #include "drawing/TextOutput.h"
 
@@ -72,6 +73,10 @@ const char* CommandName(CommandKind kind) {
             return "Show BMP";
         case CommandKind::WiringCheck:
             return "Wiring check";
+        case CommandKind::ShowPicture:
+            return "Show picture";
+        case CommandKind::ReplayCapture:
+            return "Replay capture";
         case CommandKind::PlayAnimation:
             return "Play";
     }
@@ -86,10 +91,12 @@ std::uint64_t ExpectedPortWrites(CommandKind kind) {
             return ToBothHalves + ScreenWrites;
         case CommandKind::WriteText:
         case CommandKind::WiringCheck:
+        case CommandKind::ReplayCapture:
         case CommandKind::PlayAnimation:
             return 0;
         case CommandKind::DrawPicture:
         case CommandKind::ShowBMP:
+        case CommandKind::ShowPicture:
             return ScreenWrites;
         case CommandKind::Test:
             return TestWrites();
@@ -147,6 +154,10 @@ void ShowBMPOnDisplay(DisplayBus& bus, BitmapImport& bitmap, const BMPFileBuffer
     bitmap.LoadedByteCount = byteCount;
     bitmap.ConvertBMPToPages();
     WriteLCDPages(bus, bitmap.BMPPageBuffer);
+}
+
+void ShowPictureOnDisplay(DisplayBus& bus, const GrayPicture& picture, const PictureTone& tone) {
+    WriteLCDPages(bus, ToOneBit(picture, tone));
 }
 
 }  // namespace lcd

@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "drawing/BitmapImport.h"
+#include "drawing/GrayPicture.h"
+#include "drawing/PictureOptions.h"
 
 namespace lcd {
 
 class DisplayBus;
 class StopSignal;
 
+// ReplayCapture has no body here: it feeds a logic analyser's capture to the virtual module alone;
+// PlayAnimation's is PlayFrames (commands/PlayFrames.h), which takes the frames one at a time.
 enum class CommandKind {
     InitializeLCD,
     ClearDisplay,
@@ -24,6 +28,8 @@ enum class CommandKind {
     Test,
     ShowBMP,
     WiringCheck,
+    ShowPicture,  // any picture through the converter: lcdctl image, the window's Picture from file
+    ReplayCapture,
     PlayAnimation,
 };
 
@@ -31,7 +37,8 @@ enum class CommandKind {
 const char* CommandName(CommandKind kind);
 
 // How many port writes the command makes when it runs to its end, for a progress bar; 0 when that depends
-// on its arguments (Write Text, Play) or goes at the person's pace (the wiring check).
+// on its arguments (Write Text, Play, a capture's replay, which writes to no port) or goes at the person's
+// pace (the wiring check).
 std::uint64_t ExpectedPortWrites(CommandKind kind);
 
 // Where the Test command is, for the status line: page 0-7 and step 0-127, -1 before it starts.
@@ -62,5 +69,9 @@ void DrawPicture(DisplayBus& bus);
 // converted at fixed offsets, and sent.
 void ShowBMPOnDisplay(DisplayBus& bus, BitmapImport& bitmap, const BMPFileBuffer& fileBytes,
                       std::size_t byteCount);
+
+// A picture laid on the display by the converter, made pixels with the tone and sent as Show BMP sends its
+// converted picture (WriteLCDPages).
+void ShowPictureOnDisplay(DisplayBus& bus, const GrayPicture& picture, const PictureTone& tone);
 
 }  // namespace lcd

@@ -89,10 +89,11 @@ class ChunkReader {
     }
 
     PictureError Damaged(const std::string& why) const {
-        return PictureError("'" + name_ + "' is a damaged animated PNG: " + why);
+        return PictureError(QuotedPictureName(name_) + " is a damaged animated PNG: " + why);
     }
     PictureError CutShort() const {
-        return PictureError("'" + name_ + "' ends before its animation does: the file is cut short");
+        return PictureError(QuotedPictureName(name_) +
+                            " ends before its animation does: the file is cut short");
     }
 
   private:
@@ -141,7 +142,7 @@ std::optional<ApngFrames> ApngFrames::Open(const QByteArray& bytes, const std::s
             throw chunks.Damaged(frameName(frames.size() - 1) + " has no image data");
         }
         if (frames.size() == MaxAnimationFrames) {
-            throw PictureError("'" + name + "' has over " + std::to_string(MaxAnimationFrames) +
+            throw PictureError(QuotedPictureName(name) + " has over " + std::to_string(MaxAnimationFrames) +
                                " frames; longer animations are refused");
         }
         const std::int64_t width = BigEndian(bytes, chunk.at + 4);
@@ -202,11 +203,11 @@ std::optional<ApngFrames> ApngFrames::Open(const QByteArray& bytes, const std::s
         return std::nullopt;
     }
     if (static_cast<long long>(size.width()) * size.height() > MaxPicturePixels || size.isEmpty()) {
-        throw PictureError("'" + name + "' is " + std::to_string(size.width()) + " x " +
+        throw PictureError(QuotedPictureName(name) + " is " + std::to_string(size.width()) + " x " +
                            std::to_string(size.height()) + "; pictures over 100 megapixels are refused");
     }
     if (*declaredFrames > MaxAnimationFrames) {
-        throw PictureError("'" + name + "' has " + std::to_string(*declaredFrames) +
+        throw PictureError(QuotedPictureName(name) + " has " + std::to_string(*declaredFrames) +
                            " frames; animations of over " + std::to_string(MaxAnimationFrames) +
                            " are refused");
     }
@@ -277,7 +278,7 @@ QImage ApngFrames::Decode(std::size_t index) const {
     QImageReader reader(&buffer, "png");
     const QImage image = reader.read();
     if (image.isNull() || image.size() != frame.area.size()) {
-        throw PictureError("'" + name_ + "' frame " + std::to_string(index + 1) +
+        throw PictureError(QuotedPictureName(name_) + " frame " + std::to_string(index + 1) +
                            " could not be decoded: " + reader.errorString().toStdString());
     }
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -312,7 +313,7 @@ std::optional<ApngFrames::Frame> ApngFrames::Next() {
     if (next_ == 0) {
         canvas_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
         if (canvas_.isNull()) {
-            throw PictureError("'" + name_ + "' is too large to lay out its frames in memory");
+            throw PictureError(QuotedPictureName(name_) + " is too large to lay out its frames in memory");
         }
         canvas_.fill(Qt::transparent);
     } else {

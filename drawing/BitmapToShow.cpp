@@ -13,6 +13,7 @@
 
 #include "BitmapNote.h"
 #include "files/RegularFile.h"
+#include "files/VisibleText.h"
 
 namespace lcd {
 namespace {
@@ -22,7 +23,7 @@ std::int64_t PixelCount(std::int64_t width, std::int64_t height) {
 }
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& reason) {
-    throw std::runtime_error("'" + path + "' " + reason);
+    throw std::runtime_error("'" + VisibleText(path) + "' " + reason);
 }
 
 [[noreturn]] void RefuseTooLarge(const std::string& path, std::int64_t width, std::int64_t height) {
@@ -176,6 +177,14 @@ std::string NoteFor(const OpenBitmap& bitmap, const QImage& image) {
            PerPixel(image.depth()) + "; " + ExpectedLayout + ShowsScrambled;
 }
 
+bool OtherSizeOrDepth(const OpenBitmap& bitmap, const QImage& image) {
+    if (!bitmap.Shape()) {
+        return image.width() != DisplayColumns || image.height() != DisplayRows || image.depth() != 1;
+    }
+    const BitmapShape& shape = *bitmap.Shape();
+    return shape.width != DisplayColumns || shape.height != DisplayRows || shape.bitsPerPixel != 1;
+}
+
 }  // namespace
 
 BitmapToShow ReadBitmapToShow(const std::string& path, QSize previewSize) {
@@ -185,6 +194,7 @@ BitmapToShow ReadBitmapToShow(const std::string& path, QSize previewSize) {
     result.fileBytes = bitmap.Start().bytes;
     result.byteCount = bitmap.Start().count;
     result.note = NoteFor(bitmap, image);
+    result.otherSizeOrDepth = !result.note.empty() && OtherSizeOrDepth(bitmap, image);
     if (!previewSize.isEmpty()) {
         // copy() makes a picture of its own, so the decoded whole is freed on return.
         result.preview = image.copy(QRect(QPoint(0, 0), image.size().boundedTo(previewSize)));

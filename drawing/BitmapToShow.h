@@ -24,6 +24,9 @@ struct BitmapToShow {
     std::size_t byteCount = 0;
     // Why the display will not show the picture as the preview does; empty when it will.
     std::string note;
+    // The note is that the picture has another size or depth than the display's, which the picture
+    // converter (the window's Picture from file..., lcdctl image) fits to the display: a face says so.
+    bool otherSizeOrDepth = false;
     // The picture's top-left part, at most the size asked for; null when an empty size was asked for.
     QImage preview;
 };

@@ -15,6 +15,7 @@
 #include "drawing/PictureError.h"
 #include "drawing/PictureLayout.h"
 #include "files/RegularFile.h"
+#include "files/VisibleText.h"
 
 namespace lcd {
 namespace {
@@ -37,10 +38,8 @@ void AllowDecodingUpToTheLimit() {
     });
 }
 
-std::string Quoted(const std::string& name) {
-    return "'" + name + "'";
-}
-
+// Names are shown as VisibleText shows them: a terminal or a message box must not act on a control
+// character in a file name.
 bool IsSvg(const QByteArray& format) {
     return format == "svg" || format == "svgz";
 }
@@ -50,7 +49,7 @@ bool HasGuiApplication() {
 }
 
 [[noreturn]] void ThrowTooLarge(const std::string& name, QSize size) {
-    throw PictureError(Quoted(name) + " is " + std::to_string(size.width()) + " x " +
+    throw PictureError(QuotedPictureName(name) + " is " + std::to_string(size.width()) + " x " +
                        std::to_string(size.height()) + "; pictures over 100 megapixels are refused");
 }
 
@@ -58,9 +57,8 @@ bool IsAbsurd(QSize size) {
     return static_cast<long long>(size.width()) * size.height() > MaxPicturePixels;
 }
 
-}  // namespace
-
-PictureDecoder PictureDecoder::OpenFile(const std::string& path) {
+// A regular file, opened for reading and no larger than a picture file can sensibly be.
+std::unique_ptr<QFile> OpenPictureFile(const std::string& path) {
     int fd = -1;
     try {
         fd = OpenRegularFileForReading(path);
@@ -70,9 +68,34 @@ PictureDecoder PictureDecoder::OpenFile(const std::string& path) {
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        throw PictureError("Could not read " + Quoted(path) + ": " + file->errorString().toStdString());
+        throw PictureError("Could not read " + QuotedPictureName(path) + ": " +
+                           file->errorString().toStdString());
     }
-    return PictureDecoder(std::move(file), path);
+    if (file->size() > MaxPictureFileBytes) {
+        throw PictureError(QuotedPictureName(path) + " is " + std::to_string(file->size() >> 20) +
+                           " MiB; picture files over 1 GiB are refused");
+    }
+    return file;
+}
+
+}  // namespace
+
+std::string QuotedPictureName(const std::string& name) {
+    return "'" + VisibleText(name) + "'";
+}
+
+PictureDecoder PictureDecoder::OpenFile(const std::string& path) {
+    return PictureDecoder(OpenPictureFile(path), path);
+}
+
+QByteArray ReadPictureFile(const std::string& path) {
+    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError) {
+        throw PictureError("Could not read " + QuotedPictureName(path) + ": " +
+                           file->errorString().toStdString());
+    }
+    return bytes;
 }
 
 PictureDecoder PictureDecoder::FromBytes(const QByteArray& bytes, const std::string& name) {
@@ -87,18 +110,18 @@ PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string na
       device_(std::move(device)),
       reader_(std::make_unique<QImageReader>(device_.get())) {
     if (device_->size() == 0) {
-        throw PictureError(Quoted(name_) + " is empty");
+        throw PictureError(QuotedPictureName(name_) + " is empty");
     }
     reader_->setAutoTransform(true);
     if (!reader_->canRead()) {
-        throw PictureError(Quoted(name_) + " is not a picture in a format this program reads");
+        throw PictureError(QuotedPictureName(name_) + " is not a picture in a format this program reads");
     }
     if (IsAbsurd(reader_->size())) {
         ThrowTooLarge(name_, reader_->size());
     }
     if (IsSvg(reader_->format()) && !HasGuiApplication()) {
-        throw PictureError(
-            Quoted(name_) +
+        throw PictureNeedsGuiApplication(
+            QuotedPictureName(name_) +
             " is an SVG picture, which needs a QGuiApplication for its fonts; none has been created");
     }
     ThrowIfCutShort();
@@ -111,10 +134,11 @@ void PictureDecoder::ThrowIfCutShort() {
     const qint64 readerPlace = device_->pos();
     const bool cutShort = device_->seek(0) && EndsBeforeItsPicture(*device_);
     if (!device_->seek(readerPlace)) {
-        throw PictureError("Could not read " + Quoted(name_) + ": " + device_->errorString().toStdString());
+        throw PictureError("Could not read " + QuotedPictureName(name_) + ": " +
+                           device_->errorString().toStdString());
     }
     if (cutShort) {
-        throw PictureError(Quoted(name_) + " ends before its picture does: the file is cut short");
+        throw PictureError(QuotedPictureName(name_) + " ends before its picture does: the file is cut short");
     }
 }
 
@@ -157,7 +181,8 @@ QImage PictureDecoder::DecodeFrame(const PictureGeometry& geometry) {
     reader_->setScaledSize(DecodeSize(geometry));
     QImage frame = reader_->read();
     if (frame.isNull()) {
-        throw PictureError(Quoted(name_) + " could not be decoded: " + reader_->errorString().toStdString());
+        throw PictureError(QuotedPictureName(name_) +
+                           " could not be decoded: " + reader_->errorString().toStdString());
     }
     // A format that does not declare its size before decoding is held to the same limit afterwards.
     if (IsAbsurd(frame.size())) {

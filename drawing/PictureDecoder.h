@@ -16,21 +16,24 @@ namespace lcd {
 
 // Pictures whose declared width x height exceeds this are refused before anything is decoded.
 inline constexpr long long MaxPicturePixels = 100'000'000;
+// Files larger than this are refused before they are read: even uncompressed, 100 megapixels at 16 bits
+// a channel take 800 MB.
+inline constexpr long long MaxPictureFileBytes = 1LL << 30;
 
 // Reads a picture through Qt Gui's image readers (PNG, JPEG, GIF, BMP, PBM/PGM/PPM, XBM, XPM, and with
 // Debian's libqt6svg6 and qt6-image-formats-plugins also SVG, WebP and TIFF), one frame at a time. The
 // format is told from the content, never from the name. Opening decodes nothing: it reads the header and,
 // for JPEG, GIF and BMP, follows the file's structure to its end. Every refusal is a PictureError whose one
 // line names the picture: missing or unreadable, not a regular file (a directory, a named pipe: never
-// opened, so nothing blocks), empty, not a picture, declared over 100 megapixels, or cut short (which Qt's
-// JPEG, GIF and BMP readers would show as a half picture).
+// opened, so nothing blocks), empty, over 1 GiB, not a picture, declared over 100 megapixels, or cut short
+// (which Qt's JPEG, GIF and BMP readers would show as a half picture).
 //
 // Qt refuses by default to decode into more than 128 MB; the first decoder raises that process-wide
 // limit to 800 MB, what a picture just under 100 megapixels needs at 16 bits a channel.
 //
 // No QCoreApplication is needed, except for SVG: Qt draws SVG text with the font database, which exists
 // only once a QGuiApplication does (without one Qt aborts the process), so an SVG is refused with a
-// PictureError unless a QGuiApplication has been created (the offscreen platform will do).
+// PictureNeedsGuiApplication unless a QGuiApplication has been created (the offscreen platform will do).
 class PictureDecoder {
   public:
     // A file, by path. Only a regular file is opened.
@@ -69,5 +72,10 @@ class PictureDecoder {
     std::unique_ptr<QIODevice> device_;
     std::unique_ptr<QImageReader> reader_;
 };
+
+// The whole file in memory, for a face that decodes it more than once (the window's dialog, as the fit or
+// the rotation changes): read once, so every decode sees the same picture even if the file changes.
+// Refused as OpenFile refuses it (missing, not a regular file, over 1 GiB), with a PictureError.
+QByteArray ReadPictureFile(const std::string& path);
 
 }  // namespace lcd

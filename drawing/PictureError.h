@@ -1,6 +1,7 @@
 #pragma once
 
 #include <stdexcept>
+#include <string>
 
 namespace lcd {
 
@@ -9,6 +10,16 @@ namespace lcd {
 class PictureError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+};
+
+// A file's name as these messages show it: in single quotes, its control characters made visible.
+std::string QuotedPictureName(const std::string& name);
+
+// The picture is an SVG, which Qt draws with its font database, and no QGuiApplication has been created.
+// Of its own type so that a program which makes one only when it needs it (lcdctl) can tell this case.
+class PictureNeedsGuiApplication : public PictureError {
+  public:
+    using PictureError::PictureError;
 };
 
 }  // namespace lcd

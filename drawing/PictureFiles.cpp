@@ -10,6 +10,7 @@
 
 #include "drawing/BitmapExport.h"
 #include "files/SaveFile.h"
+#include "files/VisibleText.h"
 
 namespace lcd {
 namespace {
@@ -173,20 +174,10 @@ std::string Bmp(const PageBuffer& pages) {
     return {reinterpret_cast<const char*>(file.data()), file.size()};
 }
 
-std::string Png(const std::string& path, const PageBuffer& pages) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!MakePictureImage(pages).save(&buffer, "PNG")) {
-        throw std::runtime_error("Could not save '" + path + "': the picture could not be made a PNG");
-    }
-    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
-}
-
 // The name options give, or one made of the path's.
 std::string ArrayName(const std::string& path, const PictureFileOptions& options) {
     if (!options.name.empty() && !IsCIdentifier(options.name)) {
-        throw std::invalid_argument("'" + options.name + "' is not a C identifier");
+        throw std::invalid_argument("'" + VisibleText(options.name) + "' is not a C identifier");
     }
     return options.name.empty() ? CIdentifierFor(path) : options.name;
 }
@@ -247,12 +238,23 @@ QImage MakePictureImage(const PageBuffer& pages) {
     return image;
 }
 
+std::string EncodePng(const QImage& image, const std::string& path) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) {
+        throw std::runtime_error("Could not save '" + VisibleText(path) +
+                                 "': the picture could not be made a PNG");
+    }
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
 std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
                               const PictureFileOptions& options) {
     const std::optional<PictureFileFormat> format = PictureFileFormatFor(path);
     if (!format) {
-        throw UnknownPictureExtension("'" + path + "' does not end in one of " + PictureFileExtensions() +
-                                      ", so its format is unknown");
+        throw UnknownPictureExtension("'" + VisibleText(path) + "' does not end in one of " +
+                                      PictureFileExtensions() + ", so its format is unknown");
     }
     const std::string name = ArrayName(path, options);
     switch (*format) {
@@ -269,7 +271,7 @@ std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
         case PictureFileFormat::Png:
             break;
     }
-    return Png(path, pages);
+    return EncodePng(MakePictureImage(pages), path);
 }
 
 void SavePictureFile(const std::string& path, const PageBuffer& pages, const PictureFileOptions& options) {
@@ -280,7 +282,7 @@ std::string EncodeAnimationFile(const std::string& path, std::span<const TimedFr
                                 const PictureFileOptions& options) {
     const std::optional<PictureFileFormat> format = PictureFileFormatFor(path);
     if (format != PictureFileFormat::CHeader && format != PictureFileFormat::CSource) {
-        throw UnknownPictureExtension("'" + path +
+        throw UnknownPictureExtension("'" + VisibleText(path) +
                                       "' does not end in .h or .c, the formats that hold an animation");
     }
     if (frames.empty()) {

@@ -53,6 +53,10 @@ std::string CIdentifierFor(std::string_view path);
 // The picture as black pixels on white, one bit a pixel (for a preview, and the PNG export).
 QImage MakePictureImage(const PageBuffer& pages);
 
+// Any image as the bytes of a PNG file (the window's enlarged display image uses it too); path names the
+// file in the std::runtime_error thrown when Qt cannot encode it.
+std::string EncodePng(const QImage& image, const std::string& path);
+
 // The bytes of the file for this path. Throws UnknownPictureExtension, or std::invalid_argument when
 // options.name is given and is not a C identifier.
 std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,

@@ -12,10 +12,6 @@
 
 namespace lcd {
 
-// A picture file is read whole for playing, so that every pass reads the same bytes; larger files are
-// refused.
-inline constexpr qsizetype MaxPlayedFileBytes = qsizetype{512} * 1024 * 1024;
-
 // A picture file read whole, once: what a face reads before anything is sent, and a play reads again for
 // every pass.
 struct PictureFileBytes {
@@ -23,9 +19,11 @@ struct PictureFileBytes {
     QByteArray bytes;
 };
 
-// Reads a regular file whole (never opening a pipe or a device). Throws PictureError naming the file and
-// the reason: missing, unreadable, not a regular file, empty, or over MaxPlayedFileBytes.
-PictureFileBytes ReadPictureFile(const std::string& path);
+// Reads a picture file whole, for playing: every pass then reads the same bytes. Refused as
+// ReadPictureFile refuses it.
+inline PictureFileBytes ReadPlayedFile(const std::string& path) {
+    return {path, ReadPictureFile(path)};
+}
 
 // The frames of a picture file, each converted as a still picture is (PictureConverter's pipeline, with
 // the same options) as it is asked for: one frame at a time is decoded, and only the animation's canvas is

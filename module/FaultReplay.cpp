@@ -8,19 +8,43 @@ ReplayTrace TraceOf(const BusRecorder& recorder) {
     return ReplayTrace{recorder.Writes(), recorder.StartControl(), recorder.StartData()};
 }
 
-WiredModule::WiredModule(WiringFault fault, std::uint8_t startControl, std::uint8_t startData) {
-    wiring_.SetFault(fault);
-    wiring_.PortWritten(DataRegister, startData, 0);
-    wiring_.PortWritten(ControlRegister, startControl, 0);
-    // Whatever those levels did to the controllers happened before power came.
-    model_.PowerCycle();
+namespace {
+
+template <typename Listener>
+void Replay(const ReplayTrace& trace, Listener& listener) {
+    for (const RecordedWrite& write : trace.writes) {
+        listener.PortWritten(write.address, write.value, write.timestampNs);
+    }
 }
 
-EveryWiring::EveryWiring(std::uint8_t startControl, std::uint8_t startData) {
+// The module powered up behind the wiring while the registers hold the given values.
+void PowerUpAt(WiringLayer& wiring, ModuleModel& model, std::uint8_t control, std::uint8_t data,
+               std::int64_t atNs, bool fromCapture) {
+    if (fromCapture) {
+        // The capture's first levels are where its module already stood: no edge.
+        model.PowerUpAsCaptureStarts(false);
+    }
+    wiring.PortWritten(DataRegister, data, atNs);
+    wiring.PortWritten(ControlRegister, control, atNs);
+    if (!fromCapture) {
+        // Whatever those levels did to the controllers happened before power came.
+        model.PowerCycle();
+    }
+}
+
+}  // namespace
+
+WiredModule::WiredModule(WiringFault fault, std::uint8_t startControl, std::uint8_t startData,
+                         bool fromCapture) {
+    wiring_.SetFault(fault);
+    PowerUpAt(wiring_, model_, startControl, startData, 0, fromCapture);
+}
+
+EveryWiring::EveryWiring(std::uint8_t startControl, std::uint8_t startData, bool fromCapture) {
     modules_.reserve(AllFaults().size() + 1);
-    modules_.push_back(std::make_unique<WiredModule>(CorrectWiring, startControl, startData));
+    modules_.push_back(std::make_unique<WiredModule>(CorrectWiring, startControl, startData, fromCapture));
     for (const WiringFault fault : AllFaults()) {
-        modules_.push_back(std::make_unique<WiredModule>(fault, startControl, startData));
+        modules_.push_back(std::make_unique<WiredModule>(fault, startControl, startData, fromCapture));
     }
 }
 
@@ -39,19 +63,8 @@ std::vector<PageBuffer> EveryWiring::Images() const {
     return images;
 }
 
-namespace {
-
-template <typename Listener>
-void Replay(const ReplayTrace& trace, Listener& listener) {
-    for (const RecordedWrite& write : trace.writes) {
-        listener.PortWritten(write.address, write.value, write.timestampNs);
-    }
-}
-
-}  // namespace
-
 PageBuffer ReplayImage(const ReplayTrace& trace, WiringFault fault) {
-    WiredModule module(fault, trace.startControl, trace.startData);
+    WiredModule module(fault, trace.startControl, trace.startData, trace.fromCapture);
     Replay(trace, module);
     return module.Image();
 }
@@ -59,12 +72,13 @@ PageBuffer ReplayImage(const ReplayTrace& trace, WiringFault fault) {
 void RewireAndReplay(WiringLayer& wiring, ModuleModel& model, WiringFault fault,
                      const ReplayTrace& lastCommand) {
     wiring.SetFault(fault);
-    if (!lastCommand.writes.empty()) {
-        const std::int64_t start = lastCommand.writes.front().timestampNs;
-        wiring.PortWritten(DataRegister, lastCommand.startData, start);
-        wiring.PortWritten(ControlRegister, lastCommand.startControl, start);
+    if (lastCommand.writes.empty() && !lastCommand.fromCapture) {
+        model.PowerCycle();  // nothing to replay: the layer keeps the registers as the port holds them
+    } else {
+        const std::int64_t start = lastCommand.writes.empty() ? 0 : lastCommand.writes.front().timestampNs;
+        PowerUpAt(wiring, model, lastCommand.startControl, lastCommand.startData, start,
+                  lastCommand.fromCapture);
     }
-    model.PowerCycle();
     Replay(lastCommand, wiring);
     model.ResetTimingChecks();
 }
@@ -90,7 +104,7 @@ std::vector<FaultGroup> GroupByImage(const std::vector<PageBuffer>& images) {
 }
 
 std::vector<FaultGroup> ReplayAllWirings(const ReplayTrace& trace) {
-    EveryWiring wirings(trace.startControl, trace.startData);
+    EveryWiring wirings(trace.startControl, trace.startData, trace.fromCapture);
     Replay(trace, wirings);
     return GroupByImage(wirings.Images());
 }

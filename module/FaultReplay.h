@@ -20,16 +20,21 @@ struct ReplayTrace {
     std::span<const RecordedWrite> writes;
     std::uint8_t startControl = IdleControlValue;
     std::uint8_t startData = IdleDataValue;
+    // The writes replayed a logic analyser's capture: a module replaying it is powered up as a capture
+    // starts (ModuleModel::PowerUpAsCaptureStarts), the start registers being the levels the capture began
+    // with, rather than switched on with its power-up RAM and both halves off.
+    bool fromCapture = false;
 };
 
+// A command's recording; a capture's is marked so by whoever replayed it (TraceOf cannot tell).
 ReplayTrace TraceOf(const BusRecorder& recorder);
 
 // A module just switched on behind one wiring, while the port held the given registers (so they make
-// no edge of E).
+// no edge of E); or, fromCapture, powered up as a capture starts with those registers as its levels.
 class WiredModule : public PortWriteListener {
   public:
     explicit WiredModule(WiringFault fault, std::uint8_t startControl = IdleControlValue,
-                         std::uint8_t startData = IdleDataValue);
+                         std::uint8_t startData = IdleDataValue, bool fromCapture = false);
 
     void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override {
         wiring_.PortWritten(address, value, timestampNs);
@@ -45,8 +50,8 @@ class WiredModule : public PortWriteListener {
 // command shows what each wiring makes of it.
 class EveryWiring : public PortWriteListener {
   public:
-    explicit EveryWiring(std::uint8_t startControl = IdleControlValue,
-                         std::uint8_t startData = IdleDataValue);
+    explicit EveryWiring(std::uint8_t startControl = IdleControlValue, std::uint8_t startData = IdleDataValue,
+                         bool fromCapture = false);
 
     void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override;
     // [0] the correct wiring, [i + 1] AllFaults()[i].
@@ -61,9 +66,11 @@ class EveryWiring : public PortWriteListener {
 PageBuffer ReplayImage(const ReplayTrace& trace, WiringFault fault);
 
 // Rewires a live module and shows on it what the last command makes of the new wiring: the module is
-// switched on afresh while the port holds the registers as that command began, and the command's writes
-// go through the new wiring again. The timing results of the replay are dropped. Afterwards the layer
-// holds the registers as the port does. For the window's thread while no command runs.
+// switched on afresh while the port holds the registers as that command began (or powered up as the
+// replayed capture started), and the command's writes go through the new wiring again. The timing
+// results of the replay are dropped. Afterwards the layer holds the registers as the recording left them:
+// as the port does after a command, as the capture ended after a capture's. For the window's thread while
+// no command runs.
 void RewireAndReplay(WiringLayer& wiring, ModuleModel& model, WiringFault fault,
                      const ReplayTrace& lastCommand);
 

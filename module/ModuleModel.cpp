@@ -107,9 +107,7 @@ void ModuleModel::PowerCycle() {
 }
 
 void ModuleModel::PowerUpAsCaptureStarts(bool writesAreTimed) {
-    controlKnown_ = false;
-    dataKnown_ = false;
-    checker_ = TimingChecker{};
+    TakeNextWritesAsLevels();
     timed_.store(writesAreTimed, std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
     for (ControllerState& controller : controllers_) {
@@ -119,6 +117,12 @@ void ModuleModel::PowerUpAsCaptureStarts(bool writesAreTimed) {
     timing_ = TimingReport{};
     timing_.checked = writesAreTimed;
     MarkChanged();
+}
+
+void ModuleModel::TakeNextWritesAsLevels() {
+    controlKnown_ = false;
+    dataKnown_ = false;
+    checker_ = TimingChecker{};
 }
 
 void ModuleModel::ResetTimingChecks() {

@@ -54,6 +54,12 @@ class ModuleModel : public PortWriteListener {
     // rule is checked until ResetTimingChecks. The timing results start afresh, in the capture's time;
     // the latch counts are kept. For the writing thread, before the capture's first write.
     void PowerUpAsCaptureStarts(bool writesAreTimed);
+    // The pins are driven again by what drove them before something else took over (the port, after a
+    // capture's replay set their levels): the next data write and the next control write give the levels
+    // as they stand, with no edge and no change, and the timing checks measure afresh from there, as the
+    // last edges they saw lie in another time. RAM, registers, counts and timing results are kept. For
+    // the writing thread.
+    void TakeNextWritesAsLevels();
     // Clears the timing counts and worst values and checks timing again; the window calls it before each
     // command. The times of the last edges are kept, as the pins themselves do not change.
     void ResetTimingChecks();

@@ -2,12 +2,50 @@
 # The programs install themselves: install(TARGETS ... RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}) in
 # their own folders.
 
+# Where the project lives, for software centres; the AppStream id is its domain reversed. The project has no
+# public home yet: whoever publishes it sets both.
+set(LCD_HOMEPAGE_URL "https://example.org/ks0108-lcd-test" CACHE STRING "The project's home page")
+set(LCD_APPSTREAM_ID "org.example.ks0108_lcd_test" CACHE STRING "The AppStream component id")
+
 if(LCD_BUILD_PANEL)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/lcd-test.desktop
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/lcd-test.svg
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+    # What software centres list: the description, the screenshot, the licence.
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/lcd-test.metainfo.xml.in
+                   ${PROJECT_BINARY_DIR}/${LCD_APPSTREAM_ID}.metainfo.xml @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/${LCD_APPSTREAM_ID}.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 endif()
+
+# lcdctl's completion, where bash-completion loads it from when lcdctl is first completed.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lcdctl.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME lcdctl)
+
+# The licence, as Debian's packages carry it: the machine-readable copyright file and the licence's text.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The manual pages, made from the README's manual sections at build time, so the two cannot drift apart.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(manual_pages "")
+foreach(page IN ITEMS "lcdctl|Command line: lcdctl" "lcd-test|The window: lcd-test")
+    string(REPLACE "|" ";" page "${page}")
+    list(GET page 0 name)
+    list(GET page 1 heading)
+    set(output ${PROJECT_BINARY_DIR}/man/${name}.1)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+        COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/readme_to_man.py ${PROJECT_SOURCE_DIR}/README.md
+                "${heading}" ${name} 1 ${output}
+        DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/tools/readme_to_man.py
+        COMMENT "Making the manual page ${name}(1) from the README"
+        VERBATIM)
+    list(APPEND manual_pages ${output})
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
+install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Our protocol decoder, where libsigrokdecode, and so sigrok-cli and PulseView, looks for installed ones
 # (share/libsigrokdecode/decoders under each of the system's data folders).
@@ -40,18 +78,22 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "pictures and runs a moving-glyph test through the PC parallel port at 0x378. A model of the module "
     "decodes the same port writes, so the tool also works with no hardware at all.")
 set(CPACK_STRIP_FILES ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(LCD_PACKAGE_MAINTAINER "KS0108 LCD test maintainers <lcd-test@localhost>"
     CACHE STRING "The Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${LCD_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # The libraries the programs link are found by dpkg-shlibdeps (package dpkg-dev) under their Debian
-# package names; what Qt loads at run time it cannot see: the platform plugins, and the window's font.
+# package names; what Qt loads at run time it cannot see: the image format plugins through which the
+# picture converter reads SVG (libqt6svg6), WebP and TIFF (qt6-image-formats-plugins), in lcdctl and the
+# window alike, the window's platform plugins, and its font.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-image-formats-plugins")
 # The decoder needs no program of its own; it serves these two when they are there.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pulseview, sigrok-cli")
 if(LCD_BUILD_PANEL)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation")
 endif()
 include(CPack)

@@ -13,6 +13,7 @@ namespace lcd {
 struct PreviewedBitmap {
     QImage image;
     QString note;
+    bool otherSizeOrDepth = false;  // the note is about a size or depth that Picture from file... fits
 };
 
 // Hands the preview from the command thread that decoded it to the window's thread.

@@ -33,7 +33,8 @@ bool CommandRunner::Start(CommandRequest request) {
 }
 
 void CommandRunner::BitmapRead(const BitmapToShow& bitmap) {
-    preview_.Put(PreviewedBitmap{bitmap.preview, QString::fromStdString(bitmap.note)});
+    preview_.Put(
+        PreviewedBitmap{bitmap.preview, QString::fromStdString(bitmap.note), bitmap.otherSizeOrDepth});
     QMetaObject::invokeMethod(this, "DeliverPreview", Qt::QueuedConnection);
 }
 

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 namespace lcd {
 
@@ -26,11 +28,33 @@ void QtDialogs::ShowException(const QString& text) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
                     parent_);
     box.setObjectName("ExceptionBox");
+    box.setTextFormat(Qt::PlainText);  // the text may quote a file's name or a capture's channel names
     box.exec();
 }
 
 QString QtDialogs::SaveFileName(const QString& caption, const QString& suggestedName, const QString& filter) {
-    return QFileDialog::getSaveFileName(parent_, caption, suggestedName, filter);
+    QFileDialog dialog(parent_, caption);
+    dialog.setObjectName("SaveFileDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filter.split(";;"));
+    // A name typed without an extension takes the chosen filter's, since the extension decides the format.
+    const auto takeFilterSuffix = [&dialog](const QString& chosen) {
+        static const QRegularExpression firstPattern(R"(\*\.(\w+))");
+        dialog.setDefaultSuffix(firstPattern.match(chosen).captured(1));
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, takeFilterSuffix);
+    const QString suggestedSuffix = "*." + QFileInfo(suggestedName).suffix();
+    for (const QString& nameFilter : dialog.nameFilters()) {
+        if (nameFilter.contains(suggestedSuffix + ")") || nameFilter.contains(suggestedSuffix + " ")) {
+            dialog.selectNameFilter(nameFilter);
+            break;
+        }
+    }
+    takeFilterSuffix(dialog.selectedNameFilter());
+    dialog.selectFile(suggestedName);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+               ? dialog.selectedFiles().first()
+               : QString();
 }
 
 QString QtDialogs::OpenFileName(const QString& current, const QStringList& filters) {

@@ -35,6 +35,9 @@ QString CommandPart(const StatusState& state) {
             .arg(steps.size())
             .arg(step.title, step.expected);
     }
+    if (state.command == CommandKind::ReplayCapture) {
+        return QString("Replay capture running: %1 writes to the virtual module.").arg(state.writes);
+    }
     return QString("%1 running: %2 port writes.").arg(CommandName(state.command)).arg(state.writes);
 }
 
@@ -48,7 +51,9 @@ QString StatusText(const StatusState& state) {
     if (!state.wiringFault.isEmpty()) {
         parts << QString("The virtual module is wired with a fault: %1.").arg(state.wiringFault);
     }
-    if (!state.running && !state.timingVerdict.isEmpty()) {
+    if (!state.running && !state.captureSummary.isEmpty()) {
+        parts << state.captureSummary;
+    } else if (!state.running && !state.timingVerdict.isEmpty()) {
         parts << state.timingVerdict;
     }
     if (!state.running && state.traceOverflowed) {
@@ -60,6 +65,9 @@ QString StatusText(const StatusState& state) {
 int ProgressPercent(const StatusState& state) {
     if (!state.running) {
         return state.lastRanToEnd ? 100 : 0;
+    }
+    if (state.command == CommandKind::ReplayCapture) {
+        return -1;
     }
     const std::uint64_t expected = ExpectedPortWrites(state.command);
     return expected == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(100, state.writes * 100 / expected));

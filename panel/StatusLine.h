@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 #include "CommandRunner.h"
@@ -24,6 +25,9 @@ struct StatusState {
     bool traceOverflowed = false;
     int wiringCheckStep = -1;  // the step a running wiring check shows, counted from 0; -1 before the first
     QString wiringFault;       // the fault the virtual module is wired with; empty when wired correctly
+    // What the last capture replayed showed (ShortSummaryLines): its timing verdict stands in for the
+    // Delay's, which says nothing about a capture.
+    QStringList captureSummary;
 };
 
 // The status line: the port and the command on the first line, then one line for each thing worth
@@ -31,7 +35,8 @@ struct StatusState {
 QString StatusText(const StatusState& state);
 
 // The progress bar's value: a running command's share of its usual writes (0 when that varies), 100 after
-// a command that ran to its end, 0 otherwise.
+// a command that ran to its end, 0 otherwise; -1 while a capture is replayed, whose length is known only
+// at its end (a busy bar).
 int ProgressPercent(const StatusState& state);
 
 // How a command ended, for the status line.

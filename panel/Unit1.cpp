@@ -5,11 +5,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -26,6 +28,7 @@ namespace lcd {
 namespace {
 
 const QString CouldNotOpenDriver = QStringLiteral("Could not open the DriverLINX driver.");
+const QStringList CaptureFilters{"Logic analyser captures (*.sr *.vcd)", "All files (*)"};
 const QString CouldNotShowBitmap = QStringLiteral("Could not load or display bitmap");
 
 const QRect OuterBounds(234, 218, 685, 549);
@@ -62,6 +65,9 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, const P
         if (const std::unique_ptr<PreviewedBitmap> bitmap = runner_.TakeBitmapPreview()) {
             BitmapPreview->Show(*bitmap);
             bitmapNote_ = bitmap->note;
+            if (bitmap->otherSizeOrDepth) {
+                bitmapNote_ += " Module > Picture from file... fits it to the display.";
+            }
             UpdateStatus();
         }
     });
@@ -114,7 +120,9 @@ void TForm1::BuildControls() {
 void TForm1::BuildModulePanel() {
     modulePanel_ = new VirtualModulePanel(session_, runner_, *dialogs_, this);
     connect(modulePanel_, &VirtualModulePanel::WiringCheckAsked, this, &TForm1::WiringCheckClick);
+    connect(modulePanel_, &VirtualModulePanel::CaptureReplayAsked, this, &TForm1::OpenCaptureClick);
     connect(modulePanel_, &VirtualModulePanel::WiringChanged, this, &TForm1::UpdateStatus);
+    connect(modulePanel_, &VirtualModulePanel::CommandAsked, this, &TForm1::RunCommand);
     modulePanel_->move(ModuleLeft, ModuleTop);
     // Stop sits at the right end of the panel's row of buttons, the progress bar under that row.
     const QRect module = modulePanel_->geometry();
@@ -136,6 +144,7 @@ void TForm1::BuildModulePanel() {
     statusLine_ = Place<QLabel>(this, "StatusLine", QRect(8, 446, 665, 64));
     statusLine_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     statusLine_->setWordWrap(true);
+    statusLine_->setTextFormat(Qt::PlainText);  // it quotes files' names
     statusLine_->setFrameShape(QFrame::StyledPanel);
 }
 
@@ -233,11 +242,26 @@ void TForm1::NextClick() {
     session_.AllowNextStep();
 }
 
+void TForm1::OpenCaptureClick() {
+    if (runner_.IsRunning() || closing_) {
+        return;
+    }
+    const QString path = dialogs_->OpenFileName(captureFile_, CaptureFilters);
+    if (path.isEmpty()) {
+        return;
+    }
+    captureFile_ = path;
+    RunCommand(
+        CommandRequest{.kind = CommandKind::ReplayCapture, .file = QFile::encodeName(path).toStdString()});
+}
+
 void TForm1::RunCommand(CommandRequest request) {
     if (runner_.IsRunning() || closing_) {
         return;
     }
     bitmapNote_.clear();
+    captureSummary_.clear();
+    statusLine_->setToolTip({});
     command_ = request.kind;
     commandDone_ = false;
     session_.SetDelayText(Edit1->text().toStdString());
@@ -255,7 +279,19 @@ void TForm1::CommandFinished(const RunReport& report) {
     Display().Refresh();
     commandDone_ = report.outcome == RunOutcome::Done;
     traceOverflowed_ = report.traceOverflowed;
-    modulePanel_->SetLastCommandName(CommandName(command_));
+    if (report.capture) {
+        for (const std::string& line : ShortSummaryLines(*report.capture)) {
+            captureSummary_ << QString::fromStdString(line);
+        }
+        QStringList whole;
+        for (const std::string& line : SummaryLines(*report.capture)) {
+            whole << QString::fromStdString(line);
+        }
+        statusLine_->setToolTip(whole.join("\n"));
+    }
+    modulePanel_->SetLastCommandName(command_ == CommandKind::ReplayCapture
+                                         ? "the capture " + QFileInfo(captureFile_).fileName()
+                                         : QString(CommandName(command_)));
     const QString errorText = QString::fromStdString(report.error);
     lastOutcome_ = OutcomeText(command_, report.outcome, commandClock_.elapsed(), errorText);
     SetCommandControlsEnabled(true);
@@ -295,9 +331,11 @@ void TForm1::UpdateStatus() {
     state.lastOutcome = lastOutcome_;
     state.lastRanToEnd = commandDone_;
     state.bitmapNote = bitmapNote_;
-    if (snapshot.timing.AnyViolation()) {
+    // A capture's timing is its own; raising our Delay changes nothing about it.
+    if (snapshot.timing.AnyViolation() && command_ != CommandKind::ReplayCapture) {
         state.timingVerdict = QString::fromStdString(snapshot.timing.Verdict());
     }
+    state.captureSummary = captureSummary_;
     state.traceOverflowed = traceOverflowed_;
     state.wiringCheckStep = runner_.WiringCheckStep();
     const WiringFault fault = session_.Wiring().Fault();
@@ -307,7 +345,9 @@ void TForm1::UpdateStatus() {
     nextButton_->setEnabled(state.running && command_ == CommandKind::WiringCheck &&
                             session_.WaitingForNextStep());
     statusLine_->setText(StatusText(state));
-    progress_->setValue(ProgressPercent(state));
+    const int percent = ProgressPercent(state);
+    progress_->setMaximum(percent < 0 ? 0 : 100);  // no maximum: a busy bar
+    progress_->setValue(std::max(percent, 0));
 }
 
 }  // namespace lcd

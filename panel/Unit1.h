@@ -62,6 +62,7 @@ class TForm1 : public QWidget {
     void StopClick();
     void WiringCheckClick();  // the Module menu's Wiring check
     void NextClick();         // on to the wiring check's next step
+    void OpenCaptureClick();  // the Module menu's Open capture...
 
   signals:
     // After a command's outcome has been reported.
@@ -85,6 +86,8 @@ class TForm1 : public QWidget {
     CommandKind command_ = CommandKind::InitializeLCD;
     QString lastOutcome_;
     QString bitmapNote_;
+    QString captureFile_;         // the capture last chosen, where the next choice starts
+    QStringList captureSummary_;  // what the last replay showed, while it is the last command
     bool traceOverflowed_ = false;
     PortChoice portChoice_;
     std::uint64_t writesAtStart_ = 0;

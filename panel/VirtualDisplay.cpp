@@ -12,7 +12,6 @@ namespace {
 const QColor Background(0x9F, 0xC0, 0x3A);
 const QColor DotOn(0x1E, 0x2A, 0x14);
 const QColor DotOff(0x93, 0xB3, 0x36);
-const QColor Frame(0x2B, 0x2B, 0x2B);
 
 constexpr int PollMilliseconds = 16;  // about 60 looks a second; a repaint only when the module changed
 
@@ -29,6 +28,10 @@ QImage ModulePicture(const PageBuffer& dots, int scale) {
     }
     return scale == 1 ? image
                       : image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QColor BezelColour() {
+    return {0x2B, 0x2B, 0x2B};
 }
 
 VirtualDisplay::VirtualDisplay(const ModuleModel& model, QWidget* parent)
@@ -61,7 +64,7 @@ QImage VirtualDisplay::Image(int scale) const {
 void VirtualDisplay::paintEvent(QPaintEvent*) {
     ++repaints_;
     QPainter painter(this);
-    painter.fillRect(rect(), Frame);
+    painter.fillRect(rect(), BezelColour());
     const QRect screen(Bezel, Bezel, DisplayColumns * Scale, DisplayRows * Scale);
     painter.fillRect(screen, Background);
     painter.drawImage(screen, image_);

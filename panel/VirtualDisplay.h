@@ -15,6 +15,9 @@ class ModuleModel;
 // A picture of the module's 128 x 64 dots in the colours of a real module, at 1:1 or enlarged.
 QImage ModulePicture(const PageBuffer& dots, int scale = 1);
 
+// The colour of the module's bezel around its screen.
+QColor BezelColour();
+
 // Draws the module model's visible image, enlarged, in the colours of a real module. It polls the
 // model's change counter and repaints only when it moved, so it follows a running command live
 // without ever touching the command thread.

@@ -9,8 +9,11 @@
 #include "CommandRunner.h"
 #include "Dialogs.h"
 #include "FaultGalleryDialog.h"
-#include "PictureFiles.h"
+#include "PictureDialog.h"
+#include "PictureExport.h"
 #include "VirtualDisplay.h"
+#include "drawing/PictureFiles.h"
+#include "files/SaveFile.h"
 #include "gallery/FaultGallery.h"
 #include "module/FaultReplay.h"
 #include "session/Session.h"
@@ -28,10 +31,14 @@ VirtualModulePanel::VirtualModulePanel(Session& session, const CommandRunner& ru
 
     menu_ = new QMenu(this);
     menu_->setObjectName("ModuleMenu");
+    menu_->addAction("Picture from file...", this, &VirtualModulePanel::OpenPictureFromFile)
+        ->setObjectName("PictureFromFileAction");
     menu_->addAction("Save display image...", this, &VirtualModulePanel::SaveDisplayImage);
     menu_->addAction("Save picture...", this, &VirtualModulePanel::SavePictureFile);
     menu_->addAction("Save bus trace...", this, &VirtualModulePanel::SaveBusTrace);
     menu_->addAction("Power-cycle module", this, &VirtualModulePanel::PowerCycleModule);
+    menu_->addAction("Open capture...", this, &VirtualModulePanel::CaptureReplayAsked)
+        ->setObjectName("OpenCaptureAction");
     menu_->addSeparator();
     BuildWiringMenu();
     connect(display_, &VirtualDisplay::ContextMenuAsked, this, &VirtualModulePanel::ShowMenu);
@@ -50,6 +57,9 @@ void VirtualModulePanel::SetMenuEnabled(bool enabled) {
     for (QAction* action : menu_->actions()) {
         action->setEnabled(enabled);
     }
+    if (pictureDialog_ != nullptr) {
+        pictureDialog_->SetSendAllowed(enabled);
+    }
 }
 
 void VirtualModulePanel::ShowMenu(const QPoint& globalPosition) {
@@ -62,16 +72,25 @@ void VirtualModulePanel::SaveDisplayImage() {
         return;
     }
     // Enlarged, in the module's colours: the display as seen, for a report.
-    Save([&] { SavePng(path, display_->Image(4)); });
+    Save([&] {
+        const std::string localPath = QFile::encodeName(path).toStdString();
+        SaveFileAtomically(localPath, EncodePng(display_->Image(4), localPath));
+    });
 }
 
 void VirtualModulePanel::SavePictureFile() {
-    const QString path = dialogs_.SaveFileName("Save picture", "picture.bmp",
-                                               "One-bit bitmaps for Show BMP (*.bmp);;PNG images (*.png)");
-    if (path.isEmpty()) {
+    ExportPicture(dialogs_, "picture.bmp", session_.Module().Snapshot().VisiblePages());
+}
+
+void VirtualModulePanel::OpenPictureFromFile() {
+    if (runner_.IsRunning()) {
         return;
     }
-    Save([&] { SavePicture(path, session_.Module().Snapshot().VisiblePages()); });
+    if (pictureDialog_ == nullptr) {
+        pictureDialog_ = new PictureDialog(dialogs_, this);
+        connect(pictureDialog_, &PictureDialog::SendAsked, this, &VirtualModulePanel::CommandAsked);
+    }
+    pictureDialog_->ChooseFile();
 }
 
 void VirtualModulePanel::Save(const std::function<void()>& save) {
@@ -175,7 +194,7 @@ void VirtualModulePanel::OpenFaultGallery() {
     }
     // With no command recorded yet, Initialize LCD is what a person runs first.
     const bool noCommand = session_.Recorder().WriteCount() == 0;
-    const ReplayTrace trace = noCommand ? InitializeLCDTrace() : TraceOf(session_.Recorder());
+    const ReplayTrace trace = noCommand ? InitializeLCDTrace() : session_.LastRecording();
     const QString name = noCommand || lastCommand_.isEmpty() ? QString("Initialize LCD") : lastCommand_;
     auto* dialog = new FaultGalleryDialog(name, BuildFaultGallery(trace), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);

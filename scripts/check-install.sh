@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the programs alone, with the tests and benchmarks off and GoogleTest, Google Benchmark and Qt Test
-# made unfindable, so a programs-only build is shown to need none of them; installs into a staging folder
-# and checks that every file landed where a desktop (or sigrok-cli, for the protocol decoder) looks for it;
-# validates the desktop entry; and makes the Debian package, whose dependencies must be Debian package
-# names.
+# Builds the programs alone, as a packager would (only -DBUILD_TESTING=OFF, which turns the benchmarks
+# off too), with GoogleTest, Google Benchmark and Qt Test made unfindable, so the build is shown to need
+# none of them; installs into a staging folder and checks that every file landed where a desktop (or
+# sigrok-cli, for the protocol decoder; man; bash-completion) looks for it; validates the desktop entry
+# and the AppStream entry; and makes the Debian package, which must hold the same files and name its
+# dependencies by Debian package names.
 # Usage: check-install.sh [build directory, default build-programs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,7 +12,7 @@ build_dir="${1:-build-programs}"
 staging="$build_dir/staging"
 
 cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-      -DBUILD_TESTING=OFF -DLCD_BUILD_BENCHMARKS=OFF -DLCD_WARNINGS_AS_ERRORS=ON \
+      -DBUILD_TESTING=OFF -DLCD_WARNINGS_AS_ERRORS=ON \
       -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
       -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"
@@ -19,17 +20,20 @@ cmake --build "$build_dir" -j"$(nproc)"
 rm -rf "$staging"
 DESTDIR="$PWD/$staging" cmake --install "$build_dir" >/dev/null
 
-programs=(lcd-test)
-[ -f cli/CMakeLists.txt ] && programs+=(lcdctl)
+programs=(lcd-test lcdctl)
 decoder_dir=usr/share/libsigrokdecode/decoders/ks0108
 expected=(usr/share/applications/lcd-test.desktop
           usr/share/icons/hicolor/scalable/apps/lcd-test.svg
           usr/share/doc/ks0108-lcd-test/hardware.md
           usr/share/doc/ks0108-lcd-test/pulseview-ks0108.pvs
           "$decoder_dir/__init__.py"
-          "$decoder_dir/pd.py")
+          "$decoder_dir/pd.py"
+          usr/share/bash-completion/completions/lcdctl
+          usr/share/doc/ks0108-lcd-test/copyright
+          usr/share/doc/ks0108-lcd-test/LICENSE
+          usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml)
 for program in "${programs[@]}"; do
-    expected+=("usr/bin/$program")
+    expected+=("usr/bin/$program" "usr/share/man/man1/$program.1")
 done
 status=0
 for file in "${expected[@]}"; do
@@ -44,6 +48,23 @@ done
 grep -q "^### Wiring" "$staging/usr/share/doc/ks0108-lcd-test/hardware.md" ||
     { echo "hardware.md lacks the wiring" >&2; status=1; }
 desktop-file-validate "$staging/usr/share/applications/lcd-test.desktop" || status=1
+appstreamcli validate --no-net "$staging/usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml" >/dev/null ||
+    { appstreamcli validate --no-net "$staging/usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml" >&2;
+      status=1; }
+# bash-completion loads lcdctl's completion from the staged data folder as it would from the installed one.
+if [ -f /usr/share/bash-completion/bash_completion ]; then
+    XDG_DATA_DIRS="$PWD/$staging/usr/share" bash -c \
+        '. /usr/share/bash-completion/bash_completion && __load_completion lcdctl && complete -p lcdctl' >/dev/null ||
+        { echo "bash-completion does not load the staged completion for lcdctl" >&2; status=1; }
+else
+    echo "bash-completion is missing: install Debian's package bash-completion" >&2
+    status=1
+fi
+# groff's own warnings (a line it cannot fill, an unknown request) as man --warnings shows them: none.
+for program in "${programs[@]}"; do
+    warnings="$(man --warnings -l "$staging/usr/share/man/man1/$program.1" 2>&1 >/dev/null)"
+    [ -z "$warnings" ] || { echo "the manual page $program(1) gives warnings:" >&2; echo "$warnings" >&2; status=1; }
+done
 # sigrok-cli finds the staged decoder the way it finds an installed one: under a system data folder. No
 # folder of the user's and no SIGROKDECODE_DIR is searched, and without the staging folder it must find
 # none, or the check could not tell the staged copy from another. Debian's sigrok-cli 0.7.2 may abort at
@@ -73,7 +94,7 @@ package="$(ls "$build_dir"/ks0108-lcd-test_*.deb)"
 depends="$(dpkg-deb -f "$package" Depends)"
 contents="$(dpkg-deb -c "$package")"
 echo "$(basename "$package"): Depends: $depends"
-for wanted in libqt6widgets6 libc6 qt6-qpa-plugins; do
+for wanted in libqt6widgets6 libc6 qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins; do
     [[ "$depends" == *"$wanted"* ]] || { echo "the package does not depend on $wanted" >&2; exit 1; }
 done
 for file in "${expected[@]}"; do
@@ -82,4 +103,5 @@ done
 suggests="$(dpkg-deb -f "$package" Suggests)"
 [[ "$suggests" == *pulseview* && "$suggests" == *sigrok-cli* ]] ||
     { echo "the package does not suggest pulseview and sigrok-cli: $suggests" >&2; exit 1; }
-echo "installed ${#expected[@]} files, desktop entry valid, decoder found by sigrok-cli, package built"
+echo "installed ${#expected[@]} files, desktop entry and metainfo valid, manual pages clean, decoder found by" \
+     "sigrok-cli, package built"

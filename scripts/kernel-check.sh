@@ -12,7 +12,7 @@
 # Usage: scripts/kernel-check.sh            (as root it installs what it lacks; otherwise it says what)
 # Environment: KERNEL_CHECK_DIR  work folder (default build-kernel-check; emptied first)
 #              KERNEL_CHECK_BUILD  CMake build folder for lcdctl (default build when configured, else
-#                                  build-kernel-tools, configured without the window)
+#                                  build-kernel-tools, configured without the window and the tests)
 #              KERNEL_CHECK_LCDCTL  another lcdctl to check, such as an older one, for comparison
 #              KERNEL_CHECK_CACHE  where the kernel's files are kept between runs (default build-kernel-cache)
 set -euo pipefail
@@ -81,7 +81,7 @@ say "kernel and modules ready ($((SECONDS - started)) s)"
 build=${KERNEL_CHECK_BUILD:-$root/build}
 [ -n "${KERNEL_CHECK_BUILD:-}" ] || [ -f "$build/CMakeCache.txt" ] || build=$root/build-kernel-tools
 if ! [ -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -DLCD_BUILD_PANEL=OFF -DLCD_BUILD_BENCHMARKS=OFF >/dev/null ||
+    cmake -S . -B "$build" -DLCD_BUILD_PANEL=OFF -DBUILD_TESTING=OFF >/dev/null ||
         fail "configuring $build failed"
 fi
 targets=(lcd-trace-replay)

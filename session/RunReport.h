@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "capture/CaptureReplay.h"
 #include "commands/Commands.h"
 
 namespace lcd {
@@ -27,10 +28,14 @@ struct PlayReport {
 struct RunReport {
     CommandKind command = CommandKind::InitializeLCD;
     RunOutcome outcome = RunOutcome::Done;
-    std::string error;               // why it failed; empty unless it did
-    std::uint64_t portWrites = 0;    // made by this command
-    std::string timingVerdict;       // the timing limits broken since the recording began; empty when none
-    bool traceOverflowed = false;    // the bus recorder reached its memory limit
+    std::string error;             // why it failed; empty unless it did
+    std::uint64_t portWrites = 0;  // made by this command (a capture's replay makes none)
+    // The timing limits broken since the recording began; empty when none, and for a capture's replay,
+    // whose verdict its summary gives.
+    std::string timingVerdict;
+    bool traceOverflowed = false;  // the bus recorder reached its memory limit
+    // What a capture's replay read and found, when it ran to its end.
+    std::optional<CaptureSummary> capture;
     std::optional<PlayReport> play;  // a play's figures
 };
 

@@ -3,6 +3,12 @@
 // One run of commands on one display: the port, the virtual module behind its wiring, the bus recorder,
 // the Delay and the display bus, put together once for the window, lcdctl and the fault gallery alike.
 //
+// Every write reaches the wiring layer (and through it the module), the recorder and the listeners
+// attached, in that order: the port's writes, and the writes a capture's replay makes, which never reach
+// the port. A replay's recording holds the capture alone, starting from the levels it began with; once it
+// ends, the module is given back the levels the port holds, without an edge, and the next recording
+// starts from them.
+//
 // Threads: Run is for one command thread at a time; RequestStop, AllowNextStep, WaitingForNextStep,
 // Progress and Module().Snapshot() for any thread; everything else for the face's own thread while no
 // command runs.
@@ -24,11 +30,13 @@
 #include "display/TDLPortIO.h"
 #include "drawing/BitmapImport.h"
 #include "module/BusRecorder.h"
+#include "module/FaultReplay.h"
 #include "module/ModuleModel.h"
 #include "module/WiringLayer.h"
 #include "session/CommandEvents.h"
 #include "session/CommandRequest.h"
 #include "session/RunReport.h"
+#include "session/WriteFanOut.h"
 
 namespace lcd {
 
@@ -66,7 +74,7 @@ class Session {
     // Starts a new recording: the bus recorder and the timing results then cover the commands from here on.
     void NewRecording();
     // Runs one command to its end, a stop or a failure, on the calling thread; never throws for a command's
-    // failure, which the report carries.
+    // failure, which the report carries. A command after a capture's replay starts a new recording first.
     RunReport Run(const CommandRequest& request, CommandEvents& events);
     RunReport Run(const CommandRequest& request);
     void RequestStop() { stop_.RequestStop(); }
@@ -83,6 +91,9 @@ class Session {
     // --- what a run produced ---
     const ModuleModel& Module() const { return module_; }
     const BusRecorder& Recorder() const { return recorder_; }
+    // What the recorder holds, marked as a capture's when a replay made it, to replay through other
+    // wirings.
+    ReplayTrace LastRecording() const;
     const WiringLayer& Wiring() const { return wiring_; }
     // The timing limits broken since the recording began, as the status line and lcdctl tell them.
     std::string TimingVerdict() const;
@@ -90,17 +101,22 @@ class Session {
     void PowerCycleModule() { module_.PowerCycle(); }
     // Wires the virtual module with the fault (CorrectWiring for none) and shows the last recording on it.
     void Rewire(WiringFault fault);
-    // Every port write also goes to this listener for as long as it is attached (the fault gallery's
-    // modules behind every wiring).
-    void AttachListener(PortWriteListener& listener) { port_.AttachListener(listener); }
-    void DetachListener(PortWriteListener& listener) { port_.DetachListener(listener); }
+    // Every write also goes to this listener for as long as it is attached (the fault gallery's modules
+    // behind every wiring), a capture's replayed writes included.
+    void AttachListener(PortWriteListener& listener) { writes_.Attach(listener); }
+    void DetachListener(PortWriteListener& listener) { writes_.Detach(listener); }
 
   private:
-    void RunCommand(const CommandRequest& request, CommandEvents& events);
+    void RunCommand(const CommandRequest& request, CommandEvents& events, RunReport& report);
+    void ReplayCaptureFile(const CommandRequest& request, RunReport& report);
+    void GiveThePinsBackToThePort();
 
     ModuleModel module_;
     WiringLayer wiring_{module_};
     BusRecorder recorder_;
+    WriteFanOut writes_;
+    PortRegisterLevels portLevels_;
+    bool recordingIsCapture_ = false;  // the recorder holds a capture's replay
     TDLPortIO port_;
     FixedDelayText delay_;
     StopSignal stop_;

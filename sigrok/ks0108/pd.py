@@ -81,7 +81,7 @@ class Decoder(srd.Decoder):
     name = 'KS0108'
     longname = 'KS0108 / HD61202 graphic LCD'
     desc = 'Two 64-column LCD controllers written on the falling edge of E.'
-    license = 'unknown'
+    license = 'gplv3+'
     inputs = ['logic']
     outputs = []
     tags = ['Display']

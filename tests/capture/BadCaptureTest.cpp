@@ -131,5 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
                 "not 'many'"}),
     [](const auto& row) { return row.param.name; });
 
+// The name comes from outside: an escape sequence in it must not reach a terminal as one.
+TEST_F(ReplayFixture, AFileNameIsShownWithItsControlCharactersVisible) {
+    try {
+        Replay(scratch.Path("cap\x1b[2J\nture.sr"));
+        FAIL() << "replayed";
+    } catch (const CaptureError& error) {
+        EXPECT_EQ(std::string(error.what()), scratch.Path("cap\u241B[2J\u240Ature.sr") +
+                                                 ": cannot be opened: No such file or directory");
+    }
+}
+
 }  // namespace
 }  // namespace lcd::testing

@@ -88,5 +88,29 @@ TEST(SummaryLines, SayWhichHalvesAreTakenAsOnAndWhenTimingWasNotChecked) {
               "Display: both halves are taken as on; the capture never switches them on or off");
 }
 
+TEST(ShortSummaryLines, PutTheWholeTimingVerdictOnOneLine) {
+    CaptureSummary summary = TwoHalfSummary();
+    const std::string captureLine =
+        "Capture: sigrok session, 200000000 samples at 25 MHz (8 s), 1 change of the module's signals";
+    const std::string latchedLine =
+        "Latched: 2 display on/off, 16 set page, 16 set Y, 1 start line, 1 unknown instruction, 1024 data "
+        "bytes";
+    EXPECT_EQ(ShortSummaryLines(summary),
+              (std::vector<std::string>{captureLine, latchedLine,
+                                        "Timing: every write cycle kept to the controller's minimum times"}));
+
+    summary.timing.Record(TimingRule::EHigh, 300, 2'500);
+    summary.timing.Record(TimingRule::EHigh, 80, 12'345'678);
+    summary.timing.Record(TimingRule::DataSetup, 0, 1'000'000'000);
+    EXPECT_EQ(ShortSummaryLines(summary),
+              (std::vector<std::string>{
+                  captureLine, latchedLine,
+                  "Timing: E high lasted 80 ns where 450 ns is the minimum (2 times, first at 2.5 µs); data "
+                  "setup before E fell lasted 0 ns where 200 ns is the minimum (1 time, first at 1 s)"}));
+
+    summary.timing.checked = false;
+    EXPECT_EQ(ShortSummaryLines(summary)[2], "Timing: not checked, as the capture gives no sample rate");
+}
+
 }  // namespace
 }  // namespace lcd::testing

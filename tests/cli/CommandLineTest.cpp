@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "capture/ChannelMap.h"
 #include "cli/CommandLine.h"
 
 namespace lcd::testing {
@@ -41,6 +42,13 @@ PlannedCommand Play(
     PlannedCommand command = Command(CommandKind::PlayAnimation);
     command.request.file = std::move(file);
     set(command.request);
+    return command;
+}
+
+PlannedCommand Image(std::string file, PictureOptions options = {}) {
+    PlannedCommand command = Command(CommandKind::ShowPicture);
+    command.request.file = std::move(file);
+    command.request.picture = options;
     return command;
 }
 
@@ -93,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {Play("walk.gif",
                        [](CommandRequest& request) {
                            request.play = {0, std::chrono::milliseconds(80), true};
-                           request.pictureOptions = {{Rotation::Clockwise270, Flip::Horizontal, Fit::Cover},
-                                                     {true, 90, Dither::Bayer}};
+                           request.picture = {{Rotation::Clockwise270, Flip::Horizontal, Fit::Cover},
+                                              {true, 90, Dither::Bayer}};
                        })}},
         GoodCase{"PlayThenClear",
                  {"play", "a.png", "--fps", "1000", "--loop", "1000000", "+", "clear"},
@@ -108,7 +116,23 @@ INSTANTIATE_TEST_SUITE_P(
                  {Play("a.webp",
                        [](CommandRequest& request) {
                            request.play.frameDuration = std::chrono::nanoseconds(3'333'333'333);
-                       })}}),
+                       })}},
+        GoodCase{"Image", {"image", "cat.png"}, {Image("cat.png")}},
+        GoodCase{"ImageWithEveryOptionAroundItsFile",
+                 {"image", "--fit", "cover", "--dither=atkinson", "cat.png", "--threshold", "90", "--invert",
+                  "--rotate=270", "--flip", "h"},
+                 {Image("cat.png", {{Rotation::Clockwise270, Flip::Horizontal, Fit::Cover},
+                                    {true, 90, Dither::Atkinson}})}},
+        GoodCase{"ImageThresholdBounds",
+                 {"image", "a.png", "--threshold", "0", "+", "image", "b.png", "--threshold=255", "--fit",
+                  "none", "--flip", "none", "--rotate", "0", "--dither", "bayer"},
+                 {Image("a.png", {{}, {false, 0, Dither::None}}),
+                  Image("b.png", {{Rotation::None, Flip::None, Fit::None}, {false, 255, Dither::Bayer}})}},
+        GoodCase{"ImageChainedWithAFileAfterDoubleDash",
+                 {"init", "+", "image", "--dither", "floyd-steinberg", "--", "--odd.png", "+", "clear"},
+                 {Command(CommandKind::InitializeLCD),
+                  Image("--odd.png", {{}, {false, 128, Dither::FloydSteinberg}}),
+                  Command(CommandKind::ClearDisplay)}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct OptionCase {
@@ -221,22 +245,22 @@ TEST_P(WrongCommandLine, SaysWhatIsWrongOnOneLine) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, WrongCommandLine,
     ::testing::Values(
-        ErrorCase{
-            "Nothing",
-            {},
-            "no command given (commands: init, clear, text, picture, bmp, test, wiring-check, play, faults)"},
-        ErrorCase{
-            "OnlyOptions",
-            {"--port", "none"},
-            "no command given (commands: init, clear, text, picture, bmp, test, wiring-check, play, faults)"},
+        ErrorCase{"Nothing",
+                  {},
+                  "no command given (commands: init, clear, text, picture, bmp, image, test, wiring-check, "
+                  "play, faults, convert, replay)"},
+        ErrorCase{"OnlyOptions",
+                  {"--port", "none"},
+                  "no command given (commands: init, clear, text, picture, bmp, image, test, wiring-check, "
+                  "play, faults, convert, replay)"},
         ErrorCase{"UnknownCommand",
                   {"frob"},
-                  "unknown command 'frob' (commands: init, clear, text, picture, bmp, test, wiring-check, "
-                  "play, faults)"},
+                  "unknown command 'frob' (commands: init, clear, text, picture, bmp, image, test, "
+                  "wiring-check, play, faults, convert, replay)"},
         ErrorCase{"UnknownCommandLater",
                   {"init", "+", "Init"},
-                  "unknown command 'Init' (commands: init, clear, text, picture, bmp, test, wiring-check, "
-                  "play, faults)"},
+                  "unknown command 'Init' (commands: init, clear, text, picture, bmp, image, test, "
+                  "wiring-check, play, faults, convert, replay)"},
         ErrorCase{"UnknownOption", {"--colour", "init"}, "unknown option '--colour'"},
         ErrorCase{"OptionAfterCommandSeparator", {"init", "+", "--port", "none"}, "unknown option '--port'"},
         ErrorCase{"BadPort",
@@ -277,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TestOtherArgument", {"test", "fast"}, "test takes only --pause-ms N, not 'fast'"},
         ErrorCase{"PlayWithoutFile", {"play", "--full"}, "play needs a FILE"},
         ErrorCase{"PlayEmptyFile", {"play", ""}, "play needs a FILE"},
-        ErrorCase{"PlayTwoFiles", {"play", "a.gif", "b.gif"}, "play takes one FILE, but got 'b.gif'"},
+        ErrorCase{"PlayTwoFiles", {"play", "a.gif", "b.gif"}, "play takes a FILE, but got 'b.gif' too"},
         ErrorCase{"PlayUnknownOption", {"play", "a.gif", "--speed", "2"}, "play has no option '--speed'"},
         ErrorCase{"PlayFpsZero",
                   {"play", "a.gif", "--fps", "0"},
@@ -288,9 +312,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"PlayFpsComma",
                   {"play", "a.gif", "--fps", "12,5"},
                   "play --fps needs a number of frames a second above 0 and up to 1000, not '12,5'"},
-        ErrorCase{"PlayFpsMissing",
-                  {"play", "a.gif", "--fps"},
-                  "play --fps needs a number of frames a second above 0 and up to 1000, not ''"},
+        ErrorCase{"PlayFpsMissing", {"play", "a.gif", "--fps"}, "play --fps needs a value"},
         ErrorCase{"PlayLoopNegative",
                   {"play", "a.gif", "--loop", "-1"},
                   "play --loop needs a whole number of passes from 0 (until stopped) to 1000000, not '-1'"},
@@ -300,19 +322,122 @@ INSTANTIATE_TEST_SUITE_P(
             "play --loop needs a whole number of passes from 0 (until stopped) to 1000000, not '1000001'"},
         ErrorCase{"PlayUnknownFit",
                   {"play", "a.gif", "--fit", "fill"},
-                  "play --fit takes contain|cover|stretch|none, not 'fill'"},
+                  "--fit takes contain|cover|stretch|none, not 'fill'"},
         ErrorCase{"PlayUnknownDither",
                   {"play", "a.gif", "--dither=ordered"},
-                  "play --dither takes none|floyd-steinberg|atkinson|bayer, not 'ordered'"},
+                  "--dither takes none|floyd-steinberg|atkinson|bayer, not 'ordered'"},
         ErrorCase{"PlayUnknownRotation",
                   {"play", "a.gif", "--rotate", "45"},
-                  "play --rotate takes 0|90|180|270, not '45'"},
-        ErrorCase{"PlayUnknownFlip", {"play", "a.gif", "--flip", "x"}, "play --flip takes none|h|v, not 'x'"},
+                  "--rotate takes 0|90|180|270, not '45'"},
+        ErrorCase{"PlayUnknownFlip", {"play", "a.gif", "--flip", "x"}, "--flip takes none|h|v, not 'x'"},
         ErrorCase{"PlayThresholdTooHigh",
                   {"play", "a.gif", "--threshold", "256"},
-                  "play --threshold needs a whole number from 0 to 255, not '256'"},
+                  "--threshold needs a whole number from 0 to 255, not '256'"},
+        ErrorCase{"PlayThresholdMissing", {"play", "a.gif", "--threshold"}, "play --threshold needs a value"},
+        ErrorCase{"ImageWithoutFile", {"image", "--invert"}, "image needs a FILE"},
+        ErrorCase{"ImageEmptyFile", {"image", ""}, "image needs a FILE"},
+        ErrorCase{"ImageTwoFiles", {"image", "a.png", "b.png"}, "image takes a FILE, but got 'b.png' too"},
+        ErrorCase{"ImageBadFit",
+                  {"image", "a.png", "--fit", "fill"},
+                  "--fit takes contain|cover|stretch|none, not 'fill'"},
+        ErrorCase{"ImageBadDither",
+                  {"image", "a.png", "--dither=fs"},
+                  "--dither takes none|floyd-steinberg|atkinson|bayer, not 'fs'"},
+        ErrorCase{"ImageBadRotation",
+                  {"image", "a.png", "--rotate", "45"},
+                  "--rotate takes 0|90|180|270, not '45'"},
+        ErrorCase{"ImageBadFlip", {"image", "a.png", "--flip", "x"}, "--flip takes none|h|v, not 'x'"},
+        ErrorCase{"ImageThresholdTooHigh",
+                  {"image", "a.png", "--threshold", "256"},
+                  "--threshold needs a whole number from 0 to 255, not '256'"},
+        ErrorCase{"ImageThresholdNegative",
+                  {"image", "a.png", "--threshold=-1"},
+                  "--threshold needs a whole number from 0 to 255, not '-1'"},
+        ErrorCase{"ImageOptionWithoutValue", {"image", "a.png", "--fit"}, "image --fit needs a value"},
         ErrorCase{
-            "PlayThresholdMissing", {"play", "a.gif", "--threshold"}, "play --threshold needs a value"}),
+            "ImageInvertWithValue", {"image", "a.png", "--invert=yes"}, "image --invert takes no value"},
+        ErrorCase{"ImageHasNoName", {"image", "a.png", "--name", "logo"}, "image has no option '--name'"},
+        ErrorCase{"ImageOptionShownAsText",
+                  {"image", "a.png", "--fit=\x1b[2J"},
+                  "--fit takes contain|cover|stretch|none, not '\xE2\x90\x9B[2J'"},
+        ErrorCase{"ImageFileOfNoKnownFormat",
+                  {"--image", "out.jpg", "init"},
+                  "--image FILE must end in one of .h .c .xbm .pbm .bmp .png, not 'out.jpg'"},
+        ErrorCase{"ImageFileWithoutExtension",
+                  {"--image", "out", "init"},
+                  "--image FILE must end in one of .h .c .xbm .pbm .bmp .png, not 'out'"},
+        ErrorCase{"ConvertWithoutOut", {"convert", "a.png"}, "convert needs a FILE and an OUT"},
+        ErrorCase{"ConvertThreeFiles",
+                  {"convert", "a.png", "b.h", "c.h"},
+                  "convert takes a FILE and an OUT, but got 'c.h' too"},
+        ErrorCase{"ConvertOutOfNoKnownFormat",
+                  {"convert", "a.png", "b.gif"},
+                  "convert OUT must end in one of .h .c .xbm .pbm .bmp .png, not 'b.gif'"},
+        ErrorCase{"ConvertAfterAnOption",
+                  {"--port", "none", "convert", "a.png", "b.h"},
+                  "convert touches no port and stands alone: no option goes before it"},
+        ErrorCase{"ConvertChained",
+                  {"convert", "a.png", "b.h", "+", "init"},
+                  "convert stands alone: it cannot be chained with +"},
+        ErrorCase{"ConvertProgmemForAPicture",
+                  {"convert", "a.png", "b.png", "--progmem"},
+                  "--progmem puts a C array in program memory: OUT must end in .h or .c"},
+        ErrorCase{"ConvertNameForAPicture",
+                  {"convert", "a.png", "b.pbm", "--name", "logo"},
+                  "--name names the array of a .h, .c or .xbm file, and OUT is none of them"},
+        ErrorCase{"ConvertNameNoIdentifier",
+                  {"convert", "a.png", "b.h", "--name=2fast"},
+                  "--name needs a C identifier (letters, digits and _, not starting with a digit or _, no "
+                  "keyword), not '2fast'"},
+        ErrorCase{"ConvertNameKeyword",
+                  {"convert", "a.png", "b.c", "--name", "int"},
+                  "--name needs a C identifier (letters, digits and _, not starting with a digit or _, no "
+                  "keyword), not 'int'"},
+        ErrorCase{"ConvertUnknownOption",
+                  {"convert", "a.png", "b.c", "--small"},
+                  "convert has no option '--small'"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct ConversionCase {
+    const char* name;
+    Words arguments;
+    cli::Conversion conversion;
+};
+
+class ConversionLine : public ::testing::TestWithParam<ConversionCase> {};
+
+TEST_P(ConversionLine, IsTheWholePlan) {
+    const auto result = ParseCommandLine(GetParam().arguments);
+    ASSERT_EQ(result.error, "");
+    ASSERT_TRUE(result.plan.conversion.has_value());
+    const cli::Conversion& expected = GetParam().conversion;
+    EXPECT_EQ(result.plan.conversion->input, expected.input);
+    EXPECT_EQ(result.plan.conversion->output, expected.output);
+    EXPECT_EQ(result.plan.conversion->options, expected.options);
+    EXPECT_EQ(result.plan.conversion->file.name, expected.file.name);
+    EXPECT_EQ(result.plan.conversion->file.progmem, expected.file.progmem);
+    EXPECT_TRUE(result.plan.commands.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, ConversionLine,
+    ::testing::Values(
+        ConversionCase{"Plain", {"convert", "cat.jpg", "cat.h"}, {"cat.jpg", "cat.h", {}, {}}},
+        ConversionCase{"ArrayInProgramMemory",
+                       {"convert", "--progmem", "cat.jpg", "--name=logo", "out/cat.c", "--dither", "bayer"},
+                       {"cat.jpg", "out/cat.c", {{}, {false, 128, Dither::Bayer}}, {"logo", true}}},
+        ConversionCase{"NamedXbm",
+                       {"convert", "cat.svg", "cat.XBM", "--name", "cat", "--fit=stretch", "--invert"},
+                       {"cat.svg",
+                        "cat.XBM",
+                        {{Rotation::None, Flip::None, Fit::Stretch}, {true, 128, Dither::None}},
+                        {"cat", false}}},
+        ConversionCase{"Pbm",
+                       {"convert", "a.png", "a.pbm", "--rotate", "90", "--flip", "v", "--threshold", "200"},
+                       {"a.png",
+                        "a.pbm",
+                        {{Rotation::Clockwise90, Flip::Vertical, Fit::Contain}, {false, 200, Dither::None}},
+                        {}}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(HelpOption, AsksForTheUsageWhereverItStandsAmongTheOptions) {
@@ -323,9 +448,126 @@ TEST(HelpOption, AsksForTheUsageWhereverItStandsAmongTheOptions) {
                                       "[--delay TEXT] [--image FILE] [--trace FILE.vcd] "
                                       "[--wiring-fault NAME] COMMAND [ARGS] [+ COMMAND [ARGS]]...\n"
                                       "       lcdctl faults\n"
+                                      "       lcdctl convert FILE OUT [PICTURE OPTIONS] [--name NAME] "
+                                      "[--progmem]\n"
+                                      "       lcdctl replay CAPTURE [--channels MAP] "
+                                      "[--cs active-high|active-low] [--format FMT] [--image FILE] "
+                                      "[--trace FILE.vcd] [--wiring-fault NAME] [--strict]\n"
                                       "COMMAND: init | clear | text [--small] [LINE...] | "
-                                      "picture | bmp FILE | test [--pause-ms N] | "
-                                      "wiring-check [--step-ms N]\n"));
+                                      "picture | bmp FILE | image FILE [PICTURE OPTIONS] | "
+                                      "test [--pause-ms N] | wiring-check [--step-ms N]\n"));
+}
+
+struct ReplayCase {
+    const char* name;
+    Words arguments;
+    std::string capture;
+    ReplayOptions replay;
+    std::string image;
+    std::string trace;
+    WiringFault fault;
+    bool strict;
+};
+
+ReplayOptions ReplayWith(const char* channels, SelectPolarity selects, const char* format) {
+    ReplayOptions options;
+    options.channels = ParseChannelMap(channels);
+    options.selects = selects;
+    options.inputFormat = format;
+    return options;
+}
+
+class ReplayLine : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(ReplayLine, StandsAloneOnTheVirtualModuleWithItsOwnOptions) {
+    const ReplayCase& c = GetParam();
+    const auto result = ParseCommandLine(c.arguments);
+    ASSERT_EQ(result.error, "");
+    const cli::Plan& plan = result.plan;
+    ASSERT_TRUE(plan.IsReplay());
+    EXPECT_TRUE(plan.virtualOnly) << "a replay touches no port";
+    EXPECT_EQ(plan.commands[0].request.file, c.capture);
+    EXPECT_EQ(plan.commands[0].request.replay, c.replay);
+    EXPECT_EQ(plan.imagePath, c.image);
+    EXPECT_EQ(plan.tracePath, c.trace);
+    EXPECT_EQ(plan.wiringFault, c.fault);
+    EXPECT_EQ(plan.strict, c.strict);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replays, ReplayLine,
+    ::testing::Values(
+        ReplayCase{"CaptureAlone", {"replay", "bus.sr"}, "bus.sr", {}, "", "", CorrectWiring, false},
+        ReplayCase{"EveryOption",
+                   {"replay", "bus.csv", "--channels", "E=LA8,RS=LA9", "--cs=active-low", "--format",
+                    "csv:samplerate=1M", "--image", "out.png", "--trace=t.vcd", "--wiring-fault", "d2-d5",
+                    "--strict"},
+                   "bus.csv",
+                   ReplayWith("E=LA8,DI=LA9", SelectPolarity::ActiveLow, "csv:samplerate=1M"),
+                   "out.png",
+                   "t.vcd",
+                   *ParseFault("d2-d5"),
+                   true},
+        ReplayCase{"OptionsBeforeTheCapture",
+                   {"replay", "--strict", "--cs", "active-high", "bus.vcd"},
+                   "bus.vcd",
+                   {},
+                   "",
+                   "",
+                   CorrectWiring,
+                   true},
+        ReplayCase{"CaptureThatLooksLikeAnOption",
+                   {"replay", "--image", "a.pbm", "--", "-bus.vcd"},
+                   "-bus.vcd",
+                   {},
+                   "a.pbm",
+                   "",
+                   CorrectWiring,
+                   false}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    ReplayErrors, WrongCommandLine,
+    ::testing::Values(
+        ErrorCase{"NoCapture", {"replay"}, "replay needs a CAPTURE file"},
+        ErrorCase{"NoCaptureAfterOptions", {"replay", "--strict"}, "replay needs a CAPTURE file"},
+        ErrorCase{
+            "TwoCaptures", {"replay", "a.sr", "b.sr"}, "replay takes one CAPTURE, but got a second, 'b.sr'"},
+        ErrorCase{"OptionBefore",
+                  {"--port", "none", "replay", "a.sr"},
+                  "replay takes its options after it and touches no port: lcdctl replay CAPTURE [OPTIONS]"},
+        ErrorCase{"ImageBefore",
+                  {"--image", "a.png", "replay", "a.sr"},
+                  "replay takes its options after it and touches no port: lcdctl replay CAPTURE [OPTIONS]"},
+        ErrorCase{"AfterACommand",
+                  {"init", "+", "replay", "a.sr"},
+                  "replay stands alone, with no '+': lcdctl replay CAPTURE [OPTIONS]"},
+        ErrorCase{"FollowedByACommand",
+                  {"replay", "a.sr", "+", "init"},
+                  "replay stands alone, with no '+': lcdctl replay CAPTURE [OPTIONS]"},
+        ErrorCase{"PortOption", {"replay", "a.sr", "--port", "none"}, "replay has no option '--port'"},
+        ErrorCase{"BadSelects",
+                  {"replay", "a.sr", "--cs", "low"},
+                  "replay --cs takes active-high or active-low, not 'low'"},
+        ErrorCase{"BadChannelMap",
+                  {"replay", "a.sr", "--channels", "D8=LA8"},
+                  "replay --channels: the channel map names 'D8', which is none of the signals D0-D7, E, DI "
+                  "(or RS), CS1, CS2"},
+        ErrorCase{"BadFormat",
+                  {"replay", "a.csv", "--format", ":samplerate=1M"},
+                  "replay --format: the input format ':samplerate=1M' names no format"},
+        ErrorCase{
+            "ChannelsWithoutValue", {"replay", "a.sr", "--channels"}, "replay --channels needs a value"},
+        ErrorCase{"EmptyImage", {"replay", "a.sr", "--image="}, "replay --image needs a value"},
+        ErrorCase{
+            "BadWiringFault",
+            {"replay", "a.sr", "--wiring-fault", "d9-low"},
+            "--wiring-fault takes a fault name such as d3-low, d2-d5 or cs-swapped (lcdctl faults lists "
+            "them), not 'd9-low'"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(HelpOption, IsTakenAmongReplaysOptionsToo) {
+    EXPECT_TRUE(ParseCommandLine({"replay", "a.sr", "--help"}).plan.help);
 }
 
 }  // namespace

@@ -13,8 +13,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "DisplayPicture.h"
 #include "RunLcdctl.h"
 #include "ScratchDirectory.h"
+#include "SigrokSessionFile.h"
 #include "drawing/AnimationFiles.h"
 #include "drawing/BitmapFiles.h"
 
@@ -23,40 +25,6 @@ namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-// A 128 x 64 picture, true where the display is lit (black in the image files).
-struct Picture {
-    std::array<std::array<bool, 128>, 64> lit{};
-    Picture& Set(int x, int y) {
-        lit.at(static_cast<std::size_t>(y)).at(static_cast<std::size_t>(x)) = true;
-        return *this;
-    }
-    // Written out as a binary PBM by hand: rows of 16 bytes, leftmost pixel in the top bit, 1 black.
-    std::string Pbm() const {
-        std::string out = "P4\n128 64\n";
-        for (const auto& row : lit) {
-            for (std::size_t byte = 0; byte < 16; ++byte) {
-                unsigned bits = 0;
-                for (std::size_t bit = 0; bit < 8; ++bit) {
-                    bits |= row[byte * 8 + bit] ? 0x80u >> bit : 0u;
-                }
-                out.push_back(static_cast<char>(bits));
-            }
-        }
-        return out;
-    }
-    friend bool operator==(const Picture&, const Picture&) = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Picture& picture) {
-    for (const auto& row : picture.lit) {
-        for (bool on : row) {
-            out << (on ? '#' : '.');
-        }
-        out << '\n';
-    }
-    return out;
-}
 
 // Three black dots in an otherwise white 128 x 64 one-bit bitmap (palette entry 0 black): (0, 63) in the
 // bottom row, which the file holds first; (7, 0) in the top row, which it holds last; (127, 23) on the
@@ -69,35 +37,6 @@ std::vector<std::uint8_t> ThreeDotsBitmap() {
 
 Picture ThreeDots() {
     return Picture().Set(0, 63).Set(7, 0).Set(127, 23);
-}
-
-// ImageMagick reads the PNG and writes it out as a plain-text PBM: "P1", the size, then a 0 or 1 a pixel.
-Picture ReadPngWithImageMagick(const std::string& path, const std::string& folder) {
-    const ProgramResult converted =
-        RunProgram({"/usr/bin/convert", "png:" + path, "-compress", "none", "pbm:-"}, folder);
-    if (converted.status != 0) {
-        throw std::runtime_error("convert could not read " + path + ": " + converted.err);
-    }
-    std::istringstream text(converted.out);
-    std::string magic;
-    int width = 0;
-    int height = 0;
-    text >> magic >> width >> height;
-    if (magic != "P1" || width != 128 || height != 64) {
-        throw std::runtime_error("convert saw " + magic + " " + std::to_string(width) + " x " +
-                                 std::to_string(height));
-    }
-    Picture picture;
-    for (int y = 0; y < 64; ++y) {
-        for (int x = 0; x < 128; ++x) {
-            char pixel = 0;
-            text >> pixel;
-            if (pixel == '1') {
-                picture.Set(x, y);
-            }
-        }
-    }
-    return picture;
 }
 
 std::vector<std::string> FilesIn(const std::string& folder) {
@@ -183,8 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WrongLine{"UnknownCommand",
                   {"--port", "none", "blink"},
-                  "unknown command 'blink' (commands: init, clear, text, picture, bmp, test, wiring-check, "
-                  "play, faults)"},
+                  "unknown command 'blink' (commands: init, clear, text, picture, bmp, image, test, "
+                  "wiring-check, play, faults, convert, replay)"},
         WrongLine{"UnknownOption", {"--port", "none", "--fast", "init"}, "unknown option '--fast'"},
         WrongLine{"BmpWithoutFile", {"--port", "none", "init", "+", "bmp"}, "bmp needs a FILE"},
         WrongLine{"WiringFaultOnARealPort",
@@ -198,7 +137,7 @@ TEST_F(LcdctlTest, InitThenBmpShowsThePictureInThePng) {
     const auto result = Run({"--port", "none", "--image", image, "init", "+", "bmp", bitmap});
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(ReadPngWithImageMagick(image, scratch.Root()), ThreeDots());
+    EXPECT_EQ(ReadWithImageMagick("png:" + image, scratch.Root()), ThreeDots());
 }
 
 TEST_F(LcdctlTest, InitThenBmpShowsThePictureInThePbm) {
@@ -218,7 +157,7 @@ TEST_F(LcdctlTest, ABitmapOfAnotherSizeIsSentWithTheWindowsNote) {
     EXPECT_EQ(result.err,
               "lcdctl: warning: " + bitmap +
                   ": The file is 64 x 64 at 1 bit per pixel; the display expects 128 x 64 at 1 bit "
-                  "per pixel, so it shows scrambled.\n");
+                  "per pixel, so it shows scrambled. lcdctl image fits it to the display.\n");
     EXPECT_EQ(FileText(image), ThreeDots().Pbm()) << "the conversion reads fixed offsets";
 }
 
@@ -434,6 +373,26 @@ TEST_F(LcdctlTest, APlayEndsOnItsLastFrameAndSaysWhatItDid) {
     EXPECT_EQ(FileText(image), lastFrame.Pbm());
 }
 
+// Into a C array a moving picture goes whole, with its frames' times (50 ms; 0, which shows as 100 ms;
+// 300 ms); into a picture file, its first frame.
+TEST_F(LcdctlTest, ConvertKeepsEveryFrameInACArrayAndTheFirstInAPicture) {
+    const std::string gif = scratch.Write("bars.gif", Bytes(ThreeBars()));
+    const auto header = Run({"convert", gif, scratch.Path("walk.h")});
+    ASSERT_EQ(header.status, 0) << header.err;
+    const std::string text = FileText(scratch.Path("walk.h"));
+    EXPECT_THAT(text, HasSubstr("const uint8_t walk[3][1024] = {"));
+    EXPECT_THAT(text, HasSubstr("const uint32_t walk_ms[3] = {\n    50, 100, 300,\n};"));
+    const auto picture = Run({"convert", gif, scratch.Path("first.pbm")});
+    ASSERT_EQ(picture.status, 0) << picture.err;
+    Picture firstFrame;
+    for (int x = 0; x < 16; ++x) {
+        for (int y = 0; y < 64; ++y) {
+            firstFrame.Set(x, y);
+        }
+    }
+    EXPECT_EQ(FileText(scratch.Path("first.pbm")), firstFrame.Pbm());
+}
+
 TEST_F(LcdctlTest, APictureThatCannotBePlayedIsRefusedBeforeAnythingIsWritten) {
     const std::string cut = scratch.Write("cut.gif", Bytes(ThreeBars().chopped(100)));
     const auto result = Run({"--port", "none", "--trace", "bus.vcd", "init", "+", "play", cut});
@@ -464,6 +423,217 @@ TEST_F(LcdctlTest, ASignalStopsAPlayWithELowAndItsFiguresOnStandardOutput) {
     EXPECT_EQ(status, 128 + SIGTERM);
     EXPECT_EQ(LastEnable(FileText(scratch.Path("bus.vcd"))), '0');
     EXPECT_THAT(FileText(scratch.Path("out")), StartsWith("play: "));
+}
+
+// --- replay --------------------------------------------------------------------------------------------
+
+// Each line, in order, as one write cycle of three samples: the lines set, E high, E low (the latch).
+std::vector<std::uint16_t> Cycles(const std::vector<std::uint16_t>& lines) {
+    std::vector<std::uint16_t> samples;
+    for (const std::uint16_t line : lines) {
+        samples.insert(samples.end(), {line, static_cast<std::uint16_t>(line | SampleE), line});
+    }
+    return samples;
+}
+
+constexpr std::uint16_t BothHalves = SampleCS1 | SampleCS2;
+
+// Display on, page 0 and Y 0 to both halves, then 0xFF to the left half and 0x81 to the right one.
+const std::vector<std::uint16_t> TwoBytes = {0x3F | BothHalves, 0xB8 | BothHalves, 0x40 | BothHalves,
+                                             0xFF | SampleDI | SampleCS1, 0x81 | SampleDI | SampleCS2};
+
+// What they show, worked out by hand: column 0 lit over rows 0-7, column 64 at rows 0 and 7.
+Picture TwoBytesPicture() {
+    Picture picture;
+    for (int y = 0; y < 8; ++y) {
+        picture.Set(0, y);
+    }
+    return picture.Set(64, 0).Set(64, 7);
+}
+
+class ReplayProgramTest : public LcdctlTest {
+  protected:
+    std::string Session(const std::string& rate, const std::vector<std::uint16_t>& lines,
+                        const std::string& name = "capture.sr") {
+        const std::string text = SigrokSession(rate, Cycles(lines));
+        return scratch.Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    }
+};
+
+// At 1 MHz each phase of a cycle lasts 1 us: every limit is met. Fifteen samples, in which everything
+// but the first cycle's lines changes: 14 changes.
+TEST_F(ReplayProgramTest, ASessionGivesItsSummaryItsPictureAndItsTrace) {
+    const std::string capture = Session("1 MHz", TwoBytes);
+    const auto result =
+        Run({"replay", capture, "--image", scratch.Path("out.pbm"), "--trace", scratch.Path("bus.vcd")});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "Capture: sigrok session, 15 samples at 1 MHz (15 µs), 14 changes of the module's signals\n"
+              "Channels: D0=D0, D1=D1, D2=D2, D3=D3, D4=D4, D5=D5, D6=D6, D7=D7, E=E, DI=DI, CS1=CS1, "
+              "CS2=CS2; chip selects active high\n"
+              "Latched: 1 display on/off, 1 set page, 1 set Y, 0 start line, 0 unknown instructions, 2 data "
+              "bytes\n"
+              "Timing: every write cycle kept to the controller's minimum times\n");
+    EXPECT_EQ(FileText(scratch.Path("out.pbm")), TwoBytesPicture().Pbm());
+    EXPECT_THAT(FileText(scratch.Path("bus.vcd")), StartsWith("$version KS0108 module bus recorder $end\n"));
+}
+
+TEST_F(ReplayProgramTest, ChannelsNamedOtherwiseAndActiveLowSelectsGiveTheSamePicture) {
+    std::vector<std::uint16_t> inverted;
+    for (const std::uint16_t line : TwoBytes) {
+        inverted.push_back(static_cast<std::uint16_t>(line ^ BothHalves));
+    }
+    const std::string text =
+        SigrokSession("1 MHz", Cycles(inverted),
+                      {"LA0", "LA1", "LA2", "LA3", "LA4", "LA5", "LA6", "LA7", "LA8", "LA9", "CS1B", "CS2B"});
+    const std::string capture =
+        scratch.Write("analyser.sr", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const auto result =
+        Run({"replay", capture, "--cs", "active-low", "--channels",
+             "D0=LA0,D1=LA1,D2=LA2,D3=LA3,D4=LA4,D5=LA5,D6=LA6,D7=LA7,E=LA8,RS=LA9,CS1=CS1B,CS2=CS2B",
+             "--image", scratch.Path("out.pbm")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("E=LA8, DI=LA9, CS1=CS1B, CS2=CS2B; chip selects active low\n"));
+    EXPECT_EQ(FileText(scratch.Path("out.pbm")), TwoBytesPicture().Pbm());
+}
+
+// Swapped selects between the capture and the module: each byte reaches the other half.
+TEST_F(ReplayProgramTest, AMiswiredModuleShowsTheCaptureThroughItsFault) {
+    const auto result = Run({"replay", Session("1 MHz", TwoBytes), "--wiring-fault", "cs-swapped", "--image",
+                             scratch.Path("out.pbm")});
+    ASSERT_EQ(result.status, 0) << result.err;
+    Picture swapped;
+    for (int y = 0; y < 8; ++y) {
+        swapped.Set(64, y);
+    }
+    EXPECT_EQ(FileText(scratch.Path("out.pbm")), swapped.Set(0, 0).Set(0, 7).Pbm());
+}
+
+struct StrictCase {
+    const char* name;
+    std::string rate;
+    std::vector<std::uint16_t> lines;
+    int status;
+    std::string error;
+};
+
+class StrictReplayTest : public ReplayProgramTest, public ::testing::WithParamInterface<StrictCase> {};
+
+TEST_P(StrictReplayTest, FailsWithFourWhenALimitBrokeOrAnUnknownInstructionCame) {
+    const StrictCase& c = GetParam();
+    const auto result = Run({"replay", Session(c.rate, c.lines), "--strict"});
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, c.error);
+    EXPECT_THAT(result.out, StartsWith("Capture: sigrok session, 15 samples"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, StrictReplayTest,
+    ::testing::Values(
+        StrictCase{"Clean", "1 MHz", TwoBytes, 0, ""},
+        // 0x12 is no instruction; sent in place of set Y.
+        StrictCase{"UnknownInstruction",
+                   "1 MHz",
+                   {0x3F | BothHalves, 0xB8 | BothHalves, 0x12 | SampleCS1, 0xFF | SampleDI | SampleCS1,
+                    0x81 | SampleDI | SampleCS2},
+                   4,
+                   "lcdctl: --strict: 1 unknown instruction latched\n"},
+        // At 10 MHz a sample is 100 ns: E stays high 100 ns (5 times) and low 200 ns between cycles (4
+        // times), a cycle lasts 300 ns (4 times), and the two cycles that change D/I or the selects raise E
+        // 100 ns after them; the data lines change 200 ns before E falls, just long enough.
+        StrictCase{"TooFast", "10 MHz", TwoBytes, 4,
+                   "lcdctl: --strict: E high too short 5 times; E low too short 4 times; E cycle too short 4 "
+                   "times; D/I and select setup before E rose too short 2 times\n"},
+        StrictCase{"NoSampleRate", "", TwoBytes, 4,
+                   "lcdctl: --strict: the timing was not checked, as the capture gives no sample rate\n"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct BadCapture {
+    const char* name;
+    // Writes the capture into the folder and returns its path.
+    std::function<std::string(const ScratchDirectory&)> make;
+    std::string message;  // after "lcdctl: PATH: "; "..." at its end: the line goes on
+};
+
+class BadCaptureProgramTest : public LcdctlTest, public ::testing::WithParamInterface<BadCapture> {};
+
+TEST_P(BadCaptureProgramTest, GivesOneLineAndExitsOneWithNoImageNorTrace) {
+    const std::string capture = GetParam().make(scratch);
+    const auto result =
+        Run({"replay", capture, "--image", scratch.Path("out.png"), "--trace", scratch.Path("bus.vcd")});
+    EXPECT_EQ(result.status, 1);
+    std::string expected = "lcdctl: " + capture + ": " + GetParam().message;
+    if (expected.ends_with("...")) {
+        expected.resize(expected.size() - 3);
+        EXPECT_THAT(result.err, StartsWith(expected));
+    } else {
+        EXPECT_EQ(result.err, expected + "\n");
+    }
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    std::vector<std::string> left = FilesIn(scratch.Root());
+    std::erase(left, std::filesystem::path(capture).filename().string());
+    EXPECT_THAT(left, ::testing::IsEmpty()) << "no image, no trace";
+}
+
+std::string SaveText(const ScratchDirectory& scratch, const std::string& name, const std::string& text) {
+    return scratch.Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, BadCaptureProgramTest,
+    ::testing::Values(
+        BadCapture{"Empty", [](const ScratchDirectory& s) { return SaveText(s, "capture.sr", ""); },
+                   "is empty"},
+        BadCapture{
+            "SessionCutShort",
+            [](const ScratchDirectory& s) {
+                const std::string whole = SigrokSession("1 MHz", Cycles(TwoBytes));
+                return SaveText(s, "capture.sr", whole.substr(0, whole.size() / 2));
+            },
+            "is a zip archive but no sigrok session libsigrok can load (cut short, damaged, or another "
+            "kind of archive)..."},
+        BadCapture{"VcdCutShortBeforeItsSamples",
+                   [](const ScratchDirectory& s) {
+                       return SaveText(s, "capture.vcd",
+                                       "$timescale 1 ns $end\n$scope module lcd $end\n$var wire 1 c D0 $end\n"
+                                       "$var wi");
+                   },
+                   "holds no logic samples"},
+        BadCapture{
+            "NotACapture",
+            [](const ScratchDirectory& s) { return SaveText(s, "notes.txt", "Shopping: eggs, flour\n"); },
+            "is no capture libsigrok knows by its content: neither a sigrok session nor a format such "
+            "as VCD (name the format of a csv or binary capture)"},
+        BadCapture{
+            "MissingChannel",
+            [](const ScratchDirectory& s) {
+                return SaveText(
+                    s, "capture.sr",
+                    SigrokSession("1 MHz", Cycles(TwoBytes),
+                                  {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "E", "DI", "CS1", "CSB"}));
+            },
+            "no channel carries CS2: none is named 'CS2' (its channels: D0, D1, D2, D3, D4, D5, D6, D7, "
+            "E, DI, CS1, CSB); map one with CS2=NAME"},
+        BadCapture{"NoEdges",
+                   [](const ScratchDirectory& s) {
+                       return SaveText(s, "capture.sr",
+                                       SigrokSession("1 MHz", std::vector<std::uint16_t>(15, SampleCS1)));
+                   },
+                   "has no edges: none of the channels replayed changes in its 15 samples"},
+        BadCapture{"Missing", [](const ScratchDirectory& s) { return s.Path("nowhere.sr"); },
+                   "cannot be opened: No such file or directory"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(ReplayProgramTest, AnOutputThatWouldOverwriteTheCaptureIsRefusedBeforeItIsRead) {
+    const std::string capture = Session("1 MHz", TwoBytes);
+    const std::string before = FileText(capture);
+    const auto result = Run({"replay", capture, "--trace", capture});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+              "lcdctl: --trace names the capture itself, '" + capture + "'; it would be overwritten\n");
+    EXPECT_EQ(FileText(capture), before);
 }
 
 }  // namespace

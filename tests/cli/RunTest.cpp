@@ -12,6 +12,7 @@
 #include "NoPortSystemCalls.h"
 #include "ScratchDirectory.h"
 #include "SteppingCounter.h"
+#include "capture/FewTransactions.h"
 #include "cli/Run.h"
 #include "commands/Commands.h"
 #include "display/PortAdvice.h"
@@ -180,6 +181,36 @@ TEST_F(RunTest, ABmpFileReplacedAfterItWasCheckedIsSentAsItWasRead) {
     ASSERT_EQ(cli::PrepareRun(plan, InputPipe().Fd(), errors), cli::ExitDone) << errors.str();
     std::filesystem::remove(path);
     scratch.Write("picture.bmp", {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'});
+    EXPECT_EQ(cli::RunPlan(plan, session, errors, false, output).status, cli::ExitDone) << errors.str();
+    PageBuffer allLit;
+    allLit.fill(0xFF);
+    EXPECT_EQ(session.Module().Snapshot().VisiblePages(), allLit);
+}
+
+// An image's picture is decoded once, before the first write: a file that is no picture stops the run
+// there, and one replaced while an earlier command runs is sent as it was decoded.
+TEST_F(RunTest, AnImageThatIsNoPictureStopsTheRunBeforeAnyWrite) {
+    cli::PlannedCommand image = Command(CommandKind::ShowPicture);
+    image.request.file = scratch.Write("notes.png", {'h', 'i', '\n'});
+    cli::Plan plan = PlanOf({Command(CommandKind::InitializeLCD), image});
+    plan.tracePath = scratch.Path("bus.vcd");
+    EXPECT_EQ(Run(plan), cli::ExitFailed);
+    EXPECT_EQ(errors.str(),
+              "lcdctl: '" + image.request.file + "' is not a picture in a format this program reads\n");
+    EXPECT_EQ(calls.registerWrites, 0);
+    EXPECT_FALSE(std::filesystem::exists(plan.tracePath));
+}
+
+TEST_F(RunTest, AnImageReplacedAfterItWasDecodedIsSentAsItWasDecoded) {
+    const std::string path = scratch.Write("black.pbm", {'P', '1', ' ', '1', ' ', '1', ' ', '1', '\n'});
+    cli::PlannedCommand image = Command(CommandKind::ShowPicture);
+    image.request.file = path;
+    image.request.picture.geometry.fit = Fit::Stretch;
+    cli::Plan plan = PlanOf({Command(CommandKind::InitializeLCD), image});
+    plan.virtualOnly = true;
+    ASSERT_EQ(cli::PrepareRun(plan, InputPipe().Fd(), errors), cli::ExitDone) << errors.str();
+    std::filesystem::remove(path);
+    scratch.Write("black.pbm", {'P', '1', ' ', '1', ' ', '1', ' ', '0', '\n'});
     EXPECT_EQ(cli::RunPlan(plan, session, errors, false, output).status, cli::ExitDone) << errors.str();
     PageBuffer allLit;
     allLit.fill(0xFF);
@@ -382,6 +413,23 @@ TEST_F(PlayRunTest, APictureThatCannotBePlayedStopsTheRunBeforeAnyWrite) {
         EXPECT_EQ(errors.str(), "lcdctl: " + error + "\n");
     }
     EXPECT_EQ(session.Module().Snapshot().writeCount, 0u);
+}
+
+// On a machine whose port would open, a replay opens none and writes none, and says what it read.
+TEST_F(RunTest, AReplayNeverOpensThePort) {
+    const std::string capture = scratch.Path("capture.vcd");
+    FewTransactions().Save(capture);
+    cli::PlannedCommand replay = Command(CommandKind::ReplayCapture);
+    replay.request.file = capture;
+    cli::Plan plan = PlanOf({replay});
+    plan.imagePath = scratch.Path("out.pbm");
+    EXPECT_EQ(Run(plan), cli::ExitDone) << errors.str();
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_TRUE(calls.opened.empty());
+    EXPECT_EQ(calls.registerWrites, 0);
+    EXPECT_THAT(output.str(), ::testing::StartsWith("Capture: vcd, 9700 samples at 1 GHz (9.7 µs)"));
+    ExpectFewTransactionsLatched(session.Module().Snapshot());
+    EXPECT_TRUE(std::filesystem::exists(plan.imagePath));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "display/ControllerAddressing.h"
 #include "drawing/BitmapFiles.h"
 #include "drawing/BitmapImport.h"
+#include "drawing/GrayPicture.h"
 #include "module/ModuleModel.h"
 
 namespace lcd::testing {
@@ -70,6 +71,7 @@ TEST_F(CommandsTest, EachCommandMakesTheWritesItsProgressCountsOn) {
         {CommandKind::ShowBMP, 8 * 532},
         {CommandKind::Test, 8 * (128 * 40 + 1240 * 4)},
         {CommandKind::WriteText, 0},
+        {CommandKind::ShowPicture, 8 * 532},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(ExpectedPortWrites(row.kind), row.writes) << CommandName(row.kind);
@@ -146,6 +148,46 @@ TEST_F(CommandsTest, ShowBmpLightsTheFilesBlackPixels) {
     EXPECT_EQ(Shown(0, 1), 0x00);
     EXPECT_EQ(Shown(7, 64), 0x80);
     EXPECT_TRUE(PageBlankOutside(3, 128, 128));
+}
+
+// A converted picture goes out exactly as Show BMP sends its picture: the same bus writes for the same
+// pixels.
+TEST_F(CommandsTest, ShowPictureSendsItsPixelsWithShowBmpsOwnWrites) {
+    // Lit: the top left pixel (black) and (64, 8) (gray 100, below the threshold); (127, 63) is gray 200
+    // and stays unlit, as does the white rest.
+    GrayPicture gray;
+    gray.level.fill(255);
+    gray.inPicture.fill(true);
+    gray.level[0] = 0;
+    gray.level[8 * 128 + 64] = 100;
+    gray.level[63 * 128 + 127] = 200;
+    // The same two pixels black in a bitmap: row y is stored at PixelStart + (63 - y) * 16, the leftmost
+    // pixel in the top bit, palette entry 0 black.
+    const std::vector<std::uint8_t> file =
+        MonochromeFile(0xFF, {{PixelStart + 63 * 16, 0x7F}, {PixelStart + (63 - 8) * 16 + 8, 0x7F}});
+    BMPFileBuffer bytes{};
+    std::copy(file.begin(), file.end(), bytes.begin());
+    BitmapImport bitmap;
+    LCDDisplayOn(bus);
+    recorder.writes.clear();
+    ShowBMPOnDisplay(bus, bitmap, bytes, file.size());
+    const std::vector<PortWrite> bmpWrites = recorder.writes;
+    ClearDisplay(bus);
+
+    recorder.writes.clear();
+    ShowPictureOnDisplay(bus, gray, {});
+    ASSERT_EQ(recorder.writes.size(), bmpWrites.size());
+    EXPECT_TRUE(recorder.writes == bmpWrites);
+    EXPECT_EQ(Shown(0, 0), 0x01);
+    EXPECT_EQ(Shown(1, 64), 0x01);
+    EXPECT_EQ(Shown(7, 127), 0x00);
+    EXPECT_TRUE(PageBlankOutside(0, 0, 0));
+    EXPECT_TRUE(PageBlankOutside(1, 64, 64));
+
+    // The tone is applied: inverted, the white rest is lit and the black corner is not.
+    ShowPictureOnDisplay(bus, gray, PictureTone{.invert = true});
+    EXPECT_EQ(Shown(0, 0), 0xFE);
+    EXPECT_EQ(Shown(7, 127), 0xFF);
 }
 
 }  // namespace

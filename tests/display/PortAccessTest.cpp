@@ -1,6 +1,4 @@
 #include <linux/parport.h>
-#include <linux/ppdev.h>
-#include <sys/ioctl.h>
 
 #include <cerrno>
 #include <map>
@@ -9,8 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "FakeKernel.h"
 #include "RecordingListener.h"
-#include "display/PortSystemCalls.h"
 #include "display/TDLPortIO.h"
 
 namespace lcd::testing {
@@ -18,77 +16,9 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// Plays the kernel: a parport tree, device files that open or refuse, ioperm that works or not, and a
-// log of every call that reaches the hardware.
-class FakeSystemCalls : public PortSystemCalls {
-  public:
-    bool parportDriverLoaded = true;
-    std::map<std::string, std::string> baseAddresses{{"parport0", "888\t1912\n"}};
-    int openResult = 3;
-    int claimResult = 0;
-    int writeResult = 0;
-    int iopermResult = 0;
-    std::vector<std::string> log;
-
-    std::optional<std::vector<std::string>> ParportNames() override {
-        if (!parportDriverLoaded) {
-            return std::nullopt;
-        }
-        std::vector<std::string> names;
-        for (const auto& entry : baseAddresses) {
-            names.push_back(entry.first);
-        }
-        return names;
-    }
-    std::optional<std::string> ReadTextFile(const std::string& path) override {
-        for (const auto& [name, text] : baseAddresses) {
-            if (path == "/proc/sys/dev/parport/" + name + "/base-addr") {
-                return text;
-            }
-        }
-        return std::nullopt;
-    }
-    int Open(const std::string& path) override {
-        log.push_back("open " + path);
-        return openResult;
-    }
-    int Ioctl(int fd, unsigned long request, void* argument) override {
-        const auto byte = [argument] { return std::to_string(*static_cast<unsigned char*>(argument)); };
-        switch (request) {
-            case PPCLAIM:
-                log.push_back("claim " + std::to_string(fd));
-                return claimResult;
-            case PPRELEASE:
-                log.push_back("release " + std::to_string(fd));
-                return 0;
-            case PPSETMODE:
-                log.push_back("mode " + std::to_string(*static_cast<int*>(argument)));
-                return 0;
-            case PPWDATA:
-                log.push_back("data " + byte());
-                return writeResult;
-            case PPWCONTROL:
-                log.push_back("control " + byte());
-                return writeResult;
-            default:
-                log.push_back("unexpected ioctl");
-                return -EINVAL;
-        }
-    }
-    void Close(int fd) override { log.push_back("close " + std::to_string(fd)); }
-    int Ioperm(unsigned long from, unsigned long count, bool enable) override {
-        log.push_back("ioperm " + std::to_string(from) + " " + std::to_string(count) +
-                      (enable ? " on" : " off"));
-        return iopermResult;
-    }
-    void Outw(std::uint16_t value, std::uint16_t address) override {
-        log.push_back("outw " + std::to_string(value) + " to " + std::to_string(address));
-    }
-};
-
 class PortAccessTest : public ::testing::Test {
   protected:
-    FakeSystemCalls calls;
+    FakeKernel calls;
 };
 
 TEST_F(PortAccessTest, ParportDeviceAt0x378IsClaimedInCompatibilityModeAndGetsLowBytes) {

@@ -1,9 +1,10 @@
+#include <atomic>
 #include <chrono>
-#include <thread>
 
 #include "BusFixture.h"
 #include "BusSequences.h"
 #include "CommandThread.h"
+#include "ThreadSleep.h"
 #include "display/ControllerAddressing.h"
 
 namespace lcd::testing {
@@ -29,11 +30,15 @@ class StopAfter : public PortWriteListener {
 
 class StopTest : public BusFixture {
   protected:
-    // Runs a Clear on its own thread; fails the test instead of hanging if the stop does not end it.
-    void ClearOnAThread(std::chrono::milliseconds askAfter) {
+    // Runs a Clear on its own thread and, unless stopAtWrite is 0, holds it as it begins that write
+    // (counted from 1), asks for a stop and lets it go on into the write's wait. Fails the test instead
+    // of hanging if the stop does not end the command.
+    void ClearStoppedAt(std::size_t stopAtWrite) {
+        delay.HoldAtAsk(stopAtWrite);
         CommandThread command(stop, [this] { ClearLCD(bus); });
-        if (askAfter.count() > 0) {
-            std::this_thread::sleep_for(askAfter);
+        if (stopAtWrite > 0) {
+            const ReleaseHeldCommand release(delay);
+            ASSERT_TRUE(delay.WaitUntilAsked(stopAtWrite)) << "the command never began write " << stopAtWrite;
             stop.RequestStop();
         }
         ASSERT_TRUE(command.EndsWithin(30s)) << "the stop did not end the command";
@@ -62,7 +67,7 @@ class StopTest : public BusFixture {
 
 TEST_F(StopTest, AHugeDelayIsCutShortAndTheInstructionUnderWayIsFinished) {
     delay.SetText("2000000000");
-    ClearOnAThread(50ms);
+    ClearStoppedAt(1);
     EXPECT_EQ(recorder.writes, InstructionWrites(0xC0, Left));
 }
 
@@ -73,17 +78,21 @@ TEST_F(StopTest, StopMidDataRunLeavesOnlyWholeBytes) {
         stop.Clear();
         StopAfter stopper(stop, stopAt);
         port.AttachListener(stopper);
-        ClearOnAThread(0ms);
+        ClearStoppedAt(0);
         port.DetachListener(stopper);
         ExpectWholeTransactionsOfAClear();
         EXPECT_GE(recorder.writes.size(), stopAt);
     }
 }
 
-TEST_F(StopTest, StopWhileDelayingAtARealPaceEndsPromptly) {
+TEST_F(StopTest, StopWhileDelayingAtARealPaceFinishesTheByteUnderWayAndNoMore) {
+    // A Delay of 0.1 s, stopped while waiting before write 36: the second write of the second data byte
+    // of page 0, after the two start-line instructions (10 writes) and page 0's four address
+    // instructions (20). That byte's last three writes go out, 38 in all.
     delay.SetText("100000");
-    ClearOnAThread(30ms);
+    ClearStoppedAt(36);
     ExpectWholeTransactionsOfAClear();
+    EXPECT_EQ(recorder.writes.size(), 38u);
 }
 
 TEST_F(StopTest, LeavingTheHelperEarlyStillEndsTheCommand) {
@@ -92,7 +101,8 @@ TEST_F(StopTest, LeavingTheHelperEarlyStillEndsTheCommand) {
     delay.SetText("2000000000");
     {
         CommandThread command(stop, [this] { ClearLCD(bus); });
-        EXPECT_FALSE(command.EndsWithin(10ms));
+        ASSERT_TRUE(delay.WaitUntilAsked(1)) << "the command never began its first write";
+        EXPECT_FALSE(command.EndsWithin(0ms)) << "a 33-minute wait ended by itself";
     }
     EXPECT_EQ(recorder.writes, InstructionWrites(0xC0, Left));
 }
@@ -109,8 +119,15 @@ TEST_F(StopTest, AStopAskedBeforeACommandSendsNothing) {
 TEST(StopSignal, EndsAPauseAtOnce) {
     StopSignal stop;
     {
-        CommandThread pause(stop, [&stop] { stop.Pause(std::chrono::hours(1)); });
-        std::this_thread::sleep_for(20ms);
+        std::atomic<pid_t> pausing{0};
+        CommandThread pause(stop, [&stop, &pausing] {
+            pausing = CurrentThreadId();
+            pausing.notify_one();
+            stop.Pause(std::chrono::hours(1));
+        });
+        // The stop must find the thread asleep in the pause, not merely on its way there.
+        pausing.wait(0);
+        ASSERT_TRUE(WaitUntilSleepingOnFutexIn(pausing, stop)) << "the thread never began its pause";
         stop.RequestStop();
         ASSERT_TRUE(pause.EndsWithin(30s));
         EXPECT_THROW(pause.Outcome(), CommandStopped);

@@ -9,6 +9,7 @@
 
 #include "OutsideProgram.h"
 #include "PictureFixtures.h"
+#include "ProgramRun.h"
 #include "ScratchDirectory.h"
 #include "drawing/PictureFrames.h"
 
@@ -53,7 +54,7 @@ TEST_P(ImageMagickAnimationTest, EveryFrameIsTheWholePictureAtItsTime) {
     ASSERT_EQ(RunProgram(command).status, 0) << command;
 
     const std::shared_ptr<const PictureFileBytes> file =
-        std::make_shared<const PictureFileBytes>(ReadPictureFile(path));
+        std::make_shared<const PictureFileBytes>(ReadPlayedFile(path));
     PictureFrames frames(file, PictureOptions{});
     ASSERT_EQ(frames.FrameCount(), 3u);
     // ImageMagick 6 writes a GIF's delays as given; its WebP durations are its own, read from the file.

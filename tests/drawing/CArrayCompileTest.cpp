@@ -8,6 +8,7 @@
 
 #include "OutsideProgram.h"
 #include "PictureFixtures.h"
+#include "ProgramRun.h"
 #include "ScratchDirectory.h"
 #include "drawing/PictureFiles.h"
 

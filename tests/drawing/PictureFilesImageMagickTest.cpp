@@ -5,6 +5,7 @@
 
 #include "OutsideProgram.h"
 #include "PictureFixtures.h"
+#include "ProgramRun.h"
 #include "ScratchDirectory.h"
 #include "drawing/PictureFiles.h"
 

@@ -15,7 +15,7 @@ cmake -S "$source_dir" -B "$build_dir" \
     -DLCD_BUILD_FUZZERS=ON \
     -DLCD_SANITIZE=ON \
     -DLCD_BUILD_PANEL=OFF \
-    -DLCD_BUILD_BENCHMARKS=OFF \
+    -DBUILD_TESTING=OFF \
     -DLCD_WARNINGS_AS_ERRORS=ON
 cmake --build "$build_dir" --target bitmap_import_fuzzer picture_decode_fuzzer animation_frames_fuzzer -j2
 

@@ -1,52 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "FileSizeLimit.h"
+#include "KnownTrace.h"
 #include "ScratchDirectory.h"
-#include "VcdReader.h"
 #include "display/PortRegisters.h"
 #include "module/BusRecorder.h"
 
 namespace lcd::testing {
 namespace {
 
-std::vector<VcdChange> Sorted(std::vector<VcdChange> changes) {
-    std::sort(changes.begin(), changes.end());
-    return changes;
-}
-
 std::string Vcd(const BusRecorder& recorder) {
     std::ostringstream out;
     recorder.WriteVcd(out);
     return out.str();
 }
-
-// A data byte to the left controller, then a switch to an instruction for the right one with a new
-// byte at the same moment. Time 0 of the file lies 1000 ns before the first write.
-void RecordKnownSequence(BusRecorder& recorder) {
-    recorder.PortWritten(ControlRegister, 0x01, 1'000'000);
-    recorder.PortWritten(DataRegister, 0xA5, 1'000'500);
-    recorder.PortWritten(ControlRegister, 0x00, 1'001'000);
-    recorder.PortWritten(ControlRegister, 0x01, 1'001'600);
-    recorder.PortWritten(DataRegister, 0xA5, 1'001'700);  // same level: no change in the file
-    recorder.PortWritten(ControlRegister, 0x0F, 1'002'000);
-    recorder.PortWritten(DataRegister, 0x5A, 1'002'000);
-}
-
-const std::vector<VcdChange> KnownSequenceChanges = {
-    // Before the first write: the port's idle state, an instruction to the left controller.
-    {0, "D0", 0},    {0, "D1", 0},    {0, "D2", 0},     {0, "D3", 0},     {0, "D4", 0},    {0, "D5", 0},
-    {0, "D6", 0},    {0, "D7", 0},    {0, "E", 0},      {0, "DI", 0},     {0, "CS1", 1},   {0, "CS2", 0},
-    {1000, "DI", 1}, {1500, "D0", 1}, {1500, "D2", 1},  {1500, "D5", 1},  {1500, "D7", 1}, {2000, "E", 1},
-    {2600, "E", 0},  {3000, "DI", 0}, {3000, "CS1", 0}, {3000, "CS2", 1}, {3000, "D0", 0}, {3000, "D1", 1},
-    {3000, "D2", 0}, {3000, "D3", 1}, {3000, "D4", 1},  {3000, "D5", 0},  {3000, "D6", 1}, {3000, "D7", 0},
-};
 
 TEST(BusRecorderVcd, GivesTheWrittenPinLevelsAtTheWrittenTimes) {
     BusRecorder recorder;
@@ -170,28 +143,6 @@ TEST_F(SavedVcd, AFullDiskLeavesNoTruncatedTraceAndTheEarlierOneStands) {
     EXPECT_TRUE(saved.str() == earlier) << "the earlier trace was replaced by a part of the new one";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), {}), 1)
         << "a temporary file was left behind";
-}
-
-bool OnPath(const std::string& tool) {
-    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-TEST_F(SavedVcd, GtkwaveReadsTheFileAndFindsTheSameChanges) {
-    if (!OnPath("vcd2fst") || !OnPath("fst2vcd")) {
-        GTEST_SKIP() << "GTKWave's vcd2fst and fst2vcd are not on PATH";
-    }
-    BusRecorder recorder;
-    RecordKnownSequence(recorder);
-    const std::filesystem::path vcd = directory / "trace.vcd";
-    const std::filesystem::path fst = directory / "trace.fst";
-    const std::filesystem::path back = directory / "back.vcd";
-    recorder.SaveVcd(vcd.string());
-    ASSERT_EQ(std::system(("vcd2fst '" + vcd.string() + "' '" + fst.string() + "' >/dev/null 2>&1").c_str()),
-              0);
-    ASSERT_EQ(std::system(("fst2vcd '" + fst.string() + "' > '" + back.string() + "' 2>/dev/null").c_str()),
-              0);
-    std::ifstream in(back);
-    EXPECT_EQ(Sorted(ReadVcd(in)), Sorted(KnownSequenceChanges));
 }
 
 }  // namespace

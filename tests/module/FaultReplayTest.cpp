@@ -154,5 +154,51 @@ TEST(FaultReplay, RewiringALiveModuleReplaysTheLastCommand) {
     EXPECT_EQ(model.Snapshot().controllers[0].ram[6 * 64 + 1], 0x7E);
 }
 
+// A capture that begins in the middle of an instruction to the left half, set page 1 with E high, then
+// sends 0xFF as data to it; the display was switched on before the capture began. Written by hand: E low
+// is control bit 0 set, data (D/I high) bit 3 clear, the left half selected bit 1 clear.
+const std::vector<RecordedWrite> MidwayCaptureWrites = {
+    {100, ControlRegister, 0x09},                                // E falls: set page 1
+    {200, ControlRegister, 0x01},                                // data to the left half
+    {300, DataRegister, 0xFF},    {400, ControlRegister, 0x00},  // E rises
+    {900, ControlRegister, 0x01},                                // E falls: 0xFF at page 1, Y 0
+};
+
+ReplayTrace MidwayCapture() {
+    return ReplayTrace{MidwayCaptureWrites, 0x08, 0xB9, true};
+}
+
+// Page 1, column 0 lit, or column 64 when the selects are swapped; nothing else.
+PageBuffer ColumnOfPage1(std::size_t column) {
+    PageBuffer image{};
+    image[128 + column] = 0xFF;
+    return image;
+}
+
+TEST(FaultReplay, ACapturesRecordingReplaysOnAModulePoweredUpAsTheCaptureStarted) {
+    EXPECT_EQ(ReplayImage(MidwayCapture(), CorrectWiring), ColumnOfPage1(0));
+    EXPECT_EQ(ReplayImage(MidwayCapture(), *ParseFault("cs-swapped")), ColumnOfPage1(64));
+    EXPECT_EQ(ReplayImage(MidwayCapture(), *ParseFault("cs1-open")), PageBuffer{});
+    ReplayTrace asCommand = MidwayCapture();
+    asCommand.fromCapture = false;
+    EXPECT_EQ(ReplayImage(asCommand, CorrectWiring), PageBuffer{}) << "switched on with both halves off";
+
+    const std::vector<FaultGroup> groups = ReplayAllWirings(MidwayCapture());
+    ASSERT_FALSE(groups.empty());
+    EXPECT_EQ(groups[0].image, ColumnOfPage1(0));
+}
+
+TEST(FaultReplay, RewiringALiveModuleAfterACaptureReplaysTheCapture) {
+    ModuleModel model;
+    WiringLayer wiring(model);
+    RewireAndReplay(wiring, model, *ParseFault("cs-swapped"), MidwayCapture());
+    EXPECT_EQ(model.Snapshot().VisiblePages(), ColumnOfPage1(64));
+    RewireAndReplay(wiring, model, CorrectWiring, MidwayCapture());
+    const ModuleSnapshot snapshot = model.Snapshot();
+    EXPECT_EQ(snapshot.VisiblePages(), ColumnOfPage1(0));
+    EXPECT_EQ(snapshot.displayOnAssumed, (std::array<bool, 2>{true, true}));
+    EXPECT_FALSE(snapshot.timing.AnyViolation()) << "the replay's timing results are dropped";
+}
+
 }  // namespace
 }  // namespace lcd::testing

@@ -376,5 +376,35 @@ TEST(CapturePowerUp, TheFirstWriteOfEachRegisterGivesLevelsWithoutAnEdgeOrAChang
     EXPECT_FALSE(snapshot.timing.AnyViolation()) << snapshot.timing.Verdict();
 }
 
+// After something else drove the pins (a capture's replay), the port's own levels come back: the write
+// that gives E low again is no falling edge, so the right half does not take the 0x3E (display off) that
+// stands on the data lines; the port's clock, which stands before the other one's last edge, breaks no
+// rule; and the next transaction is latched as usual.
+TEST(TakeNextWritesAsLevels, LevelsSetElsewhereMakeNoEdgeAndTheTimingMeasuresAfresh) {
+    ModuleModel model;
+    ModuleDriver driver(model);
+    driver.Instruction(0x3F, Both);
+    driver.now = 1'000'000'000;    // the other driver's time
+    driver.Control(Right | 0x09);  // an instruction to the right half
+    driver.Data(0x3E);
+    driver.Control(Right | 0x08);  // E high
+    ASSERT_FALSE(model.Snapshot().timing.AnyViolation());
+    const LatchCounts before = model.Snapshot().latched;
+
+    model.TakeNextWritesAsLevels();
+    driver.now = 0;
+    driver.Data(0x3E);
+    driver.Control(Right | 0x09);  // E low
+    ModuleSnapshot snapshot = model.Snapshot();
+    EXPECT_EQ(snapshot.latched, before);
+    EXPECT_TRUE(snapshot.controllers[1].displayOn);
+
+    driver.Instruction(0xB9, Right);
+    snapshot = model.Snapshot();
+    EXPECT_EQ(snapshot.controllers[1].page, 1);
+    EXPECT_EQ(snapshot.latched.setPage, before.setPage + 1);
+    EXPECT_FALSE(snapshot.timing.AnyViolation()) << snapshot.timing.Verdict();
+}
+
 }  // namespace
 }  // namespace lcd::testing

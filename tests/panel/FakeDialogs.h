@@ -23,7 +23,10 @@ class FakeDialogs : public Dialogs {
     }
     void ShowMessage(const QString& text) override { shown_.append({"message", text, {}}); }
     void ShowException(const QString& text) override { shown_.append({"exception", text, {}}); }
-    QString SaveFileName(const QString&, const QString&, const QString&) override { return saveAs; }
+    QString SaveFileName(const QString&, const QString&, const QString& filter) override {
+        saveFilter = filter;
+        return saveAs;
+    }
     QString OpenFileName(const QString&, const QStringList& filters) override {
         openFilters = filters;
         return openAnswer;
@@ -35,6 +38,7 @@ class FakeDialogs : public Dialogs {
     }
 
     QString saveAs;
+    QString saveFilter;
     QString chooseAnswer;
     QString openAnswer;
     QStringList openFilters;

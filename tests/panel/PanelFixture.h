@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -35,11 +37,57 @@ struct PanelFixture {
 
     void SetDelay(const QString& text) const { Find<QLineEdit>("Edit1")->setText(text); }
 
-    // Clicks a button and waits for the command it starts to end; false if it did not end in time.
-    bool ClickAndWait(const char* button, int timeoutMs = 60000) const {
+    // Clicks a button and waits for the command it starts to end. False, with the reason in the test's
+    // log, when the click started no command (the button was disabled, or the window refused before
+    // starting one) or the command did not end in time.
+    [[nodiscard]] bool ClickAndWait(const char* button, int timeoutMs = 60000) const {
         QSignalSpy ended(form.get(), &TForm1::CommandEnded);
         QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton);
-        return !form->Runner().IsRunning() || ended.count() > 0 || ended.wait(timeoutMs);
+        // The outcome comes back through the event loop, which a click turns only with a mouse delay
+        // set: a command that started has ended by then or is still running, however fast it is.
+        if (ended.count() > 0) {
+            return true;
+        }
+        if (!form->Runner().IsRunning()) {
+            qWarning("the click on %s started no command", button);
+            return false;
+        }
+        if (!ended.wait(timeoutMs)) {
+            qWarning("the command of %s did not end within %d ms", button, timeoutMs);
+            return false;
+        }
+        return true;
+    }
+
+    // Clicks a button that must answer at once without starting a command; false, with the reason in
+    // the test's log, when it started one.
+    [[nodiscard]] bool ClickStartingNoCommand(const char* button) const {
+        QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton);
+        if (form->Runner().IsRunning()) {
+            qWarning("the click on %s started a command", button);
+            return false;
+        }
+        return true;
+    }
+
+    // The entry of the virtual module's menu with that text, or null.
+    QAction* ModuleMenuAction(const QString& text) const {
+        for (QAction* action : form->findChild<QMenu*>("ModuleMenu")->actions()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    // Chooses that entry; false, with the reason in the test's log, when the menu has none.
+    [[nodiscard]] bool TriggerModuleMenu(const QString& text) const {
+        QAction* action = ModuleMenuAction(text);
+        if (action == nullptr) {
+            qWarning("the module menu has no entry %s", qPrintable(text));
+            return false;
+        }
+        action->trigger();
+        return true;
     }
 
     NoPortSystemCalls noPort;

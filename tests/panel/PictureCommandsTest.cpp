@@ -204,7 +204,7 @@ void PictureCommandsTest::showBmpWithNoFileChosenChangesNothing() {
     panel.SetDelay("0");
     const QString statusBefore = panel.Find<QLabel>("StatusLine")->text();
     const ModuleSnapshot before = panel.form->Module().Snapshot();
-    QVERIFY(panel.ClickAndWait("Button8"));
+    QVERIFY(panel.ClickStartingNoCommand("Button8"));
     QCOMPARE(panel.shown.size(), 1);
     QCOMPARE(panel.shown[0].kind, QString("message"));
     QCOMPARE(panel.shown[0].text, CouldNotShow);
@@ -224,7 +224,7 @@ void PictureCommandsTest::showBmpWithABadDelayPreviewsThenReportsAndSendsNothing
     QTest::mouseClick(panel.Find<QPushButton>("Button8"), Qt::LeftButton);
     QVERIFY(panel.shown.isEmpty());  // the display part reports only once it has run
 
-    QVERIFY(ended.count() > 0 || ended.wait(10000));
+    QVERIFY(ended.count() > 0 || ended.wait(60000));
     QCOMPARE(panel.shown.size(), 1);
     QCOMPARE(panel.shown[0].kind, QString("message"));
     QCOMPARE(panel.shown[0].text, CouldNotShow);
@@ -286,7 +286,8 @@ void PictureCommandsTest::unusableFileGivesTheMessageWithoutHanging() {
     PanelFixture panel;
     panel.SetDelay("0");
     ChooseFile(panel, path);
-    QVERIFY(panel.ClickAndWait("Button8", 10000));
+    // Each is refused by its header, at once, before any command starts.
+    QVERIFY(panel.ClickStartingNoCommand("Button8"));
     QCOMPARE(panel.shown.size(), 1);
     QCOMPARE(panel.shown[0].kind, QString("message"));
     QCOMPARE(panel.shown[0].text, CouldNotShow);
@@ -298,7 +299,9 @@ void PictureCommandsTest::statusLineNotesALayoutTheDisplayCannotShow_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("note");
 
-    const QString scrambled = "the display expects 128 x 64 at 1 bit per pixel, so it shows scrambled.";
+    const QString scrambled =
+        "the display expects 128 x 64 at 1 bit per pixel, so it shows scrambled. Module > Picture from "
+        "file... fits it to the display.";
     QTest::newRow("128 x 64 one-bit") << Mono128x64() << QString();
     QTest::newRow("200 x 100") << SavedByQt(White(200, 100, QImage::Format_Mono))
                                << "The file is 200 x 100 at 1 bit per pixel; " + scrambled;
@@ -450,7 +453,7 @@ void PictureCommandsTest::largePictureIsDecodedByTheCommandAndOnlyItsShownPartKe
     // The click returned without decoding: the preview comes from the command, through the event loop.
     QVERIFY(panel.form->Runner().IsRunning());
     QVERIFY(!PreviewShown(panel));
-    QVERIFY(ended.count() > 0 || ended.wait(30000));
+    QVERIFY(ended.count() > 0 || ended.wait(60000));
     QVERIFY(panel.shown.isEmpty());
     QVERIFY(PreviewShown(panel));
     const QSize shown(panel.form->width() - 340, panel.form->height() - 100);

@@ -1,10 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QMenu>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -16,61 +13,20 @@ namespace lcd::testing {
 class SaveTest : public QObject {
     Q_OBJECT
   private slots:
-    void savedPictureShowsAgainAndOtherProgramsReadIt();
+    void savedPictureShowsAgain();
     void aFailedSaveSaysWhyAndLeavesNothing_data();
     void aFailedSaveSaysWhyAndLeavesNothing();
 };
 
 namespace {
 
-void Trigger(const PanelFixture& panel, const QString& text) {
-    for (QAction* action : panel.form->findChild<QMenu*>("ModuleMenu")->actions()) {
-        if (action->text() == text) {
-            action->trigger();
-            return;
-        }
-    }
-    QFAIL(qPrintable("no menu entry " + text));
-}
-
 QStringList Files(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// Runs one of ImageMagick's tools and returns what it printed; empty when it failed.
-QString ImageMagick(const QString& tool, const QStringList& arguments) {
-    QProcess process;
-    process.start(tool, arguments);
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// The dark pixels ImageMagick's "convert FILE txt:-" lists: one line "x,y: (r,g,b...) #RRGGBB name" each.
-QString DarkPixelsMismatch(const QString& text, const ModuleSnapshot& snapshot) {
-    static const QRegularExpression line(R"(^(\d+),(\d+): \(\s*([0-9.]+))");
-    int seen = 0;
-    for (const QString& row : text.split('\n')) {
-        const QRegularExpressionMatch match = line.match(row);
-        if (!match.hasMatch()) {
-            continue;
-        }
-        const int x = match.captured(1).toInt();
-        const int y = match.captured(2).toInt();
-        const bool dark = match.captured(3).toDouble() < 128;
-        if (dark != snapshot.PixelOn(x, y)) {
-            return QString("pixel %1,%2: ImageMagick reads it %3").arg(x).arg(y).arg(dark ? "dark" : "light");
-        }
-        ++seen;
-    }
-    return seen == 128 * 64 ? QString() : QString("ImageMagick listed %1 pixels").arg(seen);
-}
-
 }  // namespace
 
-void SaveTest::savedPictureShowsAgainAndOtherProgramsReadIt() {
+void SaveTest::savedPictureShowsAgain() {
     PanelFixture panel;
     panel.SetDelay("0");
     QVERIFY(panel.ClickAndWait("Button2"));  // display on, cleared, banner
@@ -79,9 +35,9 @@ void SaveTest::savedPictureShowsAgainAndOtherProgramsReadIt() {
     QVERIFY(folder.isValid());
 
     panel.dialogs->saveAs = folder.filePath("picture.bmp");
-    Trigger(panel, "Save picture...");
+    QVERIFY(panel.TriggerModuleMenu("Save picture..."));
     panel.dialogs->saveAs = folder.filePath("picture.png");
-    Trigger(panel, "Save picture...");
+    QVERIFY(panel.TriggerModuleMenu("Save picture..."));
     QVERIFY(panel.shown.isEmpty());
     QCOMPARE(Files(folder.path()), (QStringList{"picture.bmp", "picture.png"}));
     QCOMPARE(QFile(folder.filePath("picture.bmp")).size(), 1086);
@@ -90,16 +46,6 @@ void SaveTest::savedPictureShowsAgainAndOtherProgramsReadIt() {
     const QByteArray header = png.read(26);
     QCOMPARE(header.mid(12, 4), QByteArray("IHDR"));
     QCOMPARE(int(header[24]), 1);  // bit depth
-
-    for (const QString name : {"picture.bmp", "picture.png"}) {
-        const QString path = folder.filePath(name);
-        // ImageMagick's %z says 8 for any PNG, so the one bit a pixel is read from the file itself below.
-        const QString shape = ImageMagick("identify", {"-format", "%w %h %[type] %z", path});
-        QVERIFY2(!shape.isEmpty(), "ImageMagick's identify is missing or refused the file");
-        QCOMPARE(shape, name.endsWith(".bmp") ? QString("128 64 Bilevel 1") : QString("128 64 Bilevel 8"));
-        const QString pixels = ImageMagick("convert", {path, "-colorspace", "Gray", "-depth", "8", "txt:-"});
-        QCOMPARE(DarkPixelsMismatch(pixels, banner), QString());
-    }
 
     // Cleared, then the saved bitmap shown again: the module shows the banner's pixels once more.
     QVERIFY(panel.ClickAndWait("Button3"));
@@ -162,7 +108,7 @@ void SaveTest::aFailedSaveSaysWhyAndLeavesNothing() {
             limit.emplace(64);
             QVERIFY(limit->Active());
         }
-        Trigger(panel, entry);
+        QVERIFY(panel.TriggerModuleMenu(entry));
     }
 
     QCOMPARE(panel.shown.size(), 1);

@@ -103,6 +103,19 @@ void StatusLineTest::text_data() {
                "  Wiring check, step 3 of 3 (Both halves at once): a correctly wired module shows TOP in "
                "each half, in the middle of the screen: written on the top page, then moved down by one "
                "instruction that reaches both controllers at once. Press Next to go on.";
+    QTest::newRow("capture replaying")
+        << WithNotes(Running(CommandKind::ReplayCapture, 5000))
+        << NoPort + "  Replay capture running: 5000 writes to the virtual module.\n" + Note;
+    StatusState replayed =
+        WithNotes(Ended(CommandKind::ReplayCapture, "Replay capture done in 0.50 s.", true));
+    replayed.bitmapNote.clear();
+    replayed.captureSummary = QStringList{"Capture: vcd, ...", "Latched: ...", "Timing: E high lasted ..."};
+    QTest::newRow("a capture's summary stands in for the Delay's verdict")
+        << replayed
+        << NoPort +
+               "  Replay capture done in 0.50 s.\nCapture: vcd, ...\nLatched: ...\nTiming: E high lasted "
+               "...\n" +
+               Overflow;
     StatusState miswired = Ended(CommandKind::InitializeLCD, "Initialize LCD done in 0.02 s.", true);
     miswired.wiringFault =
         "d3-low: data line 3 (pin 5 of the port, DB3 of the module) is open or shorted to ground";
@@ -132,6 +145,9 @@ void StatusLineTest::progress_data() {
     QTest::newRow("all writes made") << Running(CommandKind::ClearDisplay, 4266) << 100;
     QTest::newRow("more writes than usual") << Running(CommandKind::ClearDisplay, 9000) << 100;
     QTest::newRow("count unknown") << Running(CommandKind::WriteText, 500) << 0;
+    QTest::newRow("a capture, known at its end") << Running(CommandKind::ReplayCapture, 500) << -1;
+    QTest::newRow("a capture replayed")
+        << Ended(CommandKind::ReplayCapture, "Replay capture done in 0.10 s.", true) << 100;
     QTest::newRow("ran to its end") << Ended(CommandKind::WriteText, "Write Text done in 0.10 s.", true)
                                     << 100;
     QTest::newRow("stopped") << Ended(CommandKind::ClearDisplay, "Clear Display stopped after 1.00 s.", false)

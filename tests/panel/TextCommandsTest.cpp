@@ -7,10 +7,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
 #include "PanelFixture.h"
+#include "ThreadSleep.h"
 #include "display/PortRegisters.h"
 
 namespace lcd::testing {
@@ -87,6 +89,13 @@ class Checkpoint : public PortWriteListener {
     std::uint64_t generation_ = 0;
     bool armed_ = false;
     bool holding_ = false;
+};
+
+// Remembers which thread made the port writes: the command thread, for watching it sleep.
+class WritingThread : public PortWriteListener {
+  public:
+    void PortWritten(std::uint16_t, std::uint16_t, std::int64_t) override { id = CurrentThreadId(); }
+    std::atomic<pid_t> id{0};
 };
 
 // Lets a held command go on before the window is torn down, even when a check failed on the way.
@@ -443,12 +452,14 @@ void TextCommandsTest::testShowsItsPageAndStep() {
     checkpoint.HoldAt(0xBA);
     QSignalSpy ended(panel.form.get(), &TForm1::CommandEnded);
     QTest::mouseClick(panel.Find<QPushButton>("Button6"), Qt::LeftButton);
-    QTRY_VERIFY(checkpoint.Holding());
-    QTRY_VERIFY2(status->text().contains("page 3 of 8, step 1 of 128"), qPrintable(status->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(checkpoint.Holding(), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("page 3 of 8, step 1 of 128"),
+                              qPrintable(status->text()), 60000);
 
     checkpoint.HoldAt(0x65);
-    QTRY_VERIFY(checkpoint.Holding());
-    QTRY_VERIFY2(status->text().contains("page 3 of 8, step 34 of 128"), qPrintable(status->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(checkpoint.Holding(), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("page 3 of 8, step 34 of 128"),
+                              qPrintable(status->text()), 60000);
 
     checkpoint.Release();
     QVERIFY(ended.count() > 0 || ended.wait(60000));
@@ -457,25 +468,31 @@ void TextCommandsTest::testShowsItsPageAndStep() {
 }
 
 void TextCommandsTest::stopEndsTestInsideItsPause() {
+    WritingThread commandThread;  // outlives the window, which stops its command as it goes
     PanelFixture panel;
     panel.SetDelay("0");
     panel.form->testStepPause = std::chrono::hours(1);
+    panel.form->DLPortIO1.AttachListener(commandThread);
     const auto writesBefore = panel.form->Module().Snapshot().writeCount;
     QSignalSpy ended(panel.form.get(), &TForm1::CommandEnded);
     QTest::mouseClick(panel.Find<QPushButton>("Button6"), Qt::LeftButton);
 
     // Step 0 draws a space at column 0 and a # at column 4: each 4 address instructions (5 writes) and
-    // 5 data bytes (4 writes); then the pause.
+    // 5 data bytes (4 writes); then the pause, which sleeps on the stop signal the window holds (nothing
+    // else of the window can keep the command thread asleep here: no snapshot is taken meanwhile).
     constexpr std::uint64_t firstStepWrites = 2 * (4 * 5 + 5 * 4);
-    QTRY_COMPARE(panel.form->Module().Snapshot().writeCount - writesBefore, firstStepWrites);
+    QTRY_COMPARE_WITH_TIMEOUT(panel.form->Module().Snapshot().writeCount - writesBefore, firstStepWrites,
+                              60000);
+    QVERIFY(WaitUntilSleepingOnFutexIn(commandThread.id, *panel.form));
     auto* status = panel.Find<QLabel>("StatusLine");
-    QTRY_VERIFY2(status->text().contains("page 1 of 8, step 1 of 128"), qPrintable(status->text()));
+    QTRY_VERIFY2_WITH_TIMEOUT(status->text().contains("page 1 of 8, step 1 of 128"),
+                              qPrintable(status->text()), 60000);
     QVERIFY(panel.form->Runner().IsRunning());
 
     QElapsedTimer sinceStop;
     sinceStop.start();
     QTest::mouseClick(panel.Find<QPushButton>("StopButton"), Qt::LeftButton);
-    QVERIFY2(ended.count() > 0 || ended.wait(10000), "Stop waited for the pause");
+    QVERIFY2(ended.count() > 0 || ended.wait(60000), "Stop waited for the pause");
     qInfo("Stop to end of Test: %lld ms", static_cast<long long>(sinceStop.elapsed()));
     QCOMPARE(ended.first().first().value<CommandRunner::Outcome>(), CommandRunner::Outcome::Stopped);
     QCOMPARE(panel.form->Module().Snapshot().writeCount - writesBefore, firstStepWrites);

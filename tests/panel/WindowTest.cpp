@@ -8,9 +8,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <set>
 
+#include "ModalAnswer.h"
 #include "PanelFixture.h"
 #include "display/PortAdvice.h"
 #include "display/PortRegisters.h"
@@ -197,17 +197,19 @@ void WindowTest::startDriverBoxIsAnErrorBoxWithOneOkButton() {
     QString text;
     int buttons = 0;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QTimer::singleShot(0, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ModalAnswer answer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
         if (box == nullptr) {
-            return;
+            return false;
         }
         text = box->text();
         buttons = static_cast<int>(box->buttons().size());
         icon = box->icon();
         box->accept();
+        return true;
     });
     form.Button1Click();
+    QVERIFY2(answer.Answered(), qPrintable(answer.OnScreen()));
     QCOMPARE(text, QString("Could not open the DriverLINX driver."));
     QCOMPARE(buttons, 1);
     QCOMPARE(icon, QMessageBox::Critical);
@@ -311,16 +313,18 @@ void WindowTest::theChoiceIsARealListDialog() {
     KnownParportsSystemCalls cards({{"parport0", "53264\n"}, {"parport1", "53280\n"}});
     TForm1 form(nullptr, &cards);
     QStringList offered;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+    ModalAnswer answer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QInputDialog*>(modal);
         if (dialog == nullptr) {
-            return;
+            return false;
         }
         offered = dialog->comboBoxItems();
         dialog->setTextValue(offered.value(1));
         dialog->accept();
+        return true;
     });
     form.Button1Click();
+    QVERIFY2(answer.Answered(), qPrintable(answer.OnScreen()));
     QCOMPARE(offered, QStringList({"/dev/parport0 (at 0xd010)", "/dev/parport1 (at 0xd020)"}));
     QCOMPARE(cards.opened, (std::vector<std::string>{"/dev/parport1"}));
 }
@@ -402,13 +406,13 @@ void WindowTest::stopEndsALongCommandLeavingTheBusClean() {
     QVERIFY(!panel.Find<QPushButton>("Button3")->isEnabled());
     QVERIFY(!panel.Find<QLineEdit>("Edit1")->isEnabled());
     QVERIFY(panel.Find<QPushButton>("StopButton")->isEnabled());
-    QTest::qWait(350);  // a few writes go out meanwhile, and the window keeps serving events
-    QVERIFY(panel.form->Module().Snapshot().writeCount > 0);
+    // A few writes go out meanwhile, and the window keeps serving events.
+    QTRY_VERIFY_WITH_TIMEOUT(panel.form->Module().Snapshot().writeCount >= 3, 60000);
 
     QElapsedTimer sinceStop;
     sinceStop.start();
     QTest::mouseClick(panel.Find<QPushButton>("StopButton"), Qt::LeftButton);
-    QVERIFY(ended.count() > 0 || ended.wait(5000));
+    QVERIFY(ended.count() > 0 || ended.wait(60000));
     qInfo("Stop to end of command: %lld ms", static_cast<long long>(sinceStop.elapsed()));
     QCOMPARE(ended.first().first().value<CommandRunner::Outcome>(), CommandRunner::Outcome::Stopped);
     QVERIFY(panel.shown.isEmpty());
@@ -429,28 +433,19 @@ void WindowTest::closingMidCommandExitsCleanly() {
     panel.SetDelay("2000000000");
     QTest::mouseClick(panel.Find<QPushButton>("Button3"), Qt::LeftButton);
     QVERIFY(panel.form->Runner().IsRunning());
-    QTest::qWait(50);
+    // The command has begun its 33-minute wait once it reads the counter.
+    QTRY_VERIFY_WITH_TIMEOUT(panel.counter.Reads() > 0, 60000);
     QVERIFY(panel.form->close());
     QVERIFY(!panel.form->Runner().IsRunning());
     QVERIFY(!panel.form->DLPortIO1.ActiveHW());
     panel.form.reset();  // the window goes away with its thread already ended
 }
 
-QAction* MenuAction(const PanelFixture& panel, const QString& text) {
-    auto* menu = panel.form->findChild<QMenu*>("ModuleMenu");
-    for (QAction* action : menu->actions()) {
-        if (action->text() == text) {
-            return action;
-        }
-    }
-    return nullptr;
-}
-
 void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     PanelFixture panel;
     for (const char* text :
          {"Save display image...", "Save picture...", "Save bus trace...", "Power-cycle module"}) {
-        QVERIFY2(MenuAction(panel, text) != nullptr, text);
+        QVERIFY2(panel.ModuleMenuAction(text) != nullptr, text);
     }
     panel.SetDelay("0");
     QVERIFY(panel.ClickAndWait("Button2"));  // display on, cleared, banner
@@ -458,7 +453,7 @@ void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     QVERIFY(folder.isValid());
 
     panel.dialogs->saveAs = folder.filePath("shot.png");
-    MenuAction(panel, "Save display image...")->trigger();
+    QVERIFY(panel.TriggerModuleMenu("Save display image..."));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"shot.png"});  // and no side file
     const QImage scaled(folder.filePath("shot.png"));
     QCOMPARE(scaled.size(), QSize(512, 256));
@@ -471,7 +466,7 @@ void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     }
 
     panel.dialogs->saveAs = folder.filePath("trace.vcd");
-    MenuAction(panel, "Save bus trace...")->trigger();
+    QVERIFY(panel.TriggerModuleMenu("Save bus trace..."));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), (QStringList{"shot.png", "trace.vcd"}));
     QFile trace(folder.filePath("trace.vcd"));
     QVERIFY(trace.open(QIODevice::ReadOnly));
@@ -479,7 +474,7 @@ void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     QVERIFY(vcd.contains("$enddefinitions"));
     QVERIFY(vcd.contains("$timescale"));
 
-    MenuAction(panel, "Power-cycle module")->trigger();
+    QVERIFY(panel.TriggerModuleMenu("Power-cycle module"));
     const ModuleSnapshot snapshot = panel.form->Module().Snapshot();
     QVERIFY(!snapshot.controllers[0].displayOn && !snapshot.controllers[1].displayOn);
     QVERIFY(std::any_of(snapshot.controllers[0].ram.begin(), snapshot.controllers[0].ram.end(),

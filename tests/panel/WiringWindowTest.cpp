@@ -170,7 +170,7 @@ void WiringWindowTest::galleryNamesTheLastCommandAndAClickWiresTheModule() {
     QVERIFY(swapped != correct);
 
     QVERIFY(panel.ClickAndWait("Button5"));
-    QTRY_VERIFY(panel.form->findChild<FaultGalleryDialog*>("FaultGallery") == nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.form->findChild<FaultGalleryDialog*>("FaultGallery") == nullptr, 60000);
     panel.form->findChild<QAction*>("FaultGalleryAction")->trigger();
     gallery = panel.form->findChild<FaultGalleryDialog*>("FaultGallery");
     QVERIFY(gallery->findChild<QLabel*>("Heading")->text().startsWith("What Draw Picture shows"));

@@ -86,7 +86,8 @@ class PlayTest : public ::testing::Test {
 
     CommandRequest Play(PlaySettings settings = {}) const {
         CommandRequest request{.kind = CommandKind::PlayAnimation};
-        request.picture = std::make_shared<const PictureFileBytes>(PictureFileBytes{"bars.gif", ThreeBars()});
+        request.animation =
+            std::make_shared<const PictureFileBytes>(PictureFileBytes{"bars.gif", ThreeBars()});
         request.play = settings;
         return request;
     }
@@ -212,7 +213,7 @@ TEST(PlayStop, AStopEndsAPlayWaitingForItsNextFrame) {
     Session session(noPort);
     session.SetDelayText("0");
     CommandRequest request{.kind = CommandKind::PlayAnimation};
-    request.picture = std::make_shared<const PictureFileBytes>(PictureFileBytes{"bars.gif", ThreeBars()});
+    request.animation = std::make_shared<const PictureFileBytes>(PictureFileBytes{"bars.gif", ThreeBars()});
     request.play = PlaySettings{.loops = 0, .frameDuration = std::chrono::seconds(10)};
     RunReport report;
     {

@@ -9,6 +9,7 @@
 
 #include "CommandThread.h"
 #include "NoPortSystemCalls.h"
+#include "ScratchDirectory.h"
 #include "SteppingCounter.h"
 #include "session/Session.h"
 
@@ -56,6 +57,59 @@ TEST_F(SessionTest, AReportSaysHowTheCommandEndedAndHowManyWritesItMade) {
         EXPECT_EQ(report.timingVerdict, "");
         EXPECT_FALSE(report.traceOverflowed);
     }
+}
+
+// A 4 x 2 plain PBM, black at (0, 0) and (3, 1): contained on the display it is 32 times larger, 128 x 64,
+// each pixel a 32 x 32 block.
+const std::string CornersPbm = "P1\n4 2\n1 0 0 0\n0 0 0 1\n";
+
+PageBuffer CornerBlocks() {
+    PageBuffer pages{};
+    for (int page = 0; page < 4; ++page) {
+        for (int column = 0; column < 32; ++column) {
+            pages[static_cast<std::size_t>(page * 128 + column)] = 0xFF;
+            pages[static_cast<std::size_t>((page + 4) * 128 + 96 + column)] = 0xFF;
+        }
+    }
+    return pages;
+}
+
+TEST_F(SessionTest, ShowPictureDecodesTheFileWhenNoFaceDidAndSendsItWhole) {
+    ScratchDirectory scratch;
+    const std::string path = scratch.Write("corners.pbm", {CornersPbm.begin(), CornersPbm.end()});
+    session.SetDelayText("0");
+    session.Run(CommandRequest{.kind = CommandKind::InitializeLCD});
+    const RunReport report = session.Run(CommandRequest{.kind = CommandKind::ShowPicture, .file = path});
+    EXPECT_EQ(report.outcome, RunOutcome::Done) << report.error;
+    EXPECT_EQ(report.portWrites, ExpectedPortWrites(CommandKind::ShowPicture));
+    EXPECT_EQ(session.Module().Snapshot().VisiblePages(), CornerBlocks());
+}
+
+// What a face decoded is what is sent, whatever the file holds by then; the tone is the request's.
+TEST_F(SessionTest, ShowPictureSendsThePictureAFaceDecodedWithTheRequestsTone) {
+    GrayPicture white;
+    white.level.fill(255);
+    white.inPicture.fill(true);
+    session.SetDelayText("0");
+    session.Run(CommandRequest{.kind = CommandKind::InitializeLCD});
+    const RunReport report = session.Run(CommandRequest{.kind = CommandKind::ShowPicture,
+                                                        .file = "no such file.png",
+                                                        .picture = {{}, {.invert = true}},
+                                                        .grayPicture = std::make_shared<GrayPicture>(white)});
+    EXPECT_EQ(report.outcome, RunOutcome::Done) << report.error;
+    PageBuffer allLit;
+    allLit.fill(0xFF);
+    EXPECT_EQ(session.Module().Snapshot().VisiblePages(), allLit);
+}
+
+TEST_F(SessionTest, ShowPictureOfAFileThatIsNoPictureFailsWithTheReasonAndSendsNothing) {
+    ScratchDirectory scratch;
+    const std::string path = scratch.Write("notes.png", {'h', 'i', '\n'});
+    session.SetDelayText("0");
+    const RunReport report = session.Run(CommandRequest{.kind = CommandKind::ShowPicture, .file = path});
+    EXPECT_EQ(report.outcome, RunOutcome::Failed);
+    EXPECT_EQ(report.error, "'" + path + "' is not a picture in a format this program reads");
+    EXPECT_EQ(report.portWrites, 0u);
 }
 
 TEST(SessionTiming, TheVerdictCoversTheRecordingUntilANewOneBegins) {

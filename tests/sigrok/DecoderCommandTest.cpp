@@ -1,6 +1,9 @@
-// The ks0108 decoder, run by Debian's sigrok-cli, on the trace the program saves of each command: it must
-// name every transaction the virtual module latched, in order, put every data byte where the module
-// stored it, and warn about exactly the write-cycle times the module's own checks found too short.
+// The trace the program saves of each command, read three ways: by the virtual module that made it, by
+// the ks0108 decoder run by Debian's sigrok-cli, and by lcdctl replay, from the trace itself and from the
+// sigrok session sigrok-cli converts it into. The decoder must name every transaction the virtual module
+// latched, in order, put every data byte where the module stored it, and warn about exactly the
+// write-cycle times the module's own checks found too short; the replays must latch the same
+// transactions and find the same times too short.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "LcdctlReplay.h"
 #include "NoPortSystemCalls.h"
 #include "ScratchDirectory.h"
 #include "SigrokCli.h"
@@ -35,26 +39,6 @@
 
 namespace lcd::testing {
 namespace {
-
-// The transactions the module latches, followed from the port writes by the kernel check's decoder.
-class LatchedTransactions : public PortWriteListener {
-  public:
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t) override {
-        const auto byte = static_cast<std::uint8_t>(value & 0xFF);
-        if (address == DataRegister) {
-            data_ = byte;
-        } else if (address == ControlRegister) {
-            pins_ = PinLevels::FromControl(byte);
-        }
-        decoder_.Apply(pins_, data_);
-    }
-    const std::vector<Transaction>& Transactions() const { return decoder_.Transactions(); }
-
-  private:
-    PinLevels pins_ = PinLevels::FromControl(IdleControlValue);
-    std::uint8_t data_ = IdleDataValue;
-    TransactionDecoder decoder_{pins_, data_};
-};
 
 // A data byte as the decoder placed it.
 struct PlacedByte {
@@ -274,7 +258,7 @@ struct CommandBus {
 
 class Ks0108OnCommandTrace : public ::testing::TestWithParam<CommandCase> {
   protected:
-    void SetUp() override { ASSERT_TRUE(HaveSigrokCli()) << MissingSigrokCli; }
+    void SetUp() override { ASSERT_TRUE(SigrokCliInstalled()); }
     ScratchDirectory scratch;
 };
 
@@ -332,6 +316,25 @@ TEST_P(Ks0108OnCommandTrace, NamesEveryTransactionTheModuleLatchedAndWhereEachBy
     }
     EXPECT_EQ(rulesBroken, TimingRuleCount);
     EXPECT_EQ(warnings.size(), rulesBroken) << "a warning names no rule of the module's";
+
+    // lcdctl replay, of the trace and of the same trace as a sigrok session.
+    const std::string session = scratch.Path("trace.sr");
+    RunSigrokCli("-i '" + trace + "' -I vcd -O srzip -o '" + session + "'");
+    for (const std::string& capture : {trace, session}) {
+        SCOPED_TRACE(capture);
+        const LcdctlReplayResult replay = RunLcdctlReplay({"replay", capture});
+        ASSERT_EQ(replay.status, 0) << replay.err;
+        EXPECT_TRUE(SameTransactions(replay.transactions, latched.Transactions()));
+        for (std::size_t i = 0; i < TimingRuleCount; ++i) {
+            const TimingRuleResult& expected = snapshot.timing.rules[i];
+            EXPECT_EQ(replay.timing.rules[i].count, expected.count) << expected.name;
+            EXPECT_EQ(replay.timing.rules[i].worstNs, expected.worstNs) << expected.name;
+        }
+        EXPECT_NE(replay.out.find("Timing: data setup before E fell lasted " +
+                                  std::to_string(snapshot.timing[TimingRule::DataSetup].worstNs) + " ns"),
+                  std::string::npos)
+            << replay.out;
+    }
 
     const std::vector<std::string> texts = Texts(annotations);
     ASSERT_GE(texts.size(), command.first.size() + command.last.size());

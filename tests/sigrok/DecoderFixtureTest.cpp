@@ -1,13 +1,18 @@
 // The ks0108 decoder on small traces written by hand, run by Debian's sigrok-cli: what each bus cycle
-// decodes to, and which write-cycle time each hand-made trace breaks.
+// decodes to, and which write-cycle time each hand-made trace breaks; and lcdctl replay on the same
+// traces, which must latch the same cycles and report the same broken time.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "HandTrace.h"
+#include "LcdctlReplay.h"
 #include "ScratchDirectory.h"
 #include "SigrokCli.h"
 
@@ -48,6 +53,17 @@ const std::vector<std::string> EveryKindOfCycleDecoded = {
     "right: page 3 Y 1 = 0x00",
 };
 
+// The transactions the cycles make, read off the table by hand: those that select a controller.
+std::vector<Transaction> TransactionsOf(const std::vector<Cycle>& cycles) {
+    std::vector<Transaction> transactions;
+    for (const Cycle& cycle : cycles) {
+        if (cycle.left || cycle.right) {
+            transactions.push_back({cycle.left, cycle.right, cycle.data, cycle.byte});
+        }
+    }
+    return transactions;
+}
+
 HandTrace TraceOf(Selects selects, const std::vector<Cycle>& cycles) {
     HandTrace trace(selects);
     for (const Cycle& cycle : cycles) {
@@ -58,7 +74,7 @@ HandTrace TraceOf(Selects selects, const std::vector<Cycle>& cycles) {
 
 class Ks0108Decoder : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(HaveSigrokCli()) << MissingSigrokCli; }
+    void SetUp() override { ASSERT_TRUE(SigrokCliInstalled()); }
 
     std::string Save(const std::string& name, const std::string& text) {
         return scratch.Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
@@ -86,12 +102,54 @@ TEST_F(Ks0108Decoder, NamesWhatEachControllerTakesAndWhereEachByteLands) {
     EXPECT_EQ(decoded.front().start, 1500);
     EXPECT_EQ(decoded.front().end, 2000);
     EXPECT_TRUE(DecodeVcd(TraceOf(Selects::ActiveHigh, EveryKindOfCycle()).Vcd(), "warnings").empty());
+
+    const LcdctlReplayResult replay = RunLcdctlReplay({"replay", scratch.Path("trace.vcd")});
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.transactions, TransactionsOf(EveryKindOfCycle()));
 }
 
 TEST_F(Ks0108Decoder, ActiveLowSelectsWithTheirOptionDecodeAsActiveHighOnes) {
     const std::vector<Annotation> decoded = DecodeVcd(TraceOf(Selects::ActiveLow, EveryKindOfCycle()).Vcd(),
                                                       "instructions:data", ":cs=active-low");
     EXPECT_EQ(Texts(decoded), EveryKindOfCycleDecoded);
+
+    // The replay hears the wires as they are; the module behind --cs active-low takes them inverted.
+    const LcdctlReplayResult replay =
+        RunLcdctlReplay({"replay", scratch.Path("trace.vcd"), "--cs", "active-low", "--strict"});
+    EXPECT_EQ(replay.status, 4) << "0x12 and 0x80 are no instructions";
+    EXPECT_EQ(replay.err, "lcdctl: --strict: 2 unknown instructions latched\n");
+    // Counted by hand from the table: on and off, page 3, Y 0 and 63, start line 5, 0x12 and 0x80, and
+    // four data bytes.
+    EXPECT_NE(replay.out.find("Latched: 2 display on/off, 1 set page, 2 set Y, 1 start line, 2 unknown "
+                              "instructions, 4 data bytes\n"),
+              std::string::npos)
+        << replay.out;
+}
+
+// A logic analyser names its channels its own way: the decoder is told which is which by its channel
+// options, lcdctl replay by its channel map.
+TEST_F(Ks0108Decoder, ChannelsNamedOtherwiseAreMappedByBoth) {
+    std::string vcd = TraceOf(Selects::ActiveHigh, EveryKindOfCycle()).Vcd();
+    const char* const wires[] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "E", "DI", "CS1", "CS2"};
+    std::string decoderChannels;
+    std::string replayChannels;
+    for (int i = 0; i < 12; ++i) {
+        const std::string wire = wires[i];
+        const std::string channel = "LA" + std::to_string(i);
+        const std::size_t at = vcd.find(" " + wire + " $end");
+        ASSERT_NE(at, std::string::npos) << wire;
+        vcd.replace(at + 1, wire.size(), channel);
+        std::string option = wire;
+        std::transform(option.begin(), option.end(), option.begin(), [](char c) { return std::tolower(c); });
+        decoderChannels += ":" + option + "=" + channel;
+        replayChannels += (i == 0 ? "" : ",") + wire + "=" + channel;
+    }
+    EXPECT_EQ(Texts(DecodeVcd(vcd, "instructions:data", decoderChannels)), EveryKindOfCycleDecoded);
+    const LcdctlReplayResult replay =
+        RunLcdctlReplay({"replay", scratch.Path("trace.vcd"), "--channels", replayChannels});
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.transactions, TransactionsOf(EveryKindOfCycle()));
+    EXPECT_NE(replay.out.find("E=LA8, DI=LA9, CS1=LA10, CS2=LA11"), std::string::npos) << replay.out;
 }
 
 TEST_F(Ks0108Decoder, WithoutSelectLinesEveryEdgeReachesOneControllerItCannotName) {
@@ -161,21 +219,30 @@ struct TimingCase {
     std::int64_t addressAt2, dataAt2, riseAt2, fallAt2;
     const char* warning;  // "" for none
     std::int64_t fromNs, toNs;
+    const char* replayed;  // lcdctl replay's timing line
 };
+
+const char* const Kept = "Timing: every write cycle kept to the controller's minimum times";
 
 // Each row breaks exactly one minimum (E high and low 450 ns, E cycle 1000 ns, D/I and select setup
 // 140 ns, data setup 200 ns); the first keeps every time well clear, the second meets every minimum
 // exactly but the first E high.
 const TimingCase TimingCases[] = {
-    {"Clean", 1000, 1500, 2000, 2500, 2600, 3000, 3500, "", 0, 0},
-    {"EveryMinimumMetExactly", 1000, 1300, 1850, 2160, 2550, 2300, 2750, "", 0, 0},
-    {"EHigh", 1000, 1500, 2000, 2500, 2600, 3000, 3300, "E high 300 ns < 450 ns", 3000, 3300},
-    {"ELow", 500, 1000, 2000, 2100, 2140, 2400, 2900, "E low 400 ns < 450 ns", 2000, 2400},
-    {"ECycle", 1000, 1500, 2000, 2100, 2140, 2480, 3000, "E cycle 980 ns < 1000 ns", 1500, 2480},
+    {"Clean", 1000, 1500, 2000, 2500, 2600, 3000, 3500, "", 0, 0, Kept},
+    {"EveryMinimumMetExactly", 1000, 1300, 1850, 2160, 2550, 2300, 2750, "", 0, 0, Kept},
+    {"EHigh", 1000, 1500, 2000, 2500, 2600, 3000, 3300, "E high 300 ns < 450 ns", 3000, 3300,
+     "Timing: E high lasted 300 ns where 450 ns is the minimum, 1 time, first at 3.3 µs"},
+    {"ELow", 500, 1000, 2000, 2100, 2140, 2400, 2900, "E low 400 ns < 450 ns", 2000, 2400,
+     "Timing: E low lasted 400 ns where 450 ns is the minimum, 1 time, first at 2.4 µs"},
+    {"ECycle", 1000, 1500, 2000, 2100, 2140, 2480, 3000, "E cycle 980 ns < 1000 ns", 1500, 2480,
+     "Timing: E cycle lasted 980 ns where 1 µs is the minimum, 1 time, first at 2.48 µs"},
     {"AddressSetup", 1000, 1500, 2000, 2900, 2600, 3000, 3500,
-     "D/I and select setup before E rose 100 ns < 140 ns", 2900, 3000},
+     "D/I and select setup before E rose 100 ns < 140 ns", 2900, 3000,
+     "Timing: D/I and select setup before E rose lasted 100 ns where 140 ns is the minimum, 1 time, first at "
+     "3 µs"},
     {"DataSetup", 1000, 1500, 2000, 2500, 3400, 3000, 3500, "data setup before E fell 100 ns < 200 ns", 3400,
-     3500},
+     3500,
+     "Timing: data setup before E fell lasted 100 ns where 200 ns is the minimum, 1 time, first at 3.5 µs"},
 };
 
 struct TimingRun {
@@ -196,6 +263,21 @@ TEST_P(Ks0108Timing, GivesExactlyTheBrokenMinimum) {
         RunSigrokCli("-i '" + path + "' -I vcd:downsample=" + std::to_string(downsample) +
                      " --protocol-decoder-samplenum -P ks0108 -A ks0108=warnings");
     const std::vector<Annotation> warnings = Ks0108Annotations(output);
+
+    // lcdctl replay reads the trace at the same rate, and says the same in its own words, at the time of
+    // the edge that broke the rule.
+    const LcdctlReplayResult replay =
+        RunLcdctlReplay({"replay", path, "--format", "vcd:downsample=" + std::to_string(downsample)});
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    std::vector<std::string> timingLines;
+    std::istringstream lines(replay.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("Timing:")) {
+            timingLines.push_back(line);
+        }
+    }
+    EXPECT_EQ(timingLines, std::vector<std::string>{c.replayed}) << replay.out;
+
     if (std::string(c.warning).empty()) {
         EXPECT_TRUE(warnings.empty()) << output;
         return;

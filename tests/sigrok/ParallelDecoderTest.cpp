@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ModuleDriver.h"
+#include "OutsideProgram.h"
 #include "ScratchDirectory.h"
 #include "SigrokCli.h"
 #include "module/BusRecorder.h"
@@ -70,7 +71,7 @@ std::map<std::string, std::map<long, int>> ReadWords(const std::string& output) 
 
 class SigrokTrace : public ::testing::Test {
   protected:
-    void SetUp() override { ASSERT_TRUE(HaveSigrokCli()) << MissingSigrokCli; }
+    void SetUp() override { ASSERT_TRUE(SigrokCliInstalled()); }
     ScratchDirectory scratch;
 };
 

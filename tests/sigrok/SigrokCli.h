@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "OutsideProgram.h"
+
 namespace lcd::testing {
 
-// Whether Debian's sigrok-cli can be started; a test that needs it fails with this message otherwise.
-inline bool HaveSigrokCli() {
-    return std::system("command -v sigrok-cli >/dev/null 2>&1") == 0;
+// Whether Debian's sigrok-cli can be started; a test that needs it fails naming the package otherwise.
+inline ::testing::AssertionResult SigrokCliInstalled() {
+    return ProgramInstalled("sigrok-cli", "sigrok-cli");
 }
-inline constexpr const char* MissingSigrokCli =
-    "sigrok-cli is missing: install Debian's package sigrok-cli (scripts/ensure-packages.sh test does)";
 
 // Runs sigrok-cli with these arguments (already quoted for the shell) and the repository's decoders ahead
 // of any installed ones; returns what it printed, standard error after standard output. Debian's

@@ -37,11 +37,13 @@ inline PortWrite Data(std::uint16_t value) {
     return {DataRegister, value};
 }
 
-// E rises with D/I low, the byte goes out, E falls (the controllers latch), E rises, the data lines clear.
+// Control bit 0 is inverted at the connector, so 1 holds E low, and so is bit 3, so 1 puts D/I low. An
+// instruction: the select and D/I low while E stays low (0x09), the byte on the data lines, E rises, E
+// falls (the controllers latch), the data lines clear.
 inline std::vector<PortWrite> InstructionWrites(std::uint8_t value, std::uint8_t select) {
     return {Control(select | 0x09), Data(value), Control(select | 0x08), Control(select | 0x09), Data(0x00)};
 }
-// The same with D/I high, and the data lines left as they are.
+// A data byte: the same with D/I high (0x01), and the data lines left as they are.
 inline std::vector<PortWrite> DataWrites(std::uint8_t value, std::uint8_t select) {
     return {Control(select | 0x01), Data(value), Control(select | 0x00), Control(select | 0x01)};
 }

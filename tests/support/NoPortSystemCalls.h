@@ -1,68 +1,35 @@
 #pragma once
 
-#include <linux/ppdev.h>
-#include <sys/ioctl.h>
-
-#include <cerrno>
 #include <map>
 #include <string>
-#include <vector>
 
-#include "display/PortSystemCalls.h"
+#include "FakeKernel.h"
 
 namespace lcd::testing {
 
-// A machine with no parallel port and no right to direct I/O, so no window test can reach real hardware.
-class NoPortSystemCalls : public PortSystemCalls {
+// The machines most tests run on, as settings of the one fake kernel.
+
+// No parallel-port driver and no right to direct I/O, so no window or command test can reach hardware.
+class NoPortSystemCalls : public FakeKernel {
   public:
-    std::optional<std::vector<std::string>> ParportNames() override { return std::nullopt; }
-    std::optional<std::string> ReadTextFile(const std::string&) override { return std::nullopt; }
-    int Open(const std::string&) override { return -ENOENT; }
-    int Ioctl(int, unsigned long, void*) override { return -ENOTTY; }
-    void Close(int) override {}
-    int Ioperm(unsigned long, unsigned long, bool) override { return -EPERM; }
-    void Outw(std::uint16_t, std::uint16_t) override {}
+    NoPortSystemCalls() {
+        parportDriverLoaded = false;
+        baseAddresses.clear();
+        iopermResult = -EPERM;
+    }
 };
 
-// A machine whose kernel knows the given parallel ports (name and base-addr text), each of which opens
-// and takes every write; it keeps the devices opened and counts the register writes that reach them.
-class KnownParportsSystemCalls : public NoPortSystemCalls {
+// A kernel that knows the given parallel ports (name and base-addr text), each of which opens and takes
+// every write; no right to direct I/O.
+class KnownParportsSystemCalls : public FakeKernel {
   public:
-    explicit KnownParportsSystemCalls(std::map<std::string, std::string> bases) : bases_(std::move(bases)) {}
-    std::optional<std::vector<std::string>> ParportNames() override {
-        std::vector<std::string> names;
-        for (const auto& entry : bases_) {
-            names.push_back(entry.first);
-        }
-        return names;
+    explicit KnownParportsSystemCalls(std::map<std::string, std::string> bases) {
+        baseAddresses = std::move(bases);
+        iopermResult = -EPERM;
     }
-    std::optional<std::string> ReadTextFile(const std::string& path) override {
-        for (const auto& [name, text] : bases_) {
-            if (path == "/proc/sys/dev/parport/" + name + "/base-addr") {
-                return text;
-            }
-        }
-        return std::nullopt;
-    }
-    int Open(const std::string& path) override {
-        if (!path.starts_with("/dev/") || !bases_.contains(path.substr(5))) {
-            return -ENOENT;
-        }
-        opened.push_back(path);
-        return 7;
-    }
-    int Ioctl(int, unsigned long request, void*) override {
-        registerWrites += request == PPWDATA || request == PPWCONTROL ? 1 : 0;
-        return 0;
-    }
-    std::vector<std::string> opened;
-    int registerWrites = 0;
-
-  private:
-    std::map<std::string, std::string> bases_;
 };
 
-// A machine whose kernel offers the parallel port at 0x378 as /dev/parport0.
+// A kernel that offers the parallel port at 0x378 as /dev/parport0.
 class Parport0SystemCalls : public KnownParportsSystemCalls {
   public:
     Parport0SystemCalls()

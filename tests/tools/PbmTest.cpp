@@ -15,13 +15,13 @@ std::string Rows(const std::string& header, unsigned char first, unsigned char l
     return header + bytes;
 }
 
-ModuleImage Read(const std::string& bytes) {
+LitPixels Read(const std::string& bytes) {
     std::istringstream in(bytes);
     return ReadPbm(in);
 }
 
 TEST(Pbm, ReadsTheMostSignificantBitAsTheLeftmostPixel) {
-    const ModuleImage image = Read(Rows("P4\n# made by hand\n128 64\n", 0x81, 0x01));
+    const LitPixels image = Read(Rows("P4\n# made by hand\n128 64\n", 0x81, 0x01));
     EXPECT_EQ(image.count(), 3u);
     EXPECT_TRUE(image[0 * 128 + 0]);
     EXPECT_TRUE(image[0 * 128 + 7]);

@@ -32,7 +32,7 @@ int HeaderNumber(std::istream& in) {
 
 }  // namespace
 
-ModuleImage ReadPbm(std::istream& in) {
+LitPixels ReadPbm(std::istream& in) {
     char magic[2] = {};
     if (!in.read(magic, 2) || magic[0] != 'P' || magic[1] != '4') {
         throw std::runtime_error("not a binary PBM (P4) file");
@@ -48,7 +48,7 @@ ModuleImage ReadPbm(std::istream& in) {
         separator != ' ' && separator != '\t' && separator != '\n' && separator != '\r') {
         throw std::runtime_error("the PBM header does not end in whitespace");
     }
-    ModuleImage image;
+    LitPixels image;
     for (int y = 0; y < ImageHeight; ++y) {
         char row[RowBytes];
         if (!in.read(row, RowBytes)) {
@@ -65,7 +65,7 @@ ModuleImage ReadPbm(std::istream& in) {
     return image;
 }
 
-ModuleImage ReadPbmFile(const std::string& path) {
+LitPixels ReadPbmFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         throw std::runtime_error("cannot open \"" + path + "\": " + std::strerror(errno));

@@ -13,7 +13,7 @@
 #include "QemuTrace.h"
 #include "Replay.h"
 #include "Transactions.h"
-#include "cli/ModuleImage.h"
+#include "drawing/PictureFiles.h"
 #include "files/SaveFile.h"
 
 namespace {
@@ -53,7 +53,7 @@ int Replay(const std::string& logPath, const std::string& outDir) {
     for (const lcd::TraceRun& run : runs) {
         const lcd::RunReplay replay = lcd::ReplayRun(run);
         const std::string stem = outDir + "/run-" + std::to_string(run.number);
-        lcd::SaveFileAtomically(stem + ".pbm", lcd::cli::EncodePbm(replay.module));
+        lcd::SavePictureFile(stem + ".pbm", replay.module.VisiblePages());
         SaveTransactions(stem + ".transactions", replay.transactions);
         std::ostringstream line;
         line << "run " << run.number << ": " << replay.portWrites << " port writes, "
@@ -74,9 +74,9 @@ int Transactions(const std::string& tracePath, const std::string& outPath) {
 }
 
 int Compare(const std::string& first, const std::string& second) {
-    const lcd::ModuleImage a = lcd::ReadPbmFile(first);
-    const lcd::ModuleImage b = lcd::ReadPbmFile(second);
-    const lcd::ModuleImage differ = a ^ b;
+    const lcd::LitPixels a = lcd::ReadPbmFile(first);
+    const lcd::LitPixels b = lcd::ReadPbmFile(second);
+    const lcd::LitPixels differ = a ^ b;
     if (differ.none()) {
         return 0;
     }

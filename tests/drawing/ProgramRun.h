@@ -1,7 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
 #include <string>
@@ -32,15 +30,6 @@ inline ProgramRun RunProgram(const std::string& command) {
     }
     run.status = ::pclose(pipe);
     return run;
-}
-
-// For a test that needs a program from Debian's archive: fails, naming the package, when it is missing.
-inline ::testing::AssertionResult ProgramInstalled(const std::string& program, const std::string& package) {
-    if (RunProgram("command -v " + program + " >/dev/null 2>&1").status == 0) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << program << " is missing: install the Debian package " << package
-                                         << " (scripts/ensure-packages.sh test does)";
 }
 
 }  // namespace lcd::testing

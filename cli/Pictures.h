@@ -1,0 +1,25 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "CommandLine.h"
+#include "drawing/GrayPicture.h"
+#include "drawing/PictureOptions.h"
+
+namespace lcd::cli {
+
+// A picture file laid on the display by the converter, for image and convert. An SVG, which Qt draws with
+// its font database, first gets the QGuiApplication that needs: made once, when the first SVG is met, on
+// the offscreen platform whatever QT_QPA_PLATFORM says (lcdctl shows no window and may run where there is
+// no display), and kept until the program ends. For the main thread; throws PictureError as the converter
+// does.
+GrayPicture LoadPicture(const std::string& path, const PictureGeometry& geometry);
+
+// convert: the input laid on the display, made pixels and written to the output, whole or not at all. A
+// moving picture written to a .h or .c keeps every frame (NAME[FRAMES][1024] and NAME_ms[FRAMES]); to any
+// other format, its first frame.
+// Returns ExitDone, or ExitFailed having said why in one "lcdctl: " line on `errors`.
+int RunConversion(const Conversion& conversion, std::ostream& errors);
+
+}  // namespace lcd::cli

@@ -1,0 +1,108 @@
+#include "GrayPictureLoader.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <exception>
+
+#include "drawing/PictureConverter.h"
+#include "drawing/PictureDecoder.h"
+
+namespace lcd {
+
+GrayPictureLoader::GrayPictureLoader(QObject* parent) : QObject(parent) {}
+
+GrayPictureLoader::~GrayPictureLoader() {
+    {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void GrayPictureLoader::LoadFile(const QString& path, const PictureGeometry& geometry) {
+    Ask(Job{++requested_, path, geometry});
+}
+
+void GrayPictureLoader::Relayout(const PictureGeometry& geometry) {
+    Ask(Job{++requested_, {}, geometry});
+}
+
+void GrayPictureLoader::Ask(Job job) {
+    {
+        const std::lock_guard lock(mutex_);
+        // A file not yet read stays asked for: the new geometry applies to it.
+        if (job.path.isEmpty() && pending_ && !pending_->path.isEmpty()) {
+            job.path = pending_->path;
+        }
+        pending_ = std::move(job);
+    }
+    if (!thread_.joinable()) {
+        thread_ = std::thread(&GrayPictureLoader::Work, this);
+    }
+    wake_.notify_one();
+}
+
+void GrayPictureLoader::Work() {
+    while (true) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return quit_ || pending_.has_value(); });
+            if (quit_) {
+                return;
+            }
+            job = std::move(*pending_);
+            pending_.reset();
+        }
+        Result result = Do(job);
+        {
+            const std::lock_guard lock(mutex_);
+            results_.push_back(std::move(result));
+        }
+        QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
+    }
+}
+
+GrayPictureLoader::Result GrayPictureLoader::Do(const Job& job) {
+    Result result{job.generation, std::nullopt, {}};
+    const QString path = job.path.isEmpty() ? path_ : job.path;
+    if (path.isEmpty()) {
+        return result;  // no file was ever read: nothing to lay out again
+    }
+    try {
+        const std::string localPath = QFile::encodeName(path).toStdString();
+        const std::shared_ptr<const QByteArray> bytes =
+            job.path.isEmpty() ? bytes_ : std::make_shared<const QByteArray>(ReadPictureFile(localPath));
+        auto gray = std::make_shared<const GrayPicture>(DecodeGrayPicture(*bytes, localPath, job.geometry));
+        path_ = path;
+        bytes_ = bytes;
+        result.picture = LaidOutPicture{path, job.geometry, std::move(gray)};
+    } catch (const std::exception& error) {
+        result.error = QString::fromUtf8(error.what());
+    }
+    return result;
+}
+
+void GrayPictureLoader::Deliver() {
+    std::deque<Result> results;
+    {
+        const std::lock_guard lock(mutex_);
+        results.swap(results_);
+    }
+    for (Result& result : results) {
+        delivered_ = result.generation;
+        if (result.picture) {
+            emit Loaded(*result.picture);
+        } else if (!result.error.isEmpty()) {
+            emit Failed(result.error);
+        }
+    }
+    if (!results.empty() && !Busy()) {
+        emit Idle();
+    }
+}
+
+}  // namespace lcd

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "drawing/GrayPicture.h"
+#include "drawing/PictureOptions.h"
+
+class QByteArray;
+
+namespace lcd {
+
+// A picture file laid on the display (drawing/PictureConverter), not yet made pixels.
+struct LaidOutPicture {
+    QString path;
+    PictureGeometry geometry;
+    std::shared_ptr<const GrayPicture> gray;
+};
+
+// Reads picture files and lays them on the display on a thread of its own, so the window never waits for
+// a large picture. A file is read once: a later geometry (another fit, rotation or flip) decodes the bytes
+// already read, so every layout shows the same picture even when the file changes on disk. Requests that a
+// newer one overtakes before they start are dropped; the results come back on the window's thread, in the
+// order the work was done. Nothing here touches a widget.
+class GrayPictureLoader : public QObject {
+    Q_OBJECT
+  public:
+    explicit GrayPictureLoader(QObject* parent = nullptr);
+    // Waits for the decode under way, if any.
+    ~GrayPictureLoader() override;
+
+    // Reads the file and lays it on the display with the geometry.
+    void LoadFile(const QString& path, const PictureGeometry& geometry);
+    // Lays the file asked for last on the display again, with another geometry; a file that could not be
+    // read leaves the one before it.
+    void Relayout(const PictureGeometry& geometry);
+    // From a request until its result has come back.
+    bool Busy() const { return delivered_ != requested_; }
+
+  signals:
+    void Loaded(const lcd::LaidOutPicture& picture);
+    // Why a file could not be read or laid out, in one line that names it.
+    void Failed(const QString& reason);
+    // After the results of the newest request: nothing is asked for that has not come back.
+    void Idle();
+
+  private:
+    struct Job {
+        quint64 generation = 0;
+        QString path;  // empty: the file read last, with another geometry
+        PictureGeometry geometry;
+    };
+    struct Result {
+        quint64 generation = 0;
+        std::optional<LaidOutPicture> picture;
+        QString error;
+    };
+
+    void Ask(Job job);
+    void Work();
+    Result Do(const Job& job);
+    // Run on the window's thread, queued by name by the worker once a result waits.
+    Q_INVOKABLE void Deliver();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::optional<Job> pending_;
+    std::deque<Result> results_;
+    bool quit_ = false;
+    std::thread thread_;
+    // The worker's own: the file read last that could be laid out.
+    QString path_;
+    std::shared_ptr<const QByteArray> bytes_;
+    // The window thread's own.
+    quint64 requested_ = 0;
+    quint64 delivered_ = 0;
+};
+
+}  // namespace lcd

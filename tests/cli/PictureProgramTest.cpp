@@ -1,0 +1,219 @@
+// lcdctl image, lcdctl convert and --image run as a person would run them: what their options do, the
+// pictures they refuse, the command lines they refuse, and SVG with no display.
+
+#include <stdlib.h>
+
+#include <optional>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "PictureProgramFixture.h"
+
+namespace lcd::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+class PictureProgramTest : public PictureProgramFixture {};
+
+// The options reach the converter: each row's picture is worked out from the 4 x 2 source by hand.
+struct OptionsCase {
+    const char* name;
+    std::vector<std::string> options;
+    std::function<bool(int, int)> blackAt;  // in the 4 x 2 grid of blocks
+};
+
+class OptionsTest : public PictureProgramTest, public ::testing::WithParamInterface<OptionsCase> {};
+
+TEST_P(OptionsTest, ShapeThePictureSentAndConverted) {
+    std::vector<std::string> image{"--port", "none", "--image", scratch.Path("sent.pbm"),
+                                   "init",   "+",    "image",   Source()};
+    std::vector<std::string> convert{"convert", Source(), scratch.Path("converted.pbm")};
+    for (auto* arguments : {&image, &convert}) {
+        arguments->insert(arguments->end(), GetParam().options.begin(), GetParam().options.end());
+        const ProgramResult result = Run(*arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+    const Picture expected = Blocks(GetParam().blackAt);
+    EXPECT_EQ(FileText(scratch.Path("sent.pbm")), expected.Pbm()) << expected;
+    EXPECT_EQ(FileText(scratch.Path("converted.pbm")), expected.Pbm());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionsTest,
+    ::testing::Values(
+        OptionsCase{"Invert", {"--invert"}, [](int x, int y) { return !SourceBlack(x, y); }},
+        OptionsCase{"Rotate180", {"--rotate", "180"}, [](int x, int y) { return SourceBlack(3 - x, 1 - y); }},
+        OptionsCase{"FlipH", {"--flip=h"}, [](int x, int y) { return SourceBlack(3 - x, y); }},
+        OptionsCase{"FlipV", {"--flip", "v"}, [](int x, int y) { return SourceBlack(x, 1 - y); }},
+        // White never lights, whatever the method; black always does at the default threshold.
+        OptionsCase{"Dithered", {"--dither", "floyd-steinberg"}, SourceBlack},
+        // A threshold of 0 lights nothing.
+        OptionsCase{"ThresholdZero", {"--threshold", "0"}, [](int, int) { return false; }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// The bitmap --image writes is Show BMP's own: lcdctl bmp takes it without a note and shows it again.
+TEST_F(PictureProgramTest, ABmpImageShowsAgainThroughBmp) {
+    const std::string bitmap = scratch.Path("out.bmp");
+    ASSERT_EQ(Run({"--port", "none", "--image", bitmap, "init", "+", "image", Source()}).status, 0);
+    const ProgramResult shown =
+        Run({"--port", "none", "--image", scratch.Path("again.pbm"), "init", "+", "bmp", bitmap});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "");
+    EXPECT_EQ(FileText(scratch.Path("again.pbm")), Blocks(SourceBlack).Pbm());
+}
+
+TEST_F(PictureProgramTest, ConvertNamesTheArrayAndPutsItInProgramMemory) {
+    const std::string out = scratch.Path("out.c");
+    ASSERT_EQ(Run({"convert", Source(), out, "--name", "splash", "--progmem"}).status, 0);
+    const std::string text = FileText(out);
+    EXPECT_THAT(text, HasSubstr("#include <avr/pgmspace.h>\n"));
+    EXPECT_THAT(text, HasSubstr("const uint8_t splash[1024] PROGMEM = {"));
+}
+
+struct BadPicture {
+    const char* name;
+    std::function<std::string(const ScratchDirectory&)> make;  // makes the file, returns its path
+    std::string reason;
+};
+
+// The first half of a PNG (made by lcdctl from the source), which libpng complains about on its own
+// when Qt reads it.
+std::string CutPng(const ScratchDirectory& scratch) {
+    const std::string source = scratch.Write("source.pbm", Bytes(SourcePbm));
+    const std::string whole = scratch.Path("whole.png");
+    if (RunLcdctl({"convert", source, whole}, scratch.Root()).status != 0) {
+        throw std::runtime_error("lcdctl could not make the PNG to cut");
+    }
+    const std::string png = FileText(whole);
+    std::filesystem::remove(whole);
+    return scratch.Write("cut.png", Bytes(png.substr(0, png.size() / 2)));
+}
+
+class BadPictureTest : public PictureProgramTest, public ::testing::WithParamInterface<BadPicture> {};
+
+TEST_P(BadPictureTest, IsOneLineExitOneAndNothingWrittenOrSent) {
+    const std::string path = GetParam().make(scratch);
+    const std::vector<std::string> before = FilesIn(scratch.Root());
+    const std::vector<std::vector<std::string>> runs{
+        {"convert", path, scratch.Path("out.h")},
+        {"--port", "none", "--image", scratch.Path("shown.pbm"), "--trace", scratch.Path("bus.vcd"), "init",
+         "+", "image", path}};
+    for (const std::vector<std::string>& arguments : runs) {
+        const ProgramResult result = Run(arguments);
+        EXPECT_EQ(result.status, 1) << arguments.front();
+        EXPECT_THAT(result.err, ::testing::StartsWith("lcdctl: "));
+        EXPECT_THAT(result.err, HasSubstr("'" + path + "'"));
+        EXPECT_THAT(result.err, HasSubstr(GetParam().reason));
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(FilesIn(scratch.Root()), before) << "no picture, no trace, nothing sent";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadPictureTest,
+    ::testing::Values(
+        BadPicture{"Empty", [](const ScratchDirectory& s) { return s.Write("empty.png", {}); }, "is empty"},
+        BadPicture{"Truncated", CutPng, "could not be decoded"},
+        BadPicture{"NotAPicture",
+                   [](const ScratchDirectory& s) { return s.Write("notes.png", Bytes("shopping list\n")); },
+                   "is not a picture in a format this program reads"},
+        BadPicture{"AbsurdSize",
+                   [](const ScratchDirectory& s) { return s.Write("huge.pbm", Bytes("P4\n30000 20000\n")); },
+                   "is 30000 x 20000; pictures over 100 megapixels are refused"},
+        BadPicture{"Directory",
+                   [](const ScratchDirectory& s) {
+                       std::filesystem::create_directory(s.Path("folder.png"));
+                       return s.Path("folder.png");
+                   },
+                   "is not a regular file"},
+        // A named pipe with no writer would block an open for good.
+        BadPicture{"Fifo", [](const ScratchDirectory& s) { return s.Fifo("pipe.png"); },
+                   "is not a regular file"},
+        BadPicture{"Missing", [](const ScratchDirectory& s) { return s.Path("missing.png"); },
+                   "No such file or directory"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct WrongLine {
+    const char* name;
+    std::vector<std::string> arguments;  // "@" stands for the source picture
+    std::string error;
+};
+
+class WrongPictureLineTest : public PictureProgramTest, public ::testing::WithParamInterface<WrongLine> {};
+
+TEST_P(WrongPictureLineTest, IsExitTwoAndNothingWritten) {
+    const std::string source = Source();
+    std::vector<std::string> arguments = GetParam().arguments;
+    for (std::string& argument : arguments) {
+        argument = argument == "@" ? source : argument;
+    }
+    const ProgramResult result = Run(arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "lcdctl: " + GetParam().error + "; see lcdctl --help\n");
+    EXPECT_EQ(FilesIn(scratch.Root()), std::vector<std::string>{"source.pbm"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WrongPictureLineTest,
+    ::testing::Values(WrongLine{"ConvertToAnUnknownFormat",
+                                {"convert", "@", "out.jpg"},
+                                "convert OUT must end in one of .h .c .xbm .pbm .bmp .png, not 'out.jpg'"},
+                      WrongLine{"ImageFileWithoutExtension",
+                                {"--port", "none", "--image", "out", "init"},
+                                "--image FILE must end in one of .h .c .xbm .pbm .bmp .png, not 'out'"},
+                      WrongLine{"UnknownFit",
+                                {"--port", "none", "image", "@", "--fit", "fill"},
+                                "--fit takes contain|cover|stretch|none, not 'fill'"},
+                      WrongLine{"ConvertUnknownDither",
+                                {"convert", "@", "out.h", "--dither", "random"},
+                                "--dither takes none|floyd-steinberg|atkinson|bayer, not 'random'"},
+                      WrongLine{"ThresholdOutOfRange",
+                                {"convert", "@", "out.h", "--threshold", "300"},
+                                "--threshold needs a whole number from 0 to 255, not '300'"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// An environment variable set for one test and put back afterwards, even when the test fails.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = ::getenv(name)) {
+            old_ = old;
+        }
+        value ? ::setenv(name, value, 1) : ::unsetenv(name);
+    }
+    ~ScopedVariable() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Qt draws SVG with its font database, which needs a QGuiApplication; lcdctl makes one on the offscreen
+// platform, so neither a missing display nor a person's own platform choice gets in the way.
+TEST_F(PictureProgramTest, AnSvgIsDrawnWithNoDisplayWhateverPlatformIsSet) {
+    const std::string svg = scratch.Write(
+        "square.svg",
+        Bytes("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>"
+              "<rect width='100' height='100'/><text x='110' y='70' font-size='60'>Hi</text></svg>\n"));
+    const ScopedVariable noDisplay("DISPLAY", nullptr);
+    const ScopedVariable noWayland("WAYLAND_DISPLAY", nullptr);
+    for (const char* platform : {"xcb", "wayland", ""}) {
+        const ScopedVariable chosen("QT_QPA_PLATFORM", *platform ? platform : nullptr);
+        const std::string out = scratch.Path("square.pbm");
+        const ProgramResult result = Run({"convert", svg, out});
+        ASSERT_EQ(result.status, 0) << platform << ": " << result.err;
+        EXPECT_EQ(result.err, "") << platform;
+        // Contained at 0.64: the square is exactly columns 0-63.
+        const std::string pbm = FileText(out);
+        ASSERT_EQ(pbm.size(), 10u + 64 * 16) << platform;
+        for (std::size_t row = 0; row < 64; ++row) {
+            EXPECT_EQ(pbm.substr(10 + row * 16, 8), std::string(8, '\xFF')) << platform << ", row " << row;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lcd::testing

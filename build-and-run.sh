@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the panel and starts it. With no port open it drives the virtual display only.
 set -euo pipefail
 cd "$(dirname "$0")"

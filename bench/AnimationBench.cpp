@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Moving pictures on the virtual module at Delay 0. For each frame sent as its difference and sent whole
 // (rates counted in the thread's processor time, so that a busy machine does not blur them):
 //   writes_per_frame    the port writes a frame takes (goal for the bundled animation: the difference a

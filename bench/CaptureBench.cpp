@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replaying logic-analyser captures: a large sigrok session read through libsigrok into the module, and
 // the search for changes alone over samples in memory.
 //

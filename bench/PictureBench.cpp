@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture converter's costs: re-dithering the cached gray picture as the window's tone controls move
 // (goal: under 1 ms for every method), and whole conversions of a 24-megapixel JPEG and PNG with
 // Floyd-Steinberg (goals: under a quarter and a half of ImageMagick's time for the same job). The large

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's Picture from file... dialog: how long its preview takes to follow the threshold slider,
 // from the slider's value change to the preview repainted (on the offscreen platform, the paint into the
 // window's backing store). Each method of making pixels is measured on a photo-like 600 x 400 picture.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the large capture the replay benchmark reads: the Test command at Delay 100, traced by lcdctl on
 # the virtual module (some 10 s of busy waiting), converted by sigrok-cli into a sigrok session sampled at
 # 25 MHz, as a logic analyser would have taken it: about 300 million 2-byte samples, 600 MB unpacked.

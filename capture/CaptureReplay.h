@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Replays a logic analyser's capture of a module's bus through the virtual module: the capture is read

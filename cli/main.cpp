@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lcdctl: the window's display commands from a shell.
 
 #include <signal.h>

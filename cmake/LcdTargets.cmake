@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How every target of this project is made: the warning flags, and the include roots that keep the
 # layers apart.
 

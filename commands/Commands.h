@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The bodies of the display commands, shared by the window and the command line. They touch nothing but

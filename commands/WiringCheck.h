@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The wiring check: a few pictures that a miswired module gets wrong in a way of its own, so a person

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Direct I/O: permission for the port's four registers with ioperm, then a 16-bit outw per register
 // write, the value zero-extended so that its high byte, always 0, goes to the next address. The display
 // bus addresses the registers of the port at 0x378; a port at another base gets the same offsets from its

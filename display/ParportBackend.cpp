@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kernel's parallel-port device (ppdev): claim a port and write the low byte of each register value
 // with PPWDATA / PPWCONTROL. The device reaches its port whatever the port's address, so a PCI card at
 // 0xd010 works as well as the on-board port at 0x378. Needs only membership of the lp group.

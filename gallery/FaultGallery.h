@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What each wiring makes of the last command, grouped by picture, with the command that would tell the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The 128 x 64 module: two KS0108 controllers fed by the parallel port's register writes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The wires between the port and the module, correct or with one fault, as the module's pins see them.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts beside the programs, and the Debian package `cpack -G DEB` makes of it all.
 # The programs install themselves: install(TARGETS ... RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}) in
 # their own folders.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the programs alone, as a packager would (only -DBUILD_TESTING=OFF, which turns the benchmarks
 # off too), with GoogleTest, Google Benchmark and Qt Test made unfindable, so the build is shown to need
 # none of them; installs into a staging folder and checks that every file landed where a desktop (or

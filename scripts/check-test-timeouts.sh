@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Fails when a CTest entry of the build directory given as $1 (default build) has no TIMEOUT, so a hung
 # test can never hold CI up for good.
 set -euo pipefail

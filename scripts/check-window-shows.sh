@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program on a virtual X display and waits for its window; fails when none appears.
 # With a file name as $1 it also saves a screenshot of the screen there.
 set -euo pipefail

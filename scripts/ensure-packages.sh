@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages a build needs when any is missing: as root with apt-get, otherwise by
 # printing the line to run. Usage: ensure-packages.sh run|test|kernel-check
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The kernel check: boots Debian's own kernel in QEMU with an emulated parallel port, runs lcdctl inside
 # the guest through the parallel-port device and through direct I/O, one lcdctl run per command, and
 # replays every register write QEMU saw through the module model on the host. It passes only when, for

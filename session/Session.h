@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One run of commands on one display: the port, the virtual module behind its wiring, the bus recorder,

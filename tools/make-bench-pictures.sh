@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the large pictures bench/picture_bench converts: one synthetic, photo-like 6000 x 4000 picture
 # (ImageMagick's plasma fractal with a fixed seed, so no footage is needed) as a JPEG (quality 90) and a PNG,
 # in the folder given as $1 (default build/bench-pictures). They are far too large to keep in the

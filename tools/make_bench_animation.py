@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes bench/bouncing-ball.gif, the animation bench/animation_bench plays.
 
 A ball bounces from left to right and back over a still landscape (rolling hills, a sun, a fence), drawn

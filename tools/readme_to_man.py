@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes a manual page from one section of the README, so the two never drift apart.
 
 Usage: readme_to_man.py README.md "SECTION HEADING" NAME SECTION-NUMBER OUTPUT

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 '''
 KS0108 (HD61202) graphic LCD controllers, written to on a parallel bus:
 a 128 x 64 module has two of them, CS1 selecting the left 64 columns and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 import sigrokdecode as srd
 
 # Channel indices: the required channels first, then the optional ones.

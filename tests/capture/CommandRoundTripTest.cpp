@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A command's own bus trace, saved by the bus recorder as the window and lcdctl save it, read back as a
 // capture: the module must latch exactly what it latched while the command ran, with the same timing
 // verdict.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A CSV capture, which libsigrok cannot tell by its content, read with its format named by hand. In a
 // program of its own: libsigrok 0.5.2's CSV input keeps a few bytes per column that sr_input_free never
 // releases (a minimal program calling only libsigrok shows the same), which LeakSanitizer is told to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Captures written by hand: the levels of the module's wires from moment to moment, as a value change

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hand-made captures converted into sigrok sessions (.sr) by Debian's sigrok-cli, as PulseView saves
 // them, and replayed from there.
 

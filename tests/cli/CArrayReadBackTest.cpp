@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The C arrays lcdctl convert and --image write, compiled by the system's C compiler as firmware will
 // compile them, and their bytes written out by the program made of them.
 

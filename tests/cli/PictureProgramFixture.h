@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the tests of lcdctl's pictures share: a small picture drawn by hand whose display picture is known

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lcdctl image, lcdctl convert and --image run as a person would run them: what their options do, the
 // pictures they refuse, the command lines they refuse, and SVG with no display.
 

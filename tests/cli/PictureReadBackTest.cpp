@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures lcdctl convert and --image write, read back by ImageMagick as other programs will read
 // them.
 

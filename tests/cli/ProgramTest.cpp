@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the built lcdctl as a person would, and checks its exit status, its messages and the files it
 // leaves, against pictures drawn by hand.
 

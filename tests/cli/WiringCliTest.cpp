@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lcdctl's wiring options: --wiring-fault, faults and wiring-check.
 
 #include <gtest/gtest.h>

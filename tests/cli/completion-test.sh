@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Calls lcdctl's bash completion as bash would, for a table of command lines, and compares what it offers
 # with what is written out here by hand. Usage: completion-test.sh COMPLETION-FILE LCDCTL
 set -uo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands on a bus whose writes reach both a recorder and the module model, checked by their port
 // traffic and by what the module then shows.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Frames sent as the difference from what the module holds: the bus carries exactly the hand-worked
 // transactions, and the module shows exactly every frame, whatever the sequence.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A play keeps its frames' times on the counter the bus waits on, drops the frames whose time has passed,
 // and ends on a stop with whole bytes on the module. The counter moves 1 us at every read and the sleep
 // moves it on by the time slept, so every time here is worked out by hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wiring check run once with every wiring listening: the correct one and each single fault.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "BusFixture.h"
 #include "BusSequences.h"
 #include "display/ControllerAddressing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Moving pictures written by hand for the tests: animated GIFs of two colours, and animated PNGs put

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Animations as another program writes them: ImageMagick's optimised GIF and WebP, whose later frames are
 // only the part that changed, laid by Qt's readers on the frames before them.
 #include <gtest/gtest.h>

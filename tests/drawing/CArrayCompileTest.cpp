@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each C array compiled by the system's C compiler, as firmware will compile it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ToOneBit on gray pictures made here.
 #include "drawing/OneBit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Telling a cut JPEG, GIF or BMP from a whole one, on files written here.
 #include "drawing/PictureCompleteness.h"
 

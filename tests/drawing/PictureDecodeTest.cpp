@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures read from files and from memory: every format Qt's readers give us, the file's own
 // orientation, JPEG within a tolerance, and the refusals.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each picture file read back by ImageMagick, as other programs will read it.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display picture as files, each format's bytes worked out by hand.
 #include "drawing/PictureFiles.h"
 

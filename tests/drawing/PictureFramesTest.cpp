@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frames of moving pictures: GIFs through Qt's reader and animated PNGs read here, each frame laid on
 // the display like a still picture, with its own duration; damaged and oversized animations refused.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MakeGrayPicture on pictures drawn here, whose display picture is known at a glance.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SVG pictures, which Qt draws with its font database: this program creates the QGuiApplication that a
 // caller decoding SVG must create (on the offscreen platform unless another is chosen).
 #include <gtest/gtest.h>

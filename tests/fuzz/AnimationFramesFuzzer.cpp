@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes, as a picture file read whole, through the frames of a moving picture (the animated
 // PNG reader and Qt's GIF and WebP readers, each frame converted as a still one), and checks that:
 //  - nothing crashes, leaks or reads out of bounds, and a refusal is always a PictureError;

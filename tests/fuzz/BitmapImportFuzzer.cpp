@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes, as a file, to the bitmap import and to Qt's BMP reader, and checks that:
 //  - loading and converting never crash, leak or read out of bounds, whatever the bytes;
 //  - the loaded buffer is exactly the file's first 1086 bytes followed by zeros, even though one importer

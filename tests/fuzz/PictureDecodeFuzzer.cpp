@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes, as a picture in memory, through the picture converter's decoding and layout (the
 // same code LoadGrayPicture runs on a file) and its one-bit step, and checks that:
 //  - nothing crashes, leaks or reads out of bounds, and a refusal is always a PictureError;

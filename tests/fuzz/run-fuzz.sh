@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzzers of the bitmap import, of the picture converter's decoding and of the frames of moving
 # pictures with clang (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer) in the build directory given
 # as $1 (default build-fuzz, relative to where this is run), runs each from a seed corpus for a third of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A short recording whose file changes are written out by hand, shared by the tests of our VCD writer

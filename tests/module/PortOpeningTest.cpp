@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a module on the port receives when the port opens: the register writes that reach the (stub)
 // hardware go straight into the module model, which starts in the state the kernel's claim leaves.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each wiring fault on a short bus sequence, with what the two controllers end up holding worked out by
 // hand from the wires: the faults bend instructions, move writes between halves and shift the moment of
 // the latch, which no transform of the finished picture could do.

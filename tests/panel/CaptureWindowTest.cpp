@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A logic analyser's capture replayed in the window: Module > Open capture..., then the status line,
 // the bus trace and the fault gallery on what the capture showed.
 

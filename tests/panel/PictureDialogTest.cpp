@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture from file...: the dialog's preview, its options, Send to display and Save as, on pictures drawn
 // by hand whose display picture is known at a glance.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The virtual module's wiring in the window: the Wiring fault menu, the fault gallery and the wiring check.
 
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The play command in the session: what it sends, what it reports, and how a stop, a bad file and a power
 // cycle leave the module. The counter moves 1 us at every read (a port write at Delay 0) and a play's sleep
 // moves it on by the time slept, so the figures here are worked out by hand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A capture replayed as a command of the session: through the wiring layer to the module, to the
 // recorder and to the listeners attached, never to the port; and the port's levels given back after it.
 

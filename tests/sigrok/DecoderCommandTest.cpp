@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The trace the program saves of each command, read three ways: by the virtual module that made it, by
 // the ks0108 decoder run by Debian's sigrok-cli, and by lcdctl replay, from the trace itself and from the
 // sigrok session sigrok-cli converts it into. The decoder must name every transaction the virtual module

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ks0108 decoder on small traces written by hand, run by Debian's sigrok-cli: what each bus cycle
 // decodes to, and which write-cycle time each hand-made trace breaks; and lcdctl replay on the same
 // traces, which must latch the same cycles and report the same broken time.

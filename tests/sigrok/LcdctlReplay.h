@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // lcdctl replay, run in this process as the program runs it (cli/Run.h on a session of its own), with an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stock parallel decoder of sigrok (PulseView's), clocked by E on its falling edge, reads from a
 // saved trace the bytes and the D/I and select levels that the module takes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The two bus transactions, written out by hand once for every test and benchmark: the five register

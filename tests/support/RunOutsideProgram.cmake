@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DPROGRAM=<name> -DPACKAGE=<Debian package> -P RunOutsideProgram.cmake -- <argument>...
 # Runs a program found on PATH with the arguments, for a test that runs another program: fails with the
 # program's own status, or, when the program is missing, with a line naming the Debian package to install.

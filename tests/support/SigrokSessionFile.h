@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A sigrok session file (.sr) made by hand, as PulseView and sigrok-cli save one: a zip archive holding

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reads the module's 128 x 64 image back from a binary PBM (P4), lit pixels black, as lcdctl --image and

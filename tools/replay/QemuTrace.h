@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The register writes that QEMU's emulated parallel port logs (-trace parallel_ioport_write), split into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Replays one run of the kernel check's trace through a fresh module model, as a module wired to the

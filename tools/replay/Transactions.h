@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The bus transactions a module latches: one per falling edge of E that reaches at least one controller.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lcd-trace-replay: the host half of the kernel check. It replays the port writes QEMU logged for each
 // marked run through the module model, and reads the transactions of a bus trace made on the host, so a
 // script can compare what a real module would have received with what the virtual module received.

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "GifFile.h"
 #include "PictureFixtures.h"
 
 namespace lcd::testing {
@@ -25,61 +26,18 @@ struct GifFrame {
     int delayHundredths = 0;
 };
 
-// A two-colour GIF (entry 0 black, entry 1 white) of full-size frames, each after a graphic control
-// extension giving its delay, looping for ever. The pixels are stored as LZW codes without compression, as
-// in TwoColourGif.
+// A two-colour GIF of full-size frames, each after a graphic control extension giving its delay, looping
+// for ever.
 inline QByteArray TwoColourAnimatedGif(int width, int height, const std::vector<GifFrame>& frames) {
-    QByteArray gif("GIF89a");
-    const auto put16 = [&gif](int value) {
-        gif.append(static_cast<char>(value & 0xFF));
-        gif.append(static_cast<char>(value >> 8));
-    };
-    put16(width);
-    put16(height);
-    gif.append(static_cast<char>(0x80));  // a global colour table of 2 entries
-    gif.append(2, '\0');                  // background entry, aspect ratio
-    gif.append(QByteArray::fromHex("000000ffffff"));
+    QByteArray gif;
+    AppendGifHeader(gif, width, height);
     gif.append(QByteArray::fromHex("21ff0b") + "NETSCAPE2.0" + QByteArray::fromHex("0301000000"));
     for (const GifFrame& frame : frames) {
         gif.append(QByteArray::fromHex("21f904"));
         gif.append('\0');  // no disposal given, no transparency
-        put16(frame.delayHundredths);
+        AppendGif16(gif, frame.delayHundredths);
         gif.append(2, '\0');  // transparent index (unused), block end
-        gif.append(',');
-        put16(0);
-        put16(0);
-        put16(width);
-        put16(height);
-        gif.append('\0');  // no local colour table, not interlaced
-        gif.append(2);     // minimum code size
-        QByteArray codes;
-        unsigned bits = 0;
-        int bitCount = 0;
-        const auto putCode = [&](unsigned code) {
-            bits |= code << bitCount;
-            bitCount += 3;
-            while (bitCount >= 8) {
-                codes.append(static_cast<char>(bits & 0xFF));
-                bits >>= 8;
-                bitCount -= 8;
-            }
-        };
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                putCode(4);
-                putCode(frame.isBlack(x, y) ? 0 : 1);
-            }
-        }
-        putCode(5);
-        if (bitCount > 0) {
-            codes.append(static_cast<char>(bits & 0xFF));
-        }
-        for (qsizetype at = 0; at < codes.size(); at += 255) {
-            const QByteArray block = codes.mid(at, 255);
-            gif.append(static_cast<char>(block.size()));
-            gif.append(block);
-        }
-        gif.append('\0');
+        AppendGifImage(gif, width, height, frame.isBlack);
     }
     gif.append(';');
     return gif;

@@ -6,25 +6,33 @@
 
 namespace lcd::testing {
 
-// A two-colour GIF (entry 0 black, entry 1 white) written by hand, as Qt has no GIF writer. The pixels are
+// Two-colour GIFs (entry 0 black, entry 1 white) written by hand, as Qt has no GIF writer. The pixels are
 // stored as LZW codes without compression: a clear code before every pixel keeps the code table empty,
 // so every code is 3 bits wide (minimum code size 2: clear 4, end 5).
-inline QByteArray TwoColourGif(int width, int height, const std::function<bool(int, int)>& isBlack) {
-    QByteArray gif("GIF89a");
-    const auto put16 = [&gif](int value) {
-        gif.append(static_cast<char>(value & 0xFF));
-        gif.append(static_cast<char>(value >> 8));
-    };
-    put16(width);
-    put16(height);
+
+inline void AppendGif16(QByteArray& gif, int value) {
+    gif.append(static_cast<char>(value & 0xFF));
+    gif.append(static_cast<char>(value >> 8));
+}
+
+// The signature, the logical screen and the global colour table of two entries.
+inline void AppendGifHeader(QByteArray& gif, int width, int height) {
+    gif.append("GIF89a");
+    AppendGif16(gif, width);
+    AppendGif16(gif, height);
     gif.append(static_cast<char>(0x80));  // a global colour table of 2 entries
     gif.append(2, '\0');                  // background entry, aspect ratio
     gif.append(QByteArray::fromHex("000000ffffff"));
+}
+
+// One image covering the whole screen: its descriptor and its pixels.
+inline void AppendGifImage(QByteArray& gif, int width, int height,
+                           const std::function<bool(int, int)>& isBlack) {
     gif.append(',');
-    put16(0);
-    put16(0);
-    put16(width);
-    put16(height);
+    AppendGif16(gif, 0);
+    AppendGif16(gif, 0);
+    AppendGif16(gif, width);
+    AppendGif16(gif, height);
     gif.append('\0');  // no local colour table, not interlaced
     gif.append(2);     // minimum code size
 
@@ -56,6 +64,13 @@ inline QByteArray TwoColourGif(int width, int height, const std::function<bool(i
         gif.append(block);
     }
     gif.append('\0');
+}
+
+// A still picture.
+inline QByteArray TwoColourGif(int width, int height, const std::function<bool(int, int)>& isBlack) {
+    QByteArray gif;
+    AppendGifHeader(gif, width, height);
+    AppendGifImage(gif, width, height, isBlack);
     gif.append(';');
     return gif;
 }

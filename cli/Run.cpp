@@ -8,7 +8,6 @@
 #include <ostream>
 
 #include "Pictures.h"
-#include "PlaySummary.h"
 #include "ProgressReport.h"
 #include "ReplayReport.h"
 #include "StandardInput.h"
@@ -22,6 +21,7 @@
 #include "drawing/TextOutput.h"
 #include "files/SaveTarget.h"
 #include "files/VisibleText.h"
+#include "session/PlaySummary.h"
 #include "session/Session.h"
 
 namespace lcd::cli {

@@ -4,7 +4,7 @@
 #include <locale>
 #include <sstream>
 
-namespace lcd::cli {
+namespace lcd {
 
 std::string PlaySummaryLine(const PlayReport& report) {
     const double busy = report.seconds > 0 ? report.sendingMsPerFrame *
@@ -20,4 +20,4 @@ std::string PlaySummaryLine(const PlayReport& report) {
     return line.str();
 }
 
-}  // namespace lcd::cli
+}  // namespace lcd

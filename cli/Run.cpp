@@ -134,9 +134,7 @@ std::function<std::string()> ProgressOf(const Session& session, CommandKind kind
             const PlayProgress& progress = session.PlayCounts();
             const std::uint64_t sent = progress.framesSent;
             const std::uint64_t dropped = progress.framesDropped;
-            return sent + dropped == 0
-                       ? std::string()
-                       : "Play: frames sent " + std::to_string(sent) + ", dropped " + std::to_string(dropped);
+            return sent + dropped == 0 ? std::string() : PlayProgressLine(sent, dropped);
         };
     }
     return {};

@@ -20,4 +20,8 @@ std::string PlaySummaryLine(const PlayReport& report) {
     return line.str();
 }
 
+std::string PlayProgressLine(std::uint64_t framesSent, std::uint64_t framesDropped) {
+    return "Play: frames sent " + std::to_string(framesSent) + ", dropped " + std::to_string(framesDropped);
+}
+
 }  // namespace lcd

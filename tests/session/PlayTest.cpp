@@ -244,6 +244,11 @@ TEST_P(PlaySummaryTest, SaysWhatThePlayDidOnOneLine) {
     EXPECT_EQ(PlaySummaryLine(GetParam().report), GetParam().line);
 }
 
+TEST(PlayProgressLineTest, CountsTheFramesSentAndDropped) {
+    EXPECT_EQ(PlayProgressLine(12, 1), "Play: frames sent 12, dropped 1");
+    EXPECT_EQ(PlayProgressLine(0, 3), "Play: frames sent 0, dropped 3");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Reports, PlaySummaryTest,
     ::testing::Values(

@@ -37,8 +37,8 @@ class TForm1 : public QWidget {
     // null for this machine's; counter: what the bus waits on and stamps writes with; sleep: how a play
     // waits between frames. Both must outlive the window.
     explicit TForm1(std::unique_ptr<Dialogs> dialogs = nullptr, PortSystemCalls* calls = nullptr,
-                    const PerformanceCounter& counter = SystemCounter(), const FrameSleep& sleep = ThreadSleep(),
-                    QWidget* parent = nullptr);
+                    const PerformanceCounter& counter = SystemCounter(),
+                    const FrameSleep& sleep = ThreadSleep(), QWidget* parent = nullptr);
     ~TForm1() override;
 
     TDLPortIO& DLPortIO1;

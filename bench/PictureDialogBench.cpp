@@ -2,6 +2,8 @@
 // The window's Picture from file... dialog: how long its preview takes to follow the threshold slider,
 // from the slider's value change to the preview repainted (on the offscreen platform, the paint into the
 // window's backing store). Each method of making pixels is measured on a photo-like 600 x 400 picture.
+// And a moving picture's cost a frame: from the frame timer being due to the next frame repainted (made on
+// the player's thread, handed over, made pixels and painted), for bench/bouncing-ball.gif.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +15,8 @@
 #include <algorithm>
 
 #include "panel/Dialogs.h"
+#include "panel/FramePlayer.h"
+#include "panel/FrameTimer.h"
 #include "panel/PictureDialog.h"
 #include "panel/PicturePreview.h"
 
@@ -63,6 +67,45 @@ void ThresholdToRepaintedPreview(benchmark::State& state) {
     state.SetLabel(dither->currentText().toStdString());
 }
 BENCHMARK(ThresholdToRepaintedPreview)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// A frame timer that is due when the benchmark says, so each iteration times one frame and no wait.
+class SteppedTimer : public lcd::FrameTimer {
+  public:
+    void Start(std::chrono::milliseconds) override {}
+    void Stop() override {}
+    void Fire() { emit Due(); }
+};
+
+class SteppedDialogs : public lcd::QtDialogs {
+  public:
+    SteppedDialogs() : QtDialogs(nullptr) {}
+    std::unique_ptr<lcd::FrameTimer> MakeFrameTimer() override {
+        auto timer = std::make_unique<SteppedTimer>();
+        timer_ = timer.get();
+        return timer;
+    }
+    SteppedTimer* timer_ = nullptr;
+};
+
+void NextFrameToRepaintedPreview(benchmark::State& state) {
+    SteppedDialogs dialogs;
+    lcd::PictureDialog dialog(dialogs, nullptr);
+    QEventLoop firstFrame;
+    QObject::connect(&dialog.Player(), &lcd::FramePlayer::FrameShown, &firstFrame, &QEventLoop::quit);
+    dialog.Open(LCD_BENCH_ANIMATION);
+    firstFrame.exec();
+    const lcd::PicturePreview& preview = dialog.Preview();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const int painted = preview.RepaintCount();
+        dialogs.timer_->Fire();
+        while (preview.RepaintCount() == painted) {
+            QApplication::processEvents();
+        }
+    }
+    state.SetLabel("frames of " + std::to_string(dialog.Player().FrameCount()));
+}
+BENCHMARK(NextFrameToRepaintedPreview)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -30,30 +30,15 @@ void MakeGuiApplication() {
     static const std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-// Every frame of a moving picture (a GIF, WebP or animated PNG of more than one frame) converted for a C
-// array, which keeps them all; nothing for a still picture, or for an output that holds one picture.
+// Every frame of a moving picture written to a file that keeps them all; nothing for a still picture, or
+// for an output that holds one picture.
 std::optional<std::vector<TimedFrame>> AnimationToConvert(const Conversion& conversion) {
-    const std::optional<PictureFileFormat> format = PictureFileFormatFor(conversion.output);
-    if (format != PictureFileFormat::CHeader && format != PictureFileFormat::CSource) {
+    if (!HoldsAnimation(conversion.output)) {
         return std::nullopt;
     }
     const StandardErrorMuted quiet;
-    std::optional<PictureFrames> frames;
-    try {
-        frames.emplace(std::make_shared<const PictureFileBytes>(ReadPlayedFile(conversion.input)),
-                       conversion.options);
-    } catch (const PictureNeedsGuiApplication&) {
-        return std::nullopt;  // an SVG, which is still
-    }
-    if (frames->FrameCount() < 2) {
-        return std::nullopt;
-    }
-    std::vector<TimedFrame> all;
-    all.reserve(frames->FrameCount());
-    while (std::optional<TimedFrame> frame = frames->Next()) {
-        all.push_back(*frame);
-    }
-    return all;
+    return EveryFrameOfAMovingPicture(
+        std::make_shared<const PictureFileBytes>(ReadPlayedFile(conversion.input)), conversion.options);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <ostream>
 
 #include "Pictures.h"
-#include "PlaySummary.h"
 #include "ProgressReport.h"
 #include "ReplayReport.h"
 #include "StandardInput.h"
@@ -23,6 +22,7 @@
 #include "drawing/TextOutput.h"
 #include "files/SaveTarget.h"
 #include "files/VisibleText.h"
+#include "session/PlaySummary.h"
 #include "session/Session.h"
 
 namespace lcd::cli {
@@ -135,9 +135,7 @@ std::function<std::string()> ProgressOf(const Session& session, CommandKind kind
             const PlayProgress& progress = session.PlayCounts();
             const std::uint64_t sent = progress.framesSent;
             const std::uint64_t dropped = progress.framesDropped;
-            return sent + dropped == 0
-                       ? std::string()
-                       : "Play: frames sent " + std::to_string(sent) + ", dropped " + std::to_string(dropped);
+            return sent + dropped == 0 ? std::string() : PlayProgressLine(sent, dropped);
         };
     }
     return {};

@@ -279,10 +279,14 @@ void SavePictureFile(const std::string& path, const PageBuffer& pages, const Pic
     SaveFileAtomically(path, EncodePictureFile(path, pages, options));
 }
 
+bool HoldsAnimation(std::string_view path) {
+    const std::optional<PictureFileFormat> format = PictureFileFormatFor(path);
+    return format == PictureFileFormat::CHeader || format == PictureFileFormat::CSource;
+}
+
 std::string EncodeAnimationFile(const std::string& path, std::span<const TimedFrame> frames,
                                 const PictureFileOptions& options) {
-    const std::optional<PictureFileFormat> format = PictureFileFormatFor(path);
-    if (format != PictureFileFormat::CHeader && format != PictureFileFormat::CSource) {
+    if (!HoldsAnimation(path)) {
         throw UnknownPictureExtension("'" + VisibleText(path) +
                                       "' does not end in .h or .c, the formats that hold an animation");
     }
@@ -290,7 +294,7 @@ std::string EncodeAnimationFile(const std::string& path, std::span<const TimedFr
         throw std::invalid_argument("an animation of no frames cannot be written");
     }
     return AnimationCArray(frames, ArrayName(path, options), options.progmem,
-                           format == PictureFileFormat::CHeader);
+                           PictureFileFormatFor(path) == PictureFileFormat::CHeader);
 }
 
 void SaveAnimationFile(const std::string& path, std::span<const TimedFrame> frames,

@@ -69,6 +69,9 @@ std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
 void SavePictureFile(const std::string& path, const PageBuffer& pages,
                      const PictureFileOptions& options = {});
 
+// True for the names whose format holds every frame of an animation: .h and .c.
+bool HoldsAnimation(std::string_view path);
+
 // An animation for firmware, as a .h or .c file laid out as a still picture's array is, frame by frame:
 //   NAME[FRAMES][1024]   each frame's bytes, page * 128 + column
 //   NAME_ms[FRAMES]      how long each frame shows, in milliseconds (uint32_t)

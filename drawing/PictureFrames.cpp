@@ -46,6 +46,14 @@ void PictureFrames::OpenDecoder() {
 }
 
 std::optional<TimedFrame> PictureFrames::Next() {
+    std::optional<LaidOutFrame> frame = NextLaidOut();
+    if (!frame) {
+        return std::nullopt;
+    }
+    return TimedFrame{ToOneBit(frame->gray, options_.tone), frame->duration};
+}
+
+std::optional<LaidOutFrame> PictureFrames::NextLaidOut() {
     if (next_ == count_) {
         return std::nullopt;
     }
@@ -71,8 +79,7 @@ std::optional<TimedFrame> PictureFrames::Next() {
         duration = decoder_->FrameDuration();
     }
     ++next_;
-    return TimedFrame{ToOneBit(MakeGrayPicture(image, options_.geometry), options_.tone),
-                      ShownDuration(duration)};
+    return LaidOutFrame{MakeGrayPicture(image, options_.geometry), ShownDuration(duration)};
 }
 
 void PictureFrames::Rewind() {
@@ -82,6 +89,25 @@ void PictureFrames::Rewind() {
     } else {
         OpenDecoder();
     }
+}
+
+std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
+    std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options) {
+    std::optional<PictureFrames> frames;
+    try {
+        frames.emplace(std::move(file), options);
+    } catch (const PictureNeedsGuiApplication&) {
+        return std::nullopt;  // an SVG, which is still
+    }
+    if (frames->FrameCount() < 2) {
+        return std::nullopt;
+    }
+    std::vector<TimedFrame> all;
+    all.reserve(frames->FrameCount());
+    while (std::optional<TimedFrame> frame = frames->Next()) {
+        all.push_back(*frame);
+    }
+    return all;
 }
 
 }  // namespace lcd

@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "drawing/ApngFrames.h"
 #include "drawing/FrameSource.h"
+#include "drawing/GrayPicture.h"
 #include "drawing/PictureDecoder.h"
 #include "drawing/PictureOptions.h"
 
@@ -26,6 +28,13 @@ inline PictureFileBytes ReadPlayedFile(const std::string& path) {
     return {path, ReadPictureFile(path)};
 }
 
+// One frame laid on the display with a geometry but not yet made pixels, and how long it stays: what a
+// preview keeps, so that a change of tone redraws the frame shown at once.
+struct LaidOutFrame {
+    GrayPicture gray;
+    std::chrono::milliseconds duration{};
+};
+
 // The frames of a picture file, each converted as a still picture is (PictureConverter's pipeline, with
 // the same options) as it is asked for: one frame at a time is decoded, and only the animation's canvas is
 // kept at full size between frames. A GIF's and a WebP's frames come through Qt's readers, which lay each
@@ -40,8 +49,14 @@ class PictureFrames : public FrameSource {
     PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options);
 
     std::size_t FrameCount() const override { return count_; }
+    // The next frame made pixels with the options' tone: NextLaidOut's frame through ToOneBit.
     std::optional<TimedFrame> Next() override;
     void Rewind() override;
+
+    // The next frame laid on the display with the options' geometry, or nothing after the last.
+    std::optional<LaidOutFrame> NextLaidOut();
+    // The options of the frames made from here on: a preview applies a change from its next frame.
+    void SetOptions(const PictureOptions& options) { options_ = options; }
 
   private:
     void OpenDecoder();
@@ -53,5 +68,11 @@ class PictureFrames : public FrameSource {
     std::size_t count_ = 0;
     std::size_t next_ = 0;
 };
+
+// Every frame of a moving picture (one of more than one frame) converted with the options, as a file that
+// holds an animation keeps them (SaveAnimationFile); nothing for a still picture, an SVG included. Throws
+// PictureError as PictureFrames does.
+std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
+    std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options);
 
 }  // namespace lcd

@@ -8,7 +8,13 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#include "FrameTimer.h"
+
 namespace lcd {
+
+std::unique_ptr<FrameTimer> Dialogs::MakeFrameTimer() {
+    return std::make_unique<QtFrameTimer>();
+}
 
 void QtDialogs::ErrorBox(const QString& text, const QString& detail) {
     QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,

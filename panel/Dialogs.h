@@ -3,10 +3,13 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QWidget;
 
 namespace lcd {
+
+class FrameTimer;
 
 // Every modal box and dialog the window shows goes through here, so tests can read and answer them.
 class Dialogs {
@@ -25,6 +28,9 @@ class Dialogs {
     virtual QString OpenFileName(const QString& current, const QStringList& filters) = 0;
     // One of the items, as the person picks it from a list; empty when they cancel.
     virtual QString ChooseItem(const QString& caption, const QString& label, const QStringList& items) = 0;
+    // What a moving picture's preview waits on between frames: the clock (a QtFrameTimer), unless a test
+    // steps the frames itself.
+    virtual std::unique_ptr<FrameTimer> MakeFrameTimer();
 };
 
 // The real boxes, modal over the given window.

@@ -74,13 +74,19 @@ GrayPictureLoader::Result GrayPictureLoader::Do(const Job& job) {
         return result;  // no file was ever read: nothing to lay out again
     }
     try {
-        const std::string localPath = QFile::encodeName(path).toStdString();
-        const std::shared_ptr<const QByteArray> bytes =
-            job.path.isEmpty() ? bytes_ : std::make_shared<const QByteArray>(ReadPictureFile(localPath));
-        auto gray = std::make_shared<const GrayPicture>(DecodeGrayPicture(*bytes, localPath, job.geometry));
+        std::shared_ptr<const PictureFileBytes> file = file_;
+        std::size_t frameCount = frameCount_;
+        if (!job.path.isEmpty()) {
+            file = std::make_shared<const PictureFileBytes>(
+                ReadPlayedFile(QFile::encodeName(path).toStdString()));
+            frameCount = PictureFrames(file, PictureOptions{job.geometry, {}}).FrameCount();
+        }
+        auto gray =
+            std::make_shared<const GrayPicture>(DecodeGrayPicture(file->bytes, file->name, job.geometry));
         path_ = path;
-        bytes_ = bytes;
-        result.picture = LaidOutPicture{path, job.geometry, std::move(gray)};
+        file_ = file;
+        frameCount_ = frameCount;
+        result.picture = LaidOutPicture{path, job.geometry, std::move(gray), std::move(file), frameCount};
     } catch (const std::exception& error) {
         result.error = QString::fromUtf8(error.what());
     }

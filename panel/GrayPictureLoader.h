@@ -11,24 +11,28 @@
 #include <thread>
 
 #include "drawing/GrayPicture.h"
+#include "drawing/PictureFrames.h"
 #include "drawing/PictureOptions.h"
-
-class QByteArray;
 
 namespace lcd {
 
-// A picture file laid on the display (drawing/PictureConverter), not yet made pixels.
+// A picture file laid on the display (drawing/PictureConverter), not yet made pixels: its first frame, and
+// the bytes read, which a moving picture's preview and play read again.
 struct LaidOutPicture {
     QString path;
     PictureGeometry geometry;
     std::shared_ptr<const GrayPicture> gray;
+    std::shared_ptr<const PictureFileBytes> file;
+    std::size_t frameCount = 1;  // more than one: a moving picture
 };
 
 // Reads picture files and lays them on the display on a thread of its own, so the window never waits for
-// a large picture. A file is read once: a later geometry (another fit, rotation or flip) decodes the bytes
-// already read, so every layout shows the same picture even when the file changes on disk. Requests that a
-// newer one overtakes before they start are dropped; the results come back on the window's thread, in the
-// order the work was done. Nothing here touches a widget.
+// a large picture. A moving picture is also opened as frames (PictureFrames), which refuses one that
+// cannot be played whole (a frame cut short, too many frames) as a picture that cannot be read. A file is
+// read once: a later geometry (another fit, rotation or flip) decodes the bytes already read, so every layout
+// shows the same picture even when the file changes on disk. Requests that a newer one overtakes before they
+// start are dropped; the results come back on the window's thread, in the order the work was done. Nothing
+// here touches a widget.
 class GrayPictureLoader : public QObject {
     Q_OBJECT
   public:
@@ -77,7 +81,8 @@ class GrayPictureLoader : public QObject {
     std::thread thread_;
     // The worker's own: the file read last that could be laid out.
     QString path_;
-    std::shared_ptr<const QByteArray> bytes_;
+    std::shared_ptr<const PictureFileBytes> file_;
+    std::size_t frameCount_ = 1;
     // The window thread's own.
     quint64 requested_ = 0;
     quint64 delivered_ = 0;

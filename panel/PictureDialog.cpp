@@ -12,9 +12,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Dialogs.h"
+#include "FramePlayer.h"
+#include "FrameTimer.h"
 #include "PictureExport.h"
 #include "PicturePreview.h"
 #include "drawing/OneBit.h"
@@ -59,7 +63,13 @@ QStringList PictureFilters() {
 PictureDialog::PictureDialog(Dialogs& dialogs, QWidget* parent) : QDialog(parent), dialogs_(dialogs) {
     setObjectName("PictureDialog");
     setWindowTitle("Picture from file");
+    player_ = new FramePlayer(dialogs_.MakeFrameTimer(), this);
     BuildControls();
+    connect(player_, &FramePlayer::FrameShown, this, &PictureDialog::FrameShown);
+    connect(player_, &FramePlayer::Failed, this, [this](const QString& reason) {
+        dialogs_.ErrorBox(reason, QString());
+        UpdateButtons();
+    });
     connect(&loader_, &GrayPictureLoader::Loaded, this, &PictureDialog::PictureLoaded);
     connect(&loader_, &GrayPictureLoader::Failed, this,
             [this](const QString& reason) { dialogs_.ErrorBox(reason, QString()); });
@@ -99,6 +109,7 @@ void PictureDialog::BuildControls() {
     options->addRow("Dithering:", dither_);
     options->addRow("Threshold:", thresholdRow);
     options->addRow("", invert_);
+    options->addRow(BuildPlayControls());
 
     preview_ = new PicturePreview;
     state_ = new QLabel;
@@ -119,7 +130,10 @@ void PictureDialog::BuildControls() {
     send_->setObjectName("SendButton");
     auto* close = new QPushButton("Close");
     close->setObjectName("CloseButton");
-    for (QPushButton* button : {open, save_, send_, close}) {
+    play_ = new QPushButton("Play on display");
+    play_->setObjectName("PlayButton");
+    play_->setToolTip("Plays the frames on the display, each as its difference from the one before");
+    for (QPushButton* button : {open, save_, send_, play_, close}) {
         button->setAutoDefault(false);
     }
     auto* buttons = new QHBoxLayout;
@@ -127,6 +141,7 @@ void PictureDialog::BuildControls() {
     buttons->addWidget(save_);
     buttons->addStretch();
     buttons->addWidget(send_);
+    buttons->addWidget(play_);
     buttons->addWidget(close);
 
     auto* layout = new QVBoxLayout(this);
@@ -145,7 +160,29 @@ void PictureDialog::BuildControls() {
     connect(open, &QPushButton::clicked, this, &PictureDialog::ChooseFile);
     connect(save_, &QPushButton::clicked, this, &PictureDialog::SaveAs);
     connect(send_, &QPushButton::clicked, this, &PictureDialog::Send);
+    connect(play_, &QPushButton::clicked, this, &PictureDialog::PlayOnDisplay);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+// How a moving picture plays on the display; shown only for one.
+QWidget* PictureDialog::BuildPlayControls() {
+    loops_ = new QSpinBox;
+    loops_->setObjectName("LoopsBox");
+    loops_->setRange(0, 9999);
+    loops_->setValue(1);
+    loops_->setSpecialValueText("until stopped");
+    loops_->setToolTip("How many times Play on display plays the frames; 0 plays them until Stop");
+    wholeFrames_ = new QCheckBox("Send whole frames");
+    wholeFrames_->setObjectName("WholeFramesBox");
+    wholeFrames_->setToolTip("Every frame sent whole rather than as its difference, to compare the two");
+    playControls_ = new QWidget;
+    playControls_->setObjectName("PlayControls");
+    auto* row = new QHBoxLayout(playControls_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(new QLabel("Loops:"));
+    row->addWidget(loops_);
+    row->addWidget(wholeFrames_, 1);
+    return playControls_;
 }
 
 PictureGeometry PictureDialog::Geometry() const {
@@ -190,23 +227,40 @@ void PictureDialog::SetSendAllowed(bool allowed) {
     UpdateButtons();
 }
 
+// A moving picture's next frame is laid out with the new geometry as it is made; a still is laid out again.
 void PictureDialog::GeometryChanged() {
-    if (current_ || loader_.Busy()) {
+    if (Moving() && !loader_.Busy()) {
+        player_->SetGeometry(Geometry());
+        current_->geometry = Geometry();
+    } else if (current_ || loader_.Busy()) {
         loader_.Relayout(Geometry());
     }
     UpdateButtons();
 }
 
-// Only the cheap half of the converter runs here: the gray picture is made pixels again.
+// Only the cheap half of the converter runs here: the gray picture is made pixels again. A moving picture
+// shows its first frame, as the file was laid out, until the player has shown one.
 void PictureDialog::Redraw() {
-    if (current_) {
+    if (Moving() && player_->Shown()) {
+        preview_->Show(ToOneBit(player_->Shown()->gray, Tone()));
+    } else if (current_) {
         preview_->Show(ToOneBit(*current_->gray, Tone()));
     }
+}
+
+void PictureDialog::FrameShown() {
+    Redraw();
+    UpdateButtons();
 }
 
 void PictureDialog::PictureLoaded(const LaidOutPicture& picture) {
     current_ = picture;
     setWindowTitle("Picture from file - " + QFileInfo(picture.path).fileName());
+    if (Moving()) {
+        player_->Play(picture.file, picture.geometry);
+    } else {
+        player_->Stop();
+    }
     Redraw();
     if (!isVisible()) {
         show();
@@ -227,17 +281,44 @@ void PictureDialog::UpdateButtons() {
     const bool ready = current_.has_value() && !loader_.Busy();
     send_->setEnabled(ready && sendAllowed_);
     save_->setEnabled(ready);
-    state_->setText(loader_.Busy() ? QString("Reading the picture...") : QString());
+    playControls_->setVisible(Moving());
+    play_->setVisible(Moving());
+    play_->setEnabled(ready && sendAllowed_ && Moving());
+    if (loader_.Busy()) {
+        state_->setText("Reading the picture...");
+    } else if (Moving()) {
+        state_->setText(QString("frame %1 of %2")
+                            .arg(std::max<std::size_t>(player_->FrameNumber(), 1))
+                            .arg(current_->frameCount));
+    } else {
+        state_->clear();
+    }
 }
 
 void PictureDialog::Send() {
     if (!current_ || loader_.Busy() || !sendAllowed_) {
         return;
     }
-    emit SendAsked(CommandRequest{.kind = CommandKind::ShowPicture,
+    // A moving picture's frame shown is sent as a still.
+    const bool frameShown = Moving() && player_->Shown();
+    emit SendAsked(
+        CommandRequest{.kind = CommandKind::ShowPicture,
+                       .file = QFile::encodeName(current_->path).toStdString(),
+                       .picture = {current_->geometry, Tone()},
+                       .grayPicture = frameShown ? std::make_shared<const GrayPicture>(player_->Shown()->gray)
+                                                 : current_->gray});
+}
+
+void PictureDialog::PlayOnDisplay() {
+    if (!Moving() || loader_.Busy() || !sendAllowed_) {
+        return;
+    }
+    emit SendAsked(CommandRequest{.kind = CommandKind::PlayAnimation,
                                   .file = QFile::encodeName(current_->path).toStdString(),
-                                  .picture = {current_->geometry, Tone()},
-                                  .grayPicture = current_->gray});
+                                  .picture = Options(),
+                                  .animation = current_->file,
+                                  .play = PlaySettings{.loops = static_cast<std::uint32_t>(loops_->value()),
+                                                       .wholeFrames = wholeFrames_->isChecked()}});
 }
 
 void PictureDialog::SaveAs() {
@@ -245,8 +326,17 @@ void PictureDialog::SaveAs() {
         return;
     }
     const QFileInfo picture(current_->path);
-    ExportPicture(dialogs_, picture.dir().filePath(picture.completeBaseName() + ".h"),
-                  ToOneBit(*current_->gray, Tone()));
+    const QString suggested = picture.dir().filePath(picture.completeBaseName() + ".h");
+    if (Moving()) {
+        ExportMovingPicture(dialogs_, suggested, preview_->Shown(), current_->file, Options());
+    } else {
+        ExportPicture(dialogs_, suggested, ToOneBit(*current_->gray, Tone()));
+    }
+}
+
+void PictureDialog::hideEvent(QHideEvent* event) {
+    player_->Stop();
+    QDialog::hideEvent(event);
 }
 
 }  // namespace lcd

@@ -14,10 +14,12 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class QSpinBox;
 
 namespace lcd {
 
 class Dialogs;
+class FramePlayer;
 class PicturePreview;
 
 // "Picture from file...": any picture laid on the display by the picture converter, with its fit,
@@ -26,6 +28,13 @@ class PicturePreview;
 // fit, rotation or flip changes; the tone controls only make pixels of the gray picture kept from that,
 // at once, as they move. Send to display asks for the command that sends what the preview shows; Save as
 // exports it in any picture format. A file that cannot be read is reported once and changes nothing.
+//
+// A moving picture (a GIF, WebP or animated PNG of more than one frame) plays in the preview at its own
+// times (FramePlayer), a change of option applying from the next frame, and the state line says which
+// frame is shown. Send to display sends the frame shown; Play on display plays the bytes the dialog read,
+// with its options, a number of passes (0: until stopped) and whole frames or their differences; Save as
+// writes every frame to a C array, the frame shown to any other format. Closing the dialog stops the
+// preview.
 class PictureDialog : public QDialog {
     Q_OBJECT
   public:
@@ -40,15 +49,22 @@ class PictureDialog : public QDialog {
     // The options the controls show.
     PictureOptions Options() const;
     const PicturePreview& Preview() const { return *preview_; }
+    const FramePlayer& Player() const { return *player_; }
 
   signals:
-    // Send to display: the command that sends exactly what the preview shows.
+    // Send to display: the command that sends exactly what the preview shows; Play on display: the play
+    // of the moving picture previewed.
     void SendAsked(const lcd::CommandRequest& request);
     // The preview shows the newest file and layout asked for, or their failure has been reported.
     void Settled();
 
+  protected:
+    void hideEvent(QHideEvent* event) override;
+
   private:
     void BuildControls();
+    QWidget* BuildPlayControls();
+    bool Moving() const { return current_ && current_->frameCount > 1; }
     PictureGeometry Geometry() const;
     PictureTone Tone() const;
     void ShowGeometry(const PictureGeometry& geometry);
@@ -57,7 +73,9 @@ class PictureDialog : public QDialog {
     void PictureLoaded(const LaidOutPicture& picture);
     void LoaderIdle();
     void UpdateButtons();
+    void FrameShown();
     void Send();
+    void PlayOnDisplay();
     void SaveAs();
 
     Dialogs& dialogs_;
@@ -77,6 +95,11 @@ class PictureDialog : public QDialog {
     QLabel* state_;
     QPushButton* send_;
     QPushButton* save_;
+    FramePlayer* player_;
+    QWidget* playControls_;
+    QSpinBox* loops_;
+    QCheckBox* wholeFrames_;
+    QPushButton* play_;
 };
 
 }  // namespace lcd

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "commands/WiringCheck.h"
+#include "session/PlaySummary.h"
 
 namespace lcd {
 namespace {
@@ -36,6 +37,9 @@ QString CommandPart(const StatusState& state) {
             .arg(steps.size())
             .arg(step.title, step.expected);
     }
+    if (state.command == CommandKind::PlayAnimation && state.framesSent + state.framesDropped > 0) {
+        return QString::fromStdString(PlayProgressLine(state.framesSent, state.framesDropped)) + ".";
+    }
     if (state.command == CommandKind::ReplayCapture) {
         return QString("Replay capture running: %1 writes to the virtual module.").arg(state.writes);
     }
@@ -51,6 +55,9 @@ QString StatusText(const StatusState& state) {
     }
     if (!state.wiringFault.isEmpty()) {
         parts << QString("The virtual module is wired with a fault: %1.").arg(state.wiringFault);
+    }
+    if (!state.running && !state.playSummary.isEmpty()) {
+        parts << state.playSummary;
     }
     if (!state.running && !state.captureSummary.isEmpty()) {
         parts << state.captureSummary;

@@ -29,6 +29,10 @@ struct StatusState {
     // What the last capture replayed showed (ShortSummaryLines): its timing verdict stands in for the
     // Delay's, which says nothing about a capture.
     QStringList captureSummary;
+    // A running play's frames so far (Session::PlayCounts), and the last play's summary line.
+    std::uint64_t framesSent = 0;
+    std::uint64_t framesDropped = 0;
+    QString playSummary;
 };
 
 // The status line: the port and the command on the first line, then one line for each thing worth

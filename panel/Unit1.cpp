@@ -24,6 +24,7 @@
 #include "VirtualDisplay.h"
 #include "VirtualModulePanel.h"
 #include "drawing/BitmapToShow.h"
+#include "session/PlaySummary.h"
 
 namespace lcd {
 namespace {
@@ -43,9 +44,9 @@ constexpr int ModuleTop = 184;
 }  // namespace
 
 TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, const PerformanceCounter& counter,
-               QWidget* parent)
+               const FrameSleep& sleep, QWidget* parent)
     : QWidget(parent),
-      session_(calls != nullptr ? *calls : LinuxPortSystemCalls(), counter),
+      session_(calls != nullptr ? *calls : LinuxPortSystemCalls(), counter, sleep),
       DLPortIO1(session_.Port()),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>(this)),
       runner_(session_) {
@@ -262,6 +263,7 @@ void TForm1::RunCommand(CommandRequest request) {
     }
     bitmapNote_.clear();
     captureSummary_.clear();
+    playSummary_.clear();
     statusLine_->setToolTip({});
     command_ = request.kind;
     commandDone_ = false;
@@ -280,6 +282,10 @@ void TForm1::CommandFinished(const RunReport& report) {
     Display().Refresh();
     commandDone_ = report.outcome == RunOutcome::Done;
     traceOverflowed_ = report.traceOverflowed;
+    // As lcdctl: a play that failed before its first frame has nothing to sum up.
+    if (report.play && (report.outcome != RunOutcome::Failed || report.play->framesSent > 0)) {
+        playSummary_ = QString::fromStdString(PlaySummaryLine(*report.play));
+    }
     if (report.capture) {
         for (const std::string& line : ShortSummaryLines(*report.capture)) {
             captureSummary_ << QString::fromStdString(line);
@@ -337,6 +343,13 @@ void TForm1::UpdateStatus() {
         state.timingVerdict = QString::fromStdString(snapshot.timing.Verdict());
     }
     state.captureSummary = captureSummary_;
+    if (state.running && command_ == CommandKind::PlayAnimation) {
+        // Counts the command thread adds to: read here, on the window's thread, at each update.
+        const PlayProgress& play = session_.PlayCounts();
+        state.framesSent = play.framesSent;
+        state.framesDropped = play.framesDropped;
+    }
+    state.playSummary = playSummary_;
     state.traceOverflowed = traceOverflowed_;
     state.wiringCheckStep = runner_.WiringCheckStep();
     const WiringFault fault = session_.Wiring().Fault();

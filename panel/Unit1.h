@@ -35,10 +35,11 @@ class TForm1 : public QWidget {
 
   public:
     // dialogs: where boxes go, null for the real message boxes; calls: the kernel behind port access,
-    // null for this machine's; counter: what the bus waits on and stamps writes with, which must outlive
-    // the window.
+    // null for this machine's; counter: what the bus waits on and stamps writes with; sleep: how a play
+    // waits between frames. Both must outlive the window.
     explicit TForm1(std::unique_ptr<Dialogs> dialogs = nullptr, PortSystemCalls* calls = nullptr,
-                    const PerformanceCounter& counter = SystemCounter(), QWidget* parent = nullptr);
+                    const PerformanceCounter& counter = SystemCounter(),
+                    const FrameSleep& sleep = ThreadSleep(), QWidget* parent = nullptr);
     ~TForm1() override;
 
     TDLPortIO& DLPortIO1;
@@ -89,6 +90,7 @@ class TForm1 : public QWidget {
     QString bitmapNote_;
     QString captureFile_;         // the capture last chosen, where the next choice starts
     QStringList captureSummary_;  // what the last replay showed, while it is the last command
+    QString playSummary_;         // what the last play did, while it is the last command
     bool traceOverflowed_ = false;
     PortChoice portChoice_;
     std::uint64_t writesAtStart_ = 0;

@@ -49,6 +49,9 @@ class ExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(ExtensionTest, ChoosesTheFormatByTheExtensionInAnyCase) {
     EXPECT_EQ(PictureFileFormatFor(GetParam().path), GetParam().format);
+    // Only the C arrays hold every frame of an animation.
+    EXPECT_EQ(HoldsAnimation(GetParam().path), GetParam().format == PictureFileFormat::CHeader ||
+                                                   GetParam().format == PictureFileFormat::CSource);
 }
 
 INSTANTIATE_TEST_SUITE_P(

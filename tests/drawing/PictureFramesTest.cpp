@@ -47,13 +47,16 @@ bool Bar(int k, int x, int) {
     return x >= 8 * k && x < 8 * k + 4;
 }
 
+// Delays of 5, 0 and 30 hundredths: 50 ms, the usual 100 ms for a frame that says nothing, 300 ms.
+QByteArray ThreeBarsGif() {
+    return TwoColourAnimatedGif(32, 16,
+                                {{[](int x, int y) { return Bar(0, x, y); }, 5},
+                                 {[](int x, int y) { return Bar(1, x, y); }, 0},
+                                 {[](int x, int y) { return Bar(2, x, y); }, 30}});
+}
+
 TEST(PictureFramesTest, AGifPlaysEachFrameLaidOnTheDisplayForItsOwnTime) {
-    // Delays of 5, 0 and 30 hundredths: 50 ms, the usual 100 ms for a frame that says nothing, 300 ms.
-    const QByteArray gif = TwoColourAnimatedGif(32, 16,
-                                                {{[](int x, int y) { return Bar(0, x, y); }, 5},
-                                                 {[](int x, int y) { return Bar(1, x, y); }, 0},
-                                                 {[](int x, int y) { return Bar(2, x, y); }, 30}});
-    PictureFrames frames(InMemory(gif), PictureOptions{});
+    PictureFrames frames(InMemory(ThreeBarsGif()), PictureOptions{});
     ASSERT_EQ(frames.FrameCount(), 3u);
     const std::vector<TimedFrame> expected{
         {Enlarged4([](int x, int y) { return Bar(0, x, y); }), milliseconds(50)},
@@ -82,6 +85,54 @@ TEST(PictureFramesTest, EveryFrameIsConvertedWithTheStillPicturesOptions) {
                   Enlarged4([k](int x, int y) { return !Bar(k, 31 - x, 15 - y); }))
             << "frame " << k;
     }
+}
+
+TEST(PictureFramesTest, ANewChoiceOfOptionsAppliesFromTheNextFrame) {
+    PictureFrames frames(InMemory(ThreeBarsGif()), PictureOptions{});
+    ASSERT_EQ(frames.Next()->pages, Enlarged4([](int x, int y) { return Bar(0, x, y); }));
+    PictureOptions inverted;
+    inverted.tone.invert = true;
+    frames.SetOptions(inverted);
+    EXPECT_EQ(frames.Next()->pages, Enlarged4([](int x, int y) { return !Bar(1, x, y); }));
+    PictureOptions mirrored;
+    mirrored.geometry.flip = Flip::Horizontal;
+    frames.SetOptions(mirrored);
+    EXPECT_EQ(frames.Next()->pages, Enlarged4([](int x, int y) { return Bar(2, 31 - x, y); }));
+    frames.Rewind();
+    EXPECT_EQ(frames.Next()->pages, Enlarged4([](int x, int y) { return Bar(0, 31 - x, y); }))
+        << "the options stay through a rewind";
+}
+
+TEST(PictureFramesTest, AFrameLaidOutIsItsGrayPictureBeforeTheTone) {
+    PictureOptions options;
+    options.tone.invert = true;  // not applied to the gray picture
+    PictureFrames frames(InMemory(ThreeBarsGif()), options);
+    frames.Next();
+    const std::optional<LaidOutFrame> second = frames.NextLaidOut();
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(second->duration, milliseconds(100));
+    // Bar 1 covers source columns 8-11: display columns 32-47, black (0); every other pixel white (255).
+    for (int x = 0; x < 128; ++x) {
+        const std::size_t at = static_cast<std::size_t>(20 * 128 + x);
+        EXPECT_EQ(second->gray.level[at], x >= 32 && x < 48 ? 0 : 255) << "column " << x;
+        EXPECT_TRUE(second->gray.inPicture[at]) << "column " << x;
+    }
+}
+
+TEST(PictureFramesTest, EveryFrameOfAMovingPictureIsConvertedForAFileThatKeepsThem) {
+    PictureOptions inverted;
+    inverted.tone.invert = true;
+    const std::optional<std::vector<TimedFrame>> all =
+        EveryFrameOfAMovingPicture(InMemory(ThreeBarsGif()), inverted);
+    ASSERT_TRUE(all.has_value());
+    const std::vector<TimedFrame> expected{
+        {Enlarged4([](int x, int y) { return !Bar(0, x, y); }), milliseconds(50)},
+        {Enlarged4([](int x, int y) { return !Bar(1, x, y); }), milliseconds(100)},
+        {Enlarged4([](int x, int y) { return !Bar(2, x, y); }), milliseconds(300)},
+    };
+    EXPECT_EQ(*all, expected);
+    const QImage still = TwoColourPicture(32, 16, [](int x, int) { return x < 4; });
+    EXPECT_EQ(EveryFrameOfAMovingPicture(InMemory(Encoded(still, "PNG")), PictureOptions{}), std::nullopt);
 }
 
 TEST(PictureFramesTest, AStillPictureIsOneFrameOfTheUsualLength) {

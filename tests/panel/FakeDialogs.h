@@ -3,12 +3,38 @@
 
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <memory>
 
 #include "panel/Dialogs.h"
+#include "panel/FrameTimer.h"
 
 namespace lcd::testing {
 
-// Answers every box at once and keeps what each showed.
+// A preview's frame timer that is due only when the test says so; it keeps what it was started for.
+class SteppedFrameTimer : public FrameTimer {
+  public:
+    void Start(std::chrono::milliseconds after) override {
+        startedFor = after;
+        active = true;
+    }
+    void Stop() override { active = false; }
+    // Makes it due now; false when it was not started (the preview waits for no frame).
+    bool Fire() {
+        if (!active) {
+            return false;
+        }
+        active = false;
+        emit Due();
+        return true;
+    }
+
+    std::chrono::milliseconds startedFor{};
+    bool active = false;
+};
+
+// Answers every box at once and keeps what each showed. A moving picture's preview gets a
+// SteppedFrameTimer, the last one made being frameTimer.
 class FakeDialogs : public Dialogs {
   public:
     struct Shown {
@@ -38,8 +64,15 @@ class FakeDialogs : public Dialogs {
         return chooseAnswer;
     }
 
+    std::unique_ptr<FrameTimer> MakeFrameTimer() override {
+        auto timer = std::make_unique<SteppedFrameTimer>();
+        frameTimer = timer.get();
+        return timer;
+    }
+
     QString saveAs;
     QString saveFilter;
+    SteppedFrameTimer* frameTimer = nullptr;
     QString chooseAnswer;
     QString openAnswer;
     QStringList openFilters;

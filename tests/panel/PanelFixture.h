@@ -9,6 +9,7 @@
 #include <QTest>
 #include <memory>
 
+#include "AdvancingSleep.h"
 #include "FakeDialogs.h"
 #include "NoPortSystemCalls.h"
 #include "SteppingCounter.h"
@@ -18,12 +19,14 @@ namespace lcd::testing {
 
 // A window on a machine without a port, whose boxes are answered at once and kept in `shown`. Its bus
 // waits on a counter that moves on 250 ns at each read, so time stamps and timing verdicts do not depend on
-// the machine's speed.
+// the machine's speed; a play's sleep moves that counter on by the time slept, unless the test hands in
+// a sleep of its own.
 struct PanelFixture {
-    PanelFixture() {
+    explicit PanelFixture(const FrameSleep* playSleep = nullptr) {
         auto fake = std::make_unique<FakeDialogs>(shown);
         dialogs = fake.get();
-        form = std::make_unique<TForm1>(std::move(fake), &noPort, counter);
+        form = std::make_unique<TForm1>(std::move(fake), &noPort, counter,
+                                        playSleep != nullptr ? *playSleep : sleep);
     }
 
     template <typename Widget>
@@ -93,6 +96,7 @@ struct PanelFixture {
 
     NoPortSystemCalls noPort;
     SteppingCounter counter{250};
+    AdvancingSleep sleep{counter};
     QList<FakeDialogs::Shown> shown;
     FakeDialogs* dialogs = nullptr;
     std::unique_ptr<TForm1> form;

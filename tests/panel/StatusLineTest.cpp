@@ -126,6 +126,19 @@ void StatusLineTest::text_data() {
                "  Initialize LCD done in 0.02 s.\nThe virtual module is wired with a fault: d3-low: data "
                "line 3 "
                "(pin 5 of the port, DB3 of the module) is open or shorted to ground.";
+    QTest::newRow("play before its first frame")
+        << Running(CommandKind::PlayAnimation, 10) << NoPort + "  Play running: 10 port writes.";
+    StatusState playing = Running(CommandKind::PlayAnimation, 9000);
+    playing.framesSent = 12;
+    playing.framesDropped = 1;
+    playing.playSummary = "play: 3 frames sent, ...";  // the last play's, told only between commands
+    QTest::newRow("play running") << playing << NoPort + "  Play: frames sent 12, dropped 1.";
+    StatusState played = Ended(CommandKind::PlayAnimation, "Play stopped after 2.00 s.", false);
+    played.playSummary = "play: 20 frames sent, 0 dropped, ...";
+    played.timingVerdict = Verdict;
+    QTest::newRow("play's summary, then the timing verdict")
+        << played
+        << NoPort + "  Play stopped after 2.00 s.\nplay: 20 frames sent, 0 dropped, ...\n" + Verdict;
 }
 
 void StatusLineTest::text() {

@@ -17,6 +17,7 @@
 #include "ScratchDirectory.h"
 #include "SteppingCounter.h"
 #include "drawing/AnimationFiles.h"
+#include "session/PlaySummary.h"
 #include "session/Session.h"
 
 namespace lcd::testing {
@@ -230,6 +231,39 @@ TEST(PlayStop, AStopEndsAPlayWaitingForItsNextFrame) {
     ASSERT_TRUE(report.play.has_value());
     EXPECT_EQ(report.play->framesSent, 1u);
 }
+
+// The summary line both faces show, from figures chosen so that every rounding is plain: 30 frames in
+// 2.5 s are 12 a second, and 12.5 ms of sending each is 375 ms, 15 % of the play.
+struct SummaryRow {
+    PlayReport report;
+    const char* line;
+};
+
+class PlaySummaryTest : public ::testing::TestWithParam<SummaryRow> {};
+
+TEST_P(PlaySummaryTest, SaysWhatThePlayDidOnOneLine) {
+    EXPECT_EQ(PlaySummaryLine(GetParam().report), GetParam().line);
+}
+
+TEST(PlayProgressLineTest, CountsTheFramesSentAndDropped) {
+    EXPECT_EQ(PlayProgressLine(12, 1), "Play: frames sent 12, dropped 1");
+    EXPECT_EQ(PlayProgressLine(0, 3), "Play: frames sent 0, dropped 3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, PlaySummaryTest,
+    ::testing::Values(
+        SummaryRow{
+            PlayReport{30, 2, 2.5, 612.4, 12.0, 12.5},
+            "play: 30 frames sent, 2 dropped, 612.4 port writes a frame, 12.00 frames a second; sending "
+            "took 12.50 ms a frame, 15.0 % of the play"},
+        SummaryRow{PlayReport{1, 0, 0.5, 4256.0, 2.0, 5.0},
+                   "play: 1 frame sent, 0 dropped, 4256.0 port writes a frame, 2.00 frames a second; sending "
+                   "took 5.00 ms a frame, 1.0 % of the play"},
+        // Stopped before its first frame: nothing divides by the time.
+        SummaryRow{PlayReport{},
+                   "play: 0 frames sent, 0 dropped, 0.0 port writes a frame, 0.00 frames a second; sending "
+                   "took 0.00 ms a frame, 0.0 % of the play"}));
 
 }  // namespace
 }  // namespace lcd::testing

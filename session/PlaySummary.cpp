@@ -5,7 +5,7 @@
 #include <locale>
 #include <sstream>
 
-namespace lcd::cli {
+namespace lcd {
 
 std::string PlaySummaryLine(const PlayReport& report) {
     const double busy = report.seconds > 0 ? report.sendingMsPerFrame *
@@ -21,4 +21,8 @@ std::string PlaySummaryLine(const PlayReport& report) {
     return line.str();
 }
 
-}  // namespace lcd::cli
+std::string PlayProgressLine(std::uint64_t framesSent, std::uint64_t framesDropped) {
+    return "Play: frames sent " + std::to_string(framesSent) + ", dropped " + std::to_string(framesDropped);
+}
+
+}  // namespace lcd

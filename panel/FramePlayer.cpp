@@ -10,7 +10,14 @@
 namespace lcd {
 
 FramePlayer::FramePlayer(std::unique_ptr<FrameTimer> timer, QObject* parent)
-    : QObject(parent), timer_(std::move(timer)) {
+    : QObject(parent), timer_(std::move(timer)), worker_([this](Job& job) {
+          Result result = Make(job);
+          {
+              const std::lock_guard lock(resultMutex_);
+              result_ = std::move(result);
+          }
+          QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
+      }) {
     connect(timer_.get(), &FrameTimer::Due, this, [this] {
         if (playing_) {
             Ask(Job{generation_, nullptr, geometry_});
@@ -20,14 +27,6 @@ FramePlayer::FramePlayer(std::unique_ptr<FrameTimer> timer, QObject* parent)
 
 FramePlayer::~FramePlayer() {
     timer_->Stop();
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) {
-        thread_.join();
-    }
 }
 
 void FramePlayer::Play(std::shared_ptr<const PictureFileBytes> file, const PictureGeometry& geometry) {
@@ -47,35 +46,7 @@ void FramePlayer::Stop() {
 }
 
 void FramePlayer::Ask(Job job) {
-    {
-        const std::lock_guard lock(mutex_);
-        pending_ = std::move(job);
-    }
-    if (!thread_.joinable()) {
-        thread_ = std::thread(&FramePlayer::Work, this);
-    }
-    wake_.notify_one();
-}
-
-void FramePlayer::Work() {
-    while (true) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return quit_ || pending_.has_value(); });
-            if (quit_) {
-                return;
-            }
-            job = std::move(*pending_);
-            pending_.reset();
-        }
-        Result result = Make(job);
-        {
-            const std::lock_guard lock(mutex_);
-            result_ = std::move(result);
-        }
-        QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
-    }
+    worker_.Ask(std::move(job));
 }
 
 FramePlayer::Result FramePlayer::Make(const Job& job) {
@@ -111,7 +82,7 @@ FramePlayer::Result FramePlayer::Make(const Job& job) {
 void FramePlayer::Deliver() {
     std::optional<Result> result;
     {
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(resultMutex_);
         result.swap(result_);
     }
     if (!result || result->generation != generation_ || !playing_) {

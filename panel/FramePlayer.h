@@ -3,13 +3,12 @@
 
 #include <QObject>
 #include <QString>
-#include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
+#include "NewestJobThread.h"
 #include "drawing/PictureFrames.h"
 #include "drawing/PictureOptions.h"
 
@@ -62,18 +61,13 @@ class FramePlayer : public QObject {
     };
 
     void Ask(Job job);
-    void Work();
     Result Make(const Job& job);
     // Run on the window's thread, queued by name by the worker once a result waits.
     Q_INVOKABLE void Deliver();
 
     std::unique_ptr<FrameTimer> timer_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<Job> pending_;
+    std::mutex resultMutex_;
     std::optional<Result> result_;
-    bool quit_ = false;
-    std::thread thread_;
     // The worker's own.
     std::optional<PictureFrames> frames_;
     std::size_t made_ = 0;  // frames made in this pass
@@ -84,6 +78,7 @@ class FramePlayer : public QObject {
     std::optional<LaidOutFrame> shown_;
     std::size_t number_ = 0;
     std::size_t count_ = 0;
+    NewestJobThread<Job> worker_;  // last: it stops before anything its jobs use goes
 };
 
 }  // namespace lcd

@@ -10,18 +10,17 @@
 
 namespace lcd {
 
-GrayPictureLoader::GrayPictureLoader(QObject* parent) : QObject(parent) {}
+GrayPictureLoader::GrayPictureLoader(QObject* parent)
+    : QObject(parent), worker_([this](Job& job) {
+          Result result = Do(job);
+          {
+              const std::lock_guard lock(resultMutex_);
+              results_.push_back(std::move(result));
+          }
+          QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
+      }) {}
 
-GrayPictureLoader::~GrayPictureLoader() {
-    {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-}
+GrayPictureLoader::~GrayPictureLoader() = default;
 
 void GrayPictureLoader::LoadFile(const QString& path, const PictureGeometry& geometry) {
     Ask(Job{++requested_, path, geometry});
@@ -32,39 +31,12 @@ void GrayPictureLoader::Relayout(const PictureGeometry& geometry) {
 }
 
 void GrayPictureLoader::Ask(Job job) {
-    {
-        const std::lock_guard lock(mutex_);
-        // A file not yet read stays asked for: the new geometry applies to it.
-        if (job.path.isEmpty() && pending_ && !pending_->path.isEmpty()) {
-            job.path = pending_->path;
+    // A file not yet read stays asked for: the new geometry applies to it.
+    worker_.Ask(std::move(job), [](const Job& waiting, Job& newer) {
+        if (newer.path.isEmpty() && !waiting.path.isEmpty()) {
+            newer.path = waiting.path;
         }
-        pending_ = std::move(job);
-    }
-    if (!thread_.joinable()) {
-        thread_ = std::thread(&GrayPictureLoader::Work, this);
-    }
-    wake_.notify_one();
-}
-
-void GrayPictureLoader::Work() {
-    while (true) {
-        Job job;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return quit_ || pending_.has_value(); });
-            if (quit_) {
-                return;
-            }
-            job = std::move(*pending_);
-            pending_.reset();
-        }
-        Result result = Do(job);
-        {
-            const std::lock_guard lock(mutex_);
-            results_.push_back(std::move(result));
-        }
-        QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
-    }
+    });
 }
 
 GrayPictureLoader::Result GrayPictureLoader::Do(const Job& job) {
@@ -96,7 +68,7 @@ GrayPictureLoader::Result GrayPictureLoader::Do(const Job& job) {
 void GrayPictureLoader::Deliver() {
     std::deque<Result> results;
     {
-        const std::lock_guard lock(mutex_);
+        const std::lock_guard lock(resultMutex_);
         results.swap(results_);
     }
     for (Result& result : results) {

@@ -3,13 +3,12 @@
 
 #include <QObject>
 #include <QString>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
+#include "NewestJobThread.h"
 #include "drawing/GrayPicture.h"
 #include "drawing/PictureFrames.h"
 #include "drawing/PictureOptions.h"
@@ -68,17 +67,12 @@ class GrayPictureLoader : public QObject {
     };
 
     void Ask(Job job);
-    void Work();
     Result Do(const Job& job);
     // Run on the window's thread, queued by name by the worker once a result waits.
     Q_INVOKABLE void Deliver();
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::optional<Job> pending_;
+    std::mutex resultMutex_;
     std::deque<Result> results_;
-    bool quit_ = false;
-    std::thread thread_;
     // The worker's own: the file read last that could be laid out.
     QString path_;
     std::shared_ptr<const PictureFileBytes> file_;
@@ -86,6 +80,7 @@ class GrayPictureLoader : public QObject {
     // The window thread's own.
     quint64 requested_ = 0;
     quint64 delivered_ = 0;
+    NewestJobThread<Job> worker_;  // last: it stops before anything its jobs use goes
 };
 
 }  // namespace lcd

@@ -92,7 +92,7 @@ void PictureFrames::Rewind() {
 }
 
 std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
-    std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options) {
+    std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options, std::stop_token stop) {
     std::optional<PictureFrames> frames;
     try {
         frames.emplace(std::move(file), options);
@@ -105,6 +105,9 @@ std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
     std::vector<TimedFrame> all;
     all.reserve(frames->FrameCount());
     while (std::optional<TimedFrame> frame = frames->Next()) {
+        if (stop.stop_requested()) {
+            throw FramesAbandoned();
+        }
         all.push_back(*frame);
     }
     return all;

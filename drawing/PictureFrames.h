@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -71,8 +73,13 @@ class PictureFrames : public FrameSource {
 
 // Every frame of a moving picture (one of more than one frame) converted with the options, as a file that
 // holds an animation keeps them (SaveAnimationFile); nothing for a still picture, an SVG included. Throws
-// PictureError as PictureFrames does.
+// PictureError as PictureFrames does, and FramesAbandoned once `stop` is asked for (checked between frames).
 std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
-    std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options);
+    std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options, std::stop_token stop = {});
+
+class FramesAbandoned : public std::runtime_error {
+  public:
+    FramesAbandoned() : std::runtime_error("making the frames was abandoned") {}
+};
 
 }  // namespace lcd

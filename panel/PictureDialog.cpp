@@ -64,7 +64,9 @@ PictureDialog::PictureDialog(Dialogs& dialogs, QWidget* parent) : QDialog(parent
     setObjectName("PictureDialog");
     setWindowTitle("Picture from file");
     player_ = new FramePlayer(dialogs_.MakeFrameTimer(), this);
+    saver_ = new MovingPictureSaver(dialogs_, this);
     BuildControls();
+    connect(saver_, &MovingPictureSaver::Finished, this, &PictureDialog::UpdateButtons);
     connect(player_, &FramePlayer::FrameShown, this, &PictureDialog::FrameShown);
     connect(player_, &FramePlayer::Failed, this, [this](const QString& reason) {
         dialogs_.ErrorBox(reason, QString());
@@ -280,12 +282,14 @@ void PictureDialog::UpdateButtons() {
     // Only a preview that shows the controls' layout is sent or saved: what is shown is what is sent.
     const bool ready = current_.has_value() && !loader_.Busy();
     send_->setEnabled(ready && sendAllowed_);
-    save_->setEnabled(ready);
+    save_->setEnabled(ready && !saver_->Busy());
     playControls_->setVisible(Moving());
     play_->setVisible(Moving());
     play_->setEnabled(ready && sendAllowed_ && Moving());
     if (loader_.Busy()) {
         state_->setText("Reading the picture...");
+    } else if (saver_->Busy()) {
+        state_->setText("Saving every frame...");
     } else if (Moving()) {
         state_->setText(QString("frame %1 of %2")
                             .arg(std::max<std::size_t>(player_->FrameNumber(), 1))
@@ -322,13 +326,14 @@ void PictureDialog::PlayOnDisplay() {
 }
 
 void PictureDialog::SaveAs() {
-    if (!current_ || loader_.Busy()) {
+    if (!current_ || loader_.Busy() || saver_->Busy()) {
         return;
     }
     const QFileInfo picture(current_->path);
     const QString suggested = picture.dir().filePath(picture.completeBaseName() + ".h");
     if (Moving()) {
-        ExportMovingPicture(dialogs_, suggested, preview_->Shown(), current_->file, Options());
+        saver_->Save(suggested, preview_->Shown(), current_->file, Options());
+        UpdateButtons();
     } else {
         ExportPicture(dialogs_, suggested, ToOneBit(*current_->gray, Tone()));
     }

@@ -20,6 +20,7 @@ namespace lcd {
 
 class Dialogs;
 class FramePlayer;
+class MovingPictureSaver;
 class PicturePreview;
 
 // "Picture from file...": any picture laid on the display by the picture converter, with its fit,
@@ -96,6 +97,7 @@ class PictureDialog : public QDialog {
     QPushButton* send_;
     QPushButton* save_;
     FramePlayer* player_;
+    MovingPictureSaver* saver_;
     QWidget* playControls_;
     QSpinBox* loops_;
     QCheckBox* wholeFrames_;

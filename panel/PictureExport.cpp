@@ -3,7 +3,6 @@
 
 #include <QFile>
 #include <exception>
-#include <functional>
 #include <string>
 
 #include "Dialogs.h"
@@ -18,15 +17,15 @@ QString PictureFileFilters() {
 
 namespace {
 
-// Asks where to save, then saves there; a failure is shown with its reason.
-void AskAndSave(Dialogs& dialogs, const QString& suggestedName,
-                const std::function<void(const std::string& path)>& save) {
-    const QString path = dialogs.SaveFileName("Save picture", suggestedName, PictureFileFilters());
-    if (path.isEmpty()) {
-        return;
-    }
+// Where the person chose to save, in the file system's encoding; empty when they cancelled.
+std::string AskSavePath(Dialogs& dialogs, const QString& suggestedName) {
+    return QFile::encodeName(dialogs.SaveFileName("Save picture", suggestedName, PictureFileFilters()))
+        .toStdString();
+}
+
+void SaveShowingFailure(Dialogs& dialogs, const std::string& path, const PageBuffer& pages) {
     try {
-        save(QFile::encodeName(path).toStdString());
+        SavePictureFile(path, pages);
     } catch (const std::exception& error) {
         dialogs.ShowException(QString::fromUtf8(error.what()));
     }
@@ -35,20 +34,67 @@ void AskAndSave(Dialogs& dialogs, const QString& suggestedName,
 }  // namespace
 
 void ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages) {
-    AskAndSave(dialogs, suggestedName, [&pages](const std::string& path) { SavePictureFile(path, pages); });
+    if (const std::string path = AskSavePath(dialogs, suggestedName); !path.empty()) {
+        SaveShowingFailure(dialogs, path, pages);
+    }
 }
 
-void ExportMovingPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& shown,
-                         std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options) {
-    AskAndSave(dialogs, suggestedName, [&](const std::string& path) {
-        if (HoldsAnimation(path)) {
-            if (const auto frames = EveryFrameOfAMovingPicture(std::move(file), options)) {
-                SaveAnimationFile(path, *frames);
-                return;
-            }
+MovingPictureSaver::MovingPictureSaver(Dialogs& dialogs, QObject* parent)
+    : QObject(parent), dialogs_(dialogs), worker_([this](const Job& job) { SaveEveryFrame(job); }) {}
+
+MovingPictureSaver::~MovingPictureSaver() {
+    abandon_.request_stop();
+}
+
+void MovingPictureSaver::Save(const QString& suggestedName, const PageBuffer& shown,
+                              std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options) {
+    const std::string path = AskSavePath(dialogs_, suggestedName);
+    if (path.empty()) {
+        return;
+    }
+    if (!HoldsAnimation(path)) {
+        SaveShowingFailure(dialogs_, path, shown);
+        emit Finished();
+        return;
+    }
+    busy_ = true;
+    worker_.Ask(Job{path, std::move(file), options, shown});
+}
+
+void MovingPictureSaver::SaveEveryFrame(const Job& job) {
+    QString failure;
+    try {
+        if (const auto frames = EveryFrameOfAMovingPicture(job.file, job.options, abandon_.get_token())) {
+            SaveAnimationFile(job.path, *frames);
+        } else {
+            SavePictureFile(job.path, job.shown);
         }
-        SavePictureFile(path, shown);
-    });
+    } catch (const FramesAbandoned&) {
+        return;  // the saver is going: nobody waits for the result
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    {
+        const std::lock_guard lock(resultMutex_);
+        failure_ = failure;
+    }
+    QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
+}
+
+void MovingPictureSaver::Deliver() {
+    std::optional<QString> failure;
+    {
+        const std::lock_guard lock(resultMutex_);
+        failure.swap(failure_);
+    }
+    if (!failure) {
+        return;
+    }
+    busy_ = false;
+    if (!failure->isEmpty()) {
+        dialogs_.ShowException(*failure);
+    }
+    emit Finished();
 }
 
 }  // namespace lcd

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
 
+#include "NewestJobThread.h"
 #include "display/PageBuffer.h"
 #include "drawing/PictureFrames.h"
 #include "drawing/PictureOptions.h"
@@ -20,9 +26,43 @@ QString PictureFileFilters();
 // at all. A failure, a name with an unknown extension included, is shown with its reason.
 void ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages);
 
-// The same for a moving picture: a C array (.h, .c) keeps every frame, each made with the options; any
-// other format takes the frame shown.
-void ExportMovingPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& shown,
-                         std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options);
+// The same for a moving picture: a C array (.h, .c) keeps every frame, each made with the options, on a
+// thread of its own, so that a long animation never holds up the window; any other format takes the frame
+// shown, saved at once. Destroying the saver abandons a save under way, which then writes nothing.
+class MovingPictureSaver : public QObject {
+    Q_OBJECT
+  public:
+    explicit MovingPictureSaver(Dialogs& dialogs, QObject* parent = nullptr);
+    ~MovingPictureSaver() override;
+
+    // Asks where to save, then saves there; Finished follows unless the person cancelled.
+    void Save(const QString& suggestedName, const PageBuffer& shown,
+              std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options);
+    // From a save of every frame until it has ended.
+    bool Busy() const { return busy_; }
+
+  signals:
+    // A save has ended: written, or its failure shown.
+    void Finished();
+
+  private:
+    struct Job {
+        std::string path;
+        std::shared_ptr<const PictureFileBytes> file;
+        PictureOptions options;
+        PageBuffer shown;
+    };
+
+    void SaveEveryFrame(const Job& job);
+    // Run on the window's thread, queued by name by the worker once a save has ended.
+    Q_INVOKABLE void Deliver();
+
+    Dialogs& dialogs_;
+    std::stop_source abandon_;
+    std::mutex resultMutex_;
+    std::optional<QString> failure_;  // what went wrong with the save that has ended; empty: nothing
+    bool busy_ = false;
+    NewestJobThread<Job> worker_;  // last: it stops before anything its jobs use goes
+};
 
 }  // namespace lcd

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <stop_token>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +135,14 @@ TEST(PictureFramesTest, EveryFrameOfAMovingPictureIsConvertedForAFileThatKeepsTh
     EXPECT_EQ(*all, expected);
     const QImage still = TwoColourPicture(32, 16, [](int x, int) { return x < 4; });
     EXPECT_EQ(EveryFrameOfAMovingPicture(InMemory(Encoded(still, "PNG")), PictureOptions{}), std::nullopt);
+}
+
+// A save the window abandons (its dialog closed) stops between frames and gives no frames to write.
+TEST(PictureFramesTest, MakingEveryFrameStopsWhenAbandoned) {
+    std::stop_source abandon;
+    abandon.request_stop();
+    EXPECT_THROW(EveryFrameOfAMovingPicture(InMemory(ThreeBarsGif()), PictureOptions{}, abandon.get_token()),
+                 FramesAbandoned);
 }
 
 TEST(PictureFramesTest, AStillPictureIsOneFrameOfTheUsualLength) {

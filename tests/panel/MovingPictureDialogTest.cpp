@@ -20,6 +20,7 @@
 #include "drawing/AnimationFiles.h"
 #include "panel/FramePlayer.h"
 #include "panel/PictureDialog.h"
+#include "panel/PictureExport.h"
 #include "panel/PicturePreview.h"
 
 namespace lcd::testing {
@@ -311,8 +312,11 @@ void MovingPictureDialogTest::saveAsWritesEveryFrameToACArrayAndTheFrameShownEls
     QVERIFY(dialog != nullptr);
     QVERIFY(NextFrame(panel, dialog));  // frame 2 shown
 
+    // Every frame is made and saved on a thread of its own: the save has ended when the saver says so.
+    QSignalSpy saved(dialog->findChild<MovingPictureSaver*>(), &MovingPictureSaver::Finished);
     panel.dialogs->saveAs = out.filePath("bars.h");
     QTest::mouseClick(In<QPushButton>(dialog, "SaveButton"), Qt::LeftButton);
+    QVERIFY(saved.wait(60'000));
     const QByteArray header = ReadBytes(out.filePath("bars.h"));
     QVERIFY2(header.contains("static const uint8_t bars[3][1024] = {"), header.left(300).constData());
     QVERIFY2(header.contains("static const uint32_t bars_ms[3] = {\n    50, 100, 300,\n};"),

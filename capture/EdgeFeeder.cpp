@@ -26,7 +26,7 @@ constexpr std::uint16_t SelectBits =
     (1u << static_cast<unsigned>(BusSignal::CS1)) | (1u << static_cast<unsigned>(BusSignal::CS2));
 
 bool Level(std::uint16_t signals, BusSignal signal) {
-    return (signals >> static_cast<unsigned>(signal)) & 1u;
+    return ((static_cast<unsigned>(signals) >> static_cast<unsigned>(signal)) & 1u) != 0;
 }
 
 std::uint8_t DataOf(std::uint16_t signals) {

@@ -104,7 +104,8 @@ std::uint8_t GetBits(std::uint8_t x, int p, int n) {
         throw std::out_of_range("GetBits: no " + std::to_string(n) + "-bit field has its top at bit " +
                                 std::to_string(p) + " of a byte");
     }
-    return static_cast<std::uint8_t>((x >> (p + 1 - n)) & ((1u << static_cast<unsigned>(n)) - 1u));
+    const unsigned field = (1u << static_cast<unsigned>(n)) - 1u;
+    return static_cast<std::uint8_t>((static_cast<unsigned>(x) >> (p + 1 - n)) & field);
 }
 
 std::optional<BitmapShape> ReadBitmapShape(const BMPFileBuffer& file) {

@@ -215,14 +215,16 @@ problem() {
     failures=$((failures + 1))
 }
 
-# start_boot NUMBER BASE: boots in the background; the two boots run side by side.
+# start_boot NUMBER BASE: boots in the background; the two boots run side by side. The guest holds the
+# compressed initramfs and what it unpacks to (lcdctl with Qt, libsigrok and their libraries, about 90 MB) at
+# once: 512 MB leaves room for both.
 start_boot() {
     local boot=$1 base=$2 dir=$work/boot$1
     mkdir -p "$dir/replay" "$dir/guest"
     say "boot $boot: port at $base"
     (
         status=0
-        timeout 120 qemu-system-x86_64 -m 256 -nographic -no-reboot -nic none \
+        timeout 120 qemu-system-x86_64 -m 512 -nographic -no-reboot -nic none \
             -kernel "$kernel/vmlinuz" -initrd "$work/initramfs.gz" \
             -append "console=ttyS0 quiet panic=1 lcdbase=$base lcdboot=$boot" \
             -device isa-parallel,chardev=p0,iobase="$base" -chardev null,id=p0 \
@@ -239,6 +241,9 @@ check_boot() {
         fail "QEMU failed or timed out on boot $boot (status $status); its output is in $dir/console.raw"
     # The firmware's escape sequences and the serial line's carriage returns.
     sed -e 's/\x1b\[[0-9;?]*[A-Za-z]//g' -e 's/\x1b[A-Za-z]//g' -e 's/\r//g' "$dir/console.raw" >"$dir/console"
+    if grep -q "Initramfs unpacking failed" "$dir/console"; then
+        fail "boot $boot: the kernel could not unpack the initramfs: $(grep -o 'Initramfs unpacking failed.*' "$dir/console")"
+    fi
     if grep -q "KCHECK GUEST FAIL" "$dir/console"; then
         fail "boot $boot: the guest says: $(grep -o 'KCHECK GUEST FAIL.*' "$dir/console")"
     fi

@@ -355,8 +355,8 @@ struct HashTableDestroy {
     void operator()(GHashTable* table) const { g_hash_table_destroy(table); }
 };
 
-Input NewInput(const std::string& spec, const LogCapture& log) {
-    const InputFormat format = ParseInputFormat(spec);
+Input NewInput(const std::string& formatText, const LogCapture& log) {
+    const InputFormat format = ParseInputFormat(formatText);
     std::string id = format.id;
     const sr_input_module* module = sr_input_find(id.data());
     if (!module) {

@@ -9,7 +9,7 @@ set -euo pipefail
 # reads them. python3: the manual pages are made from the README at build time.
 run_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
               qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation
-              libqt6svg6 qt6-image-formats-plugins libsigrok-dev python3)
+              libqt6svg6 qt6-image-formats-plugins libsigrok-dev zlib1g-dev python3)
 # dpkg-dev and file: the package's dependency list (cpack runs dpkg-shlibdeps, which needs both); appstream
 # and man-db: the install check validates the software-centre entry and reads the manual pages;
 # bash-completion: it loads lcdctl's completion as an installed one. The fuzzer's runtime is added below,
@@ -18,7 +18,7 @@ test_packages=("${run_packages[@]}" python3 clang clang-format xvfb xauth x11-ut
                imagemagick gtkwave sigrok-cli desktop-file-utils dpkg-dev file appstream man-db
                bash-completion)
 # The kernel check boots Debian's kernel in QEMU; the kernel itself is downloaded, never installed.
-kernel_check_packages=("${run_packages[@]}" qemu-system-x86 busybox-static)
+kernel_check_packages=("${run_packages[@]}" qemu-system-x86 busybox-static xz-utils zstd)
 
 case "${1:-}" in
     run) wanted=("${run_packages[@]}") ;;

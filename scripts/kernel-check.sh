@@ -32,7 +32,7 @@ rm -rf "$work"
 mkdir -p "$work"
 
 # --- Tools: QEMU and a static busybox -------------------------------------------------------------------
-scripts/ensure-packages.sh kernel-check || fail "QEMU or busybox-static is missing and could not be installed"
+scripts/ensure-packages.sh kernel-check || fail "a package the kernel check needs (QEMU, busybox-static, xz-utils, zstd) is missing and could not be installed"
 command -v qemu-system-x86_64 >/dev/null || fail "qemu-system-x86_64 is not there after installing"
 busybox=/bin/busybox
 [ -x "$busybox" ] && ! ldd "$busybox" >/dev/null 2>&1 || fail "$busybox is missing or not static"

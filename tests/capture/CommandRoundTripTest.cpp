@@ -9,34 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "LatchedTransactions.h"
 #include "RecordedBus.h"
 #include "ReplayFixture.h"
 #include "commands/Commands.h"
-#include "display/PortRegisters.h"
 #include "module/BusRecorder.h"
 #include "replay/Transactions.h"
 
 namespace lcd::testing {
 namespace {
-
-// Follows the register writes and collects the transactions they make.
-class TransactionListener : public PortWriteListener {
-  public:
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t) override {
-        const auto byte = static_cast<std::uint8_t>(value & 0xFF);
-        if (address == ControlRegister) {
-            decoder_.Apply(PinLevels::FromControl(byte), data_);
-        } else if (address == DataRegister) {
-            data_ = byte;
-            decoder_.Apply(decoder_.Pins(), data_);
-        }
-    }
-    const std::vector<Transaction>& Transactions() const { return decoder_.Transactions(); }
-
-  private:
-    std::uint8_t data_ = IdleDataValue;
-    TransactionDecoder decoder_{PinLevels::FromControl(IdleControlValue), IdleDataValue};
-};
 
 struct CommandCase {
     std::string name;
@@ -55,7 +36,7 @@ TEST_P(CommandRoundTripTest, TheReplayedTraceLatchesWhatTheModuleLatched) {
     RecordedBus original;
     ModuleModel originalModule;
     BusRecorder recorder;
-    TransactionListener originalTransactions;
+    LatchedTransactions originalTransactions;
     original.port.AttachListener(originalModule);
     original.port.AttachListener(recorder);
     original.port.AttachListener(originalTransactions);
@@ -63,7 +44,7 @@ TEST_P(CommandRoundTripTest, TheReplayedTraceLatchesWhatTheModuleLatched) {
     const std::string trace = scratch.Path("trace.vcd");
     recorder.SaveVcd(trace);
 
-    TransactionListener replayedTransactions;
+    LatchedTransactions replayedTransactions;
     Tee replayBus(bus, replayedTransactions);
     const CaptureSummary summary = ReplayCapture(trace, {}, replayBus, model, stop);
 

@@ -12,37 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "LatchedTransactions.h"
 #include "NoPortSystemCalls.h"
 #include "cli/CommandLine.h"
 #include "cli/Run.h"
-#include "display/PortRegisters.h"
-#include "module/PinLevels.h"
 #include "module/TimingChecks.h"
 #include "replay/Transactions.h"
 #include "session/Session.h"
 
 namespace lcd::testing {
-
-// The transactions the module latches, followed from the register writes by the kernel check's decoder,
-// from the idle levels on.
-class LatchedTransactions : public PortWriteListener {
-  public:
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t) override {
-        const auto byte = static_cast<std::uint8_t>(value & 0xFF);
-        if (address == DataRegister) {
-            data_ = byte;
-        } else if (address == ControlRegister) {
-            pins_ = PinLevels::FromControl(byte);
-        }
-        decoder_.Apply(pins_, data_);
-    }
-    const std::vector<Transaction>& Transactions() const { return decoder_.Transactions(); }
-
-  private:
-    PinLevels pins_ = PinLevels::FromControl(IdleControlValue);
-    std::uint8_t data_ = IdleDataValue;
-    TransactionDecoder decoder_{pins_, data_};
-};
 
 struct LcdctlReplayResult {
     int status = -1;

@@ -18,7 +18,7 @@
 #include "capture/CaptureReplay.h"
 #include "capture/EdgeFeeder.h"
 #include "display/PortWriteListener.h"
-#include "display/StopSignal.h"
+#include "bus/StopSignal.h"
 #include "module/BusRecorder.h"
 #include "module/ModuleModel.h"
 #include "module/WiringLayer.h"

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/ControllerAddressing.h"
-#include "display/DelayMicroseconds.h"
-#include "display/DelaySource.h"
-#include "display/DisplayBus.h"
-#include "display/PerformanceCounter.h"
-#include "display/StopSignal.h"
-#include "display/TDLPortIO.h"
+#include "bus/ControllerAddressing.h"
+#include "bus/DelayMicroseconds.h"
+#include "bus/DelaySource.h"
+#include "bus/DisplayBus.h"
+#include "bus/PerformanceCounter.h"
+#include "bus/StopSignal.h"
+#include "port/TDLPortIO.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <filesystem>
 #include <string>
 
-#include "drawing/GrayPicture.h"
-#include "drawing/OneBit.h"
-#include "drawing/PictureConverter.h"
+#include "picture/GrayPicture.h"
+#include "picture/OneBit.h"
+#include "picture/PictureConverter.h"
 
 namespace {
 

@@ -5,27 +5,23 @@
 
 #include "capture/CaptureError.h"
 #include "capture/SigrokReader.h"
-#include "display/StopSignal.h"
+#include "bus/StopSignal.h"
 #include "files/VisibleText.h"
-#include "module/ModuleModel.h"
 
 namespace lcd {
 namespace {
 
-LatchCounts Difference(const LatchCounts& after, const LatchCounts& before) {
-    return LatchCounts{after.displayOnOff - before.displayOnOff,
-                       after.setY - before.setY,
-                       after.setPage - before.setPage,
-                       after.startLine - before.startLine,
-                       after.unknownInstructions - before.unknownInstructions,
-                       after.dataBytes - before.dataBytes};
-}
-
 class ReplaySink : public CaptureSink {
   public:
-    ReplaySink(const ReplayOptions& options, PortWriteListener& bus, ModuleModel& module,
-               const StopSignal& stop)
-        : options_(options), bus_(bus), module_(module), stop_(stop), before_(module.Snapshot().latched) {}
+    ReplaySink(const ReplayOptions& options, CaptureTarget& target, const StopSignal& stop)
+        : options_(options), target_(target), stop_(stop) {}
+    ~ReplaySink() override {
+        if (begun_) {
+            target_.CaptureEnds();
+        }
+    }
+    ReplaySink(const ReplaySink&) = delete;
+    ReplaySink& operator=(const ReplaySink&) = delete;
 
     void Begin(const CaptureDescription& description) override {
         summary_.format = description.format;
@@ -37,8 +33,11 @@ class ReplaySink : public CaptureSink {
             layout.channel[i] = summary_.channels[i].index;
         }
         const bool timed = description.sampleRateHz != 0;
-        feeder_.emplace(layout, SampleClock(description.sampleRateHz), bus_,
-                        [this, timed] { module_.PowerUpAsCaptureStarts(timed); });
+        feeder_.emplace(layout, SampleClock(description.sampleRateHz), target_,
+                        [this, timed](PinLevels start, std::int64_t startNs) {
+                            begun_ = true;
+                            target_.CaptureBegins(start, startNs, timed);
+                        });
     }
 
     void Samples(std::span<const std::uint8_t> bytes) override { feeder_->Feed(bytes, stop_); }
@@ -56,19 +55,14 @@ class ReplaySink : public CaptureSink {
         if (summary_.sampleRateHz != 0) {
             summary_.lengthNs = SampleClock(summary_.sampleRateHz).TimeOf(summary_.samples);
         }
-        const ModuleSnapshot after = module_.Snapshot();
-        summary_.latched = Difference(after.latched, before_);
-        summary_.displayOnAssumed = after.displayOnAssumed;
-        summary_.timing = after.timing;
         return summary_;
     }
 
   private:
     const ReplayOptions& options_;
-    PortWriteListener& bus_;
-    ModuleModel& module_;
+    CaptureTarget& target_;
     const StopSignal& stop_;
-    const LatchCounts before_;
+    bool begun_ = false;
     std::optional<EdgeFeeder> feeder_;
     CaptureSummary summary_;
 };
@@ -180,10 +174,10 @@ std::string TimingLine(const TimingReport& timing) {
 
 }  // namespace
 
-CaptureSummary ReplayCapture(const std::string& path, const ReplayOptions& options, PortWriteListener& bus,
-                             ModuleModel& module, const StopSignal& stop) {
+CaptureSummary ReplayCapture(const std::string& path, const ReplayOptions& options, CaptureTarget& target,
+                             const StopSignal& stop) {
     try {
-        ReplaySink sink(options, bus, module, stop);
+        ReplaySink sink(options, target, stop);
         ReadCapture(path, options.inputFormat, sink);
         return sink.Finish();
     } catch (const CaptureError& error) {

@@ -6,11 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "bus/PinListener.h"
+#include "bus/StopSignal.h"
 #include "capture/CaptureError.h"
-#include "display/PortRegisters.h"
-#include "display/PortWriteListener.h"
-#include "display/StopSignal.h"
-#include "module/PinLevels.h"
 
 namespace lcd {
 namespace {
@@ -25,18 +23,14 @@ constexpr std::uint16_t DataBits = 0x00FF;
 constexpr std::uint16_t SelectBits =
     (1u << static_cast<unsigned>(BusSignal::CS1)) | (1u << static_cast<unsigned>(BusSignal::CS2));
 
-bool Level(std::uint16_t signals, BusSignal signal) {
-    return ((static_cast<unsigned>(signals) >> static_cast<unsigned>(signal)) & 1u) != 0;
-}
+// The control signals follow D0-D7 in the order of the pins' line bits.
+static_assert(1u << (static_cast<unsigned>(BusSignal::E) - 8) == PinLevels::E &&
+              1u << (static_cast<unsigned>(BusSignal::DI) - 8) == PinLevels::DI &&
+              1u << (static_cast<unsigned>(BusSignal::CS1) - 8) == PinLevels::CS1 &&
+              1u << (static_cast<unsigned>(BusSignal::CS2) - 8) == PinLevels::CS2);
 
-std::uint8_t DataOf(std::uint16_t signals) {
-    return static_cast<std::uint8_t>(signals & DataBits);
-}
-
-std::uint8_t ControlOf(std::uint16_t signals) {
-    return PinLevels{Level(signals, BusSignal::E), Level(signals, BusSignal::DI),
-                     Level(signals, BusSignal::CS1), Level(signals, BusSignal::CS2)}
-        .ToControl();
+PinLevels LevelsOf(std::uint16_t signals) {
+    return {static_cast<std::uint8_t>(signals & DataBits), static_cast<std::uint8_t>(signals >> 8)};
 }
 
 std::uint64_t Load(const std::uint8_t* bytes) {
@@ -47,12 +41,12 @@ std::uint64_t Load(const std::uint8_t* bytes) {
 
 }  // namespace
 
-EdgeFeeder::EdgeFeeder(const SampleLayout& layout, SampleClock clock, PortWriteListener& bus,
-                       std::function<void()> beforeFirstEdge)
+EdgeFeeder::EdgeFeeder(const SampleLayout& layout, SampleClock clock, PinListener& pins,
+                       std::function<void(PinLevels, std::int64_t)> beforeFirstEdge)
     : unitSize_(layout.unitSize),
       inverted_(layout.selects == SelectPolarity::ActiveLow ? SelectBits : 0),
       clock_(clock),
-      bus_(bus),
+      pins_(pins),
       beforeFirstEdge_(std::move(beforeFirstEdge)) {
     if (unitSize_ == 0) {
         throw CaptureError("its samples are zero bytes long");
@@ -179,20 +173,14 @@ void EdgeFeeder::Examine(const std::uint8_t* sample, std::uint64_t number) {
 }
 
 void EdgeFeeder::Write(Signals next, std::uint64_t number) {
-    const std::int64_t time = clock_.TimeOf(number);
     if (changes_ == 0) {
-        beforeFirstEdge_();
-        const std::int64_t start = clock_.TimeOf(0);
-        bus_.PortWritten(DataRegister, DataOf(levels_), start);
-        bus_.PortWritten(ControlRegister, ControlOf(levels_), start);
+        beforeFirstEdge_(LevelsOf(levels_), clock_.TimeOf(0));
     }
     const Signals changed = next ^ levels_;
-    if (changed & DataBits) {
-        bus_.PortWritten(DataRegister, DataOf(next), time);
-    }
-    if (changed & ~DataBits) {
-        bus_.PortWritten(ControlRegister, ControlOf(next), time);
-    }
+    const LineGroup set = !(changed & ~DataBits) ? LineGroup::Data
+                          : !(changed & DataBits) ? LineGroup::Control
+                                                  : LineGroup::Both;
+    pins_.PinsSet(LevelsOf(next), set, clock_.TimeOf(number));
     levels_ = next;
     ++changes_;
 }

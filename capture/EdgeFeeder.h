@@ -8,12 +8,13 @@
 #include <span>
 #include <vector>
 
+#include "bus/PinLevels.h"
 #include "capture/ChannelMap.h"
 #include "capture/SampleClock.h"
 
 namespace lcd {
 
-class PortWriteListener;
+class PinListener;
 class StopSignal;
 
 // Our wiring selects a controller with a high level on CS1 or CS2; some modules (CS1B, CS2B) with a low.
@@ -26,22 +27,21 @@ struct SampleLayout {
     SelectPolarity selects = SelectPolarity::ActiveHigh;
 };
 
-// Turns a capture's samples, in order, into the register writes that give the module's pins the same
-// levels at the same times: where D0-D7 change, a data-register write of the new byte; where E, DI, CS1
-// or CS2 change, a control-register write of the new levels; where both change in one sample, the data
-// write first, so that a fall of E in that sample latches the byte the sample shows. The first sample
-// gives the levels as they stood when the capture began, written at its time just before the first
-// change.
+// Turns a capture's samples, in order, into steps of the module's pins at the samples' times: one step
+// for each sample in which a signal of the module changed, with the lines that changed. The first sample
+// gives the levels as they stood when the capture began: they are handed over, once, just before the
+// first change.
 //
 // Samples are compared many bytes at a time (runs in which nothing changes by memcmp, the rest a machine
 // word at a time, masked to the channels the module uses), so the long runs in which nothing changes cost
 // little more than reading them.
 class EdgeFeeder {
   public:
-    // beforeFirstEdge runs once, before the first write: the module is prepared only when there is
-    // something to replay. Throws CaptureError for a channel that lies outside the sample.
-    EdgeFeeder(const SampleLayout& layout, SampleClock clock, PortWriteListener& bus,
-               std::function<void()> beforeFirstEdge);
+    // beforeFirstEdge runs once, before the first step, with the levels and the time the capture began
+    // with: the module is prepared only when there is something to replay. Throws CaptureError for a
+    // channel that lies outside the sample.
+    EdgeFeeder(const SampleLayout& layout, SampleClock clock, PinListener& pins,
+               std::function<void(PinLevels start, std::int64_t startNs)> beforeFirstEdge);
 
     // The next samples, whole ones only. Throws CommandStopped when a stop is asked for, CaptureError
     // for a part of a sample.
@@ -72,8 +72,8 @@ class EdgeFeeder {
     std::vector<ByteSignals> byteSignals_;  // for each byte of a sample that carries a signal
     Signals inverted_;                      // the selects, when they are active low
     SampleClock clock_;
-    PortWriteListener& bus_;
-    std::function<void()> beforeFirstEdge_;
+    PinListener& pins_;
+    std::function<void(PinLevels, std::int64_t)> beforeFirstEdge_;
 
     // The used channels' bits of a sample, byte by byte, and the same as 64-bit masks of each of the
     // four words of a 32-byte block starting at each offset within a sample.

@@ -1,53 +1,38 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "display/PortWay.h"
-#include "drawing/PictureFiles.h"
-#include "drawing/PictureOptions.h"
+#include "ConvertCommand.h"
+#include "FaultsCommand.h"
 #include "module/WiringFault.h"
+#include "port/Transports.h"
 #include "session/CommandRequest.h"
 
 namespace lcd::cli {
 
-// One command of the command line: what the session runs, and where its text comes from.
-struct PlannedCommand {
-    CommandRequest request;
-    bool linesFromInput = false;  // text with no LINE: the lines come from standard input
+// lcdctl's own commands, which run without a session: they touch no port.
+using OwnCommand = std::variant<ConvertCommand, FaultsCommand>;
 
-    friend bool operator==(const PlannedCommand&, const PlannedCommand&) = default;
-};
-
-// convert: one picture file to another through the converter, touching no port.
-struct Conversion {
-    std::string input;
-    std::string output;  // its extension chooses the format (drawing/PictureFiles)
-    PictureOptions options;
-    PictureFileOptions file;
-};
-
-// What one run of lcdctl does.
-// A replay (lcdctl replay CAPTURE ...) stands alone: its one command is a ReplayCapture, on the virtual
-// module only, and its options set the files, the wiring fault and strict.
+// What one run of lcdctl does: either the session's commands in order on one port (a replay stands alone
+// among them, on the virtual module only), or one of lcdctl's own, or a help text.
 struct Plan {
-    bool help = false;
-    bool listFaults = false;                  // faults: list the wiring faults and do nothing else
-    bool virtualOnly = false;                 // --port none
-    WiringFault wiringFault = CorrectWiring;  // --wiring-fault NAME, on the virtual module alone
-    PortWay port;
+    // Help asked for: lcdctl's whole usage (empty word) or one command's.
+    std::optional<std::string> helpFor;
+    PortSpec port;
     std::string delayText = "1";
     std::string imagePath;
     std::string tracePath;
-    std::vector<PlannedCommand> commands;
-    std::optional<Conversion> conversion;  // convert: this and nothing else
+    WiringFault wiringFault = CorrectWiring;  // --wiring-fault NAME, on the virtual module alone
     bool strict = false;  // replay --strict: a broken timing limit or an unknown instruction fails the run
+    std::vector<CommandRequest> commands;
+    std::optional<OwnCommand> own;
 
-    bool IsReplay() const {
-        return commands.size() == 1 && commands[0].request.kind == CommandKind::ReplayCapture;
-    }
+    bool IsReplay() const { return commands.size() == 1 && std::holds_alternative<ReplayCommand>(commands[0]); }
 };
 
 // A plan, or the one-line reason the command line is wrong (error is then not empty).
@@ -60,7 +45,24 @@ struct ParseResult {
 // Delay's value): only the shape of the command line. An option given twice takes its last value.
 ParseResult ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The --help text.
-const char* UsageText();
+// lcdctl's whole usage, made from the commands' rows.
+std::string UsageText();
+
+// What `lcdctl help WORD` and `lcdctl WORD --help` print; empty for a word that names no command.
+std::string HelpText(std::string_view word);
+
+// Every command's names and help, the session's and lcdctl's own, in the usage's order.
+std::vector<const CommandInfo*> EveryCommand();
+
+// lcdctl's options for the whole run, and what they fill in. --wiring-fault is checked once the port is
+// known, so its name waits here.
+struct RunOptions {
+    Plan& plan;
+    std::string faultName;
+};
+// The options before the first command.
+extern const std::array<OptionRow<RunOptions>, 5> GlobalOptions;
+// The options that say what a run leaves behind, after a command that stands alone (replay).
+extern const std::array<OptionRow<RunOptions>, 4> AfterStandAloneOptions;
 
 }  // namespace lcd::cli

@@ -10,11 +10,11 @@
 
 #include "QuietLibraries.h"
 #include "Run.h"
-#include "drawing/OneBit.h"
-#include "drawing/PictureConverter.h"
-#include "drawing/PictureError.h"
-#include "drawing/PictureFiles.h"
-#include "drawing/PictureFrames.h"
+#include "picture/OneBit.h"
+#include "picture/PictureConverter.h"
+#include "picture/PictureError.h"
+#include "picture/PictureFiles.h"
+#include "picture/PictureFrames.h"
 
 namespace lcd::cli {
 namespace {
@@ -32,13 +32,13 @@ void MakeGuiApplication() {
 
 // Every frame of a moving picture written to a file that keeps them all; nothing for a still picture, or
 // for an output that holds one picture.
-std::optional<std::vector<TimedFrame>> AnimationToConvert(const Conversion& conversion) {
+std::optional<std::vector<TimedFrame>> AnimationToConvert(const ConvertCommand& conversion) {
     if (!HoldsAnimation(conversion.output)) {
         return std::nullopt;
     }
     const StandardErrorMuted quiet;
     return EveryFrameOfAMovingPicture(
-        std::make_shared<const PictureFileBytes>(ReadPlayedFile(conversion.input)), conversion.options);
+        std::make_shared<const PictureFileBytes>(ReadPlayedFile(conversion.input)), conversion.picture);
 }
 
 }  // namespace
@@ -53,14 +53,14 @@ GrayPicture LoadPicture(const std::string& path, const PictureGeometry& geometry
     }
 }
 
-int RunConversion(const Conversion& conversion, std::ostream& errors) {
+int RunConversion(const ConvertCommand& conversion, std::ostream& errors) {
     try {
         if (const auto animation = AnimationToConvert(conversion)) {
             SaveAnimationFile(conversion.output, *animation, conversion.file);
             return ExitDone;
         }
-        const GrayPicture picture = LoadPicture(conversion.input, conversion.options.geometry);
-        SavePictureFile(conversion.output, ToOneBit(picture, conversion.options.tone), conversion.file);
+        const GrayPicture picture = LoadPicture(conversion.input, conversion.picture.geometry);
+        SavePictureFile(conversion.output, ToOneBit(picture, conversion.picture.tone), conversion.file);
     } catch (const std::exception& error) {
         errors << "lcdctl: " << error.what() << "\n";
         return ExitFailed;

@@ -4,9 +4,9 @@
 #include <iosfwd>
 #include <string>
 
-#include "CommandLine.h"
-#include "drawing/GrayPicture.h"
-#include "drawing/PictureOptions.h"
+#include "ConvertCommand.h"
+#include "picture/GrayPicture.h"
+#include "picture/PictureOptions.h"
 
 namespace lcd::cli {
 
@@ -21,6 +21,6 @@ GrayPicture LoadPicture(const std::string& path, const PictureGeometry& geometry
 // moving picture written to a .h or .c keeps every frame (NAME[FRAMES][1024] and NAME_ms[FRAMES]); to any
 // other format, its first frame.
 // Returns ExitDone, or ExitFailed having said why in one "lcdctl: " line on `errors`.
-int RunConversion(const Conversion& conversion, std::ostream& errors);
+int RunConversion(const ConvertCommand& conversion, std::ostream& errors);
 
 }  // namespace lcd::cli

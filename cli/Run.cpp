@@ -13,13 +13,8 @@
 #include "ReplayReport.h"
 #include "StandardInput.h"
 #include "WiringReport.h"
-#include "display/PortRegisters.h"
-#include "display/StrToInt.h"
-#include "drawing/BitmapToShow.h"
-#include "drawing/PictureFiles.h"
-#include "drawing/PictureFrames.h"
-#include "drawing/TextEncoding.h"
-#include "drawing/TextOutput.h"
+#include "bus/StrToInt.h"
+#include "picture/PictureFiles.h"
 #include "files/SaveTarget.h"
 #include "files/VisibleText.h"
 #include "session/PlaySummary.h"
@@ -28,59 +23,22 @@
 namespace lcd::cli {
 namespace {
 
-// A bmp file is read once, here, by Show BMP's own rule (the window's): refused as the window refuses it,
-// warned about with the window's note, and what was read is what its command sends.
-std::string ReadBitmaps(Plan& plan, std::ostream& errors) {
-    try {
-        for (PlannedCommand& command : plan.commands) {
-            if (command.request.kind == CommandKind::ShowBMP) {
-                auto bitmap =
-                    std::make_shared<const BitmapToShow>(ReadBitmapToShow(command.request.file, QSize()));
-                if (!bitmap->note.empty()) {
-                    errors << "lcdctl: warning: " << VisibleText(command.request.file) << ": " << bitmap->note
-                           << (bitmap->otherSizeOrDepth ? " lcdctl image fits it to the display." : "")
-                           << "\n";
-                }
-                command.request.bitmap = std::move(bitmap);
-            }
-        }
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
+// What lcdctl offers the commands that read ahead: its standard input, its standard error, and a
+// QGuiApplication made when a picture needs one.
+class CommandLinePreparation : public Preparation {
+  public:
+    CommandLinePreparation(int input, std::ostream& errors) : lines_(input), errors_(errors) {}
 
-// A picture to play is read once, here, and opened and its first frame made, so that a file that cannot be
-// played is refused before anything is written; the play sends what was read.
-std::string ReadPicturesToPlay(Plan& plan) {
-    try {
-        for (PlannedCommand& command : plan.commands) {
-            if (command.request.kind == CommandKind::PlayAnimation) {
-                auto picture = std::make_shared<const PictureFileBytes>(ReadPlayedFile(command.request.file));
-                PictureFrames(picture, command.request.picture).Next();
-                command.request.animation = std::move(picture);
-            }
-        }
-    } catch (const std::exception& error) {
-        return error.what();
+    std::vector<std::string> InputLines() override { return lines_.ReadLines(errors_); }
+    void Warn(const std::string& text) override { errors_ << "lcdctl: warning: " << text << "\n"; }
+    GrayPicture DecodePicture(const std::string& path, const PictureGeometry& geometry) override {
+        return LoadPicture(path, geometry);
     }
-    return {};
-}
 
-// An image command's picture is decoded once, here, and what was decoded is what its command sends.
-std::string DecodePictures(Plan& plan) {
-    try {
-        for (PlannedCommand& command : plan.commands) {
-            if (command.request.kind == CommandKind::ShowPicture) {
-                command.request.grayPicture = std::make_shared<const GrayPicture>(
-                    LoadPicture(command.request.file, command.request.picture.geometry));
-            }
-        }
-    } catch (const std::exception& error) {
-        return error.what();
-    }
-    return {};
-}
+  private:
+    LineReader lines_;
+    std::ostream& errors_;
+};
 
 // Where a save to the path would write: its links followed, and the folders on the way resolved.
 std::filesystem::path WrittenPath(const std::string& path) {
@@ -103,44 +61,6 @@ bool SameFile(const std::string& a, const std::string& b) {
     return WrittenPath(a) == WrittenPath(b);
 }
 
-// Lines given as arguments are held to what the display shows, as lines read are.
-void KeepWhatTheDisplayShows(std::vector<std::string>& lines, std::ostream& errors) {
-    if (lines.size() > DisplayTextLines) {
-        errors << "lcdctl: warning: the display has 8 text lines; the lines after the eighth are ignored\n";
-        lines.resize(DisplayTextLines);
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (const std::size_t drawn = DrawnPart(lines[i]).size(); drawn < lines[i].size()) {
-            errors << "lcdctl: warning: line " << i + 1 << " is longer than the " << MaxTextLength
-                   << " characters a line can hold; the rest of it is ignored\n";
-            lines[i].resize(drawn);
-        }
-    }
-}
-
-// What the progress line says of a running command once it has begun: where the Test is, what a play has
-// sent.
-std::function<std::string()> ProgressOf(const Session& session, CommandKind kind) {
-    if (kind == CommandKind::Test) {
-        return [&session] {
-            const TestProgress& progress = session.Progress();
-            const int page = progress.page;
-            return page < 0 ? std::string()
-                            : "Test: page " + std::to_string(page + 1) + " of 8, step " +
-                                  std::to_string(progress.step + 1) + " of 128";
-        };
-    }
-    if (kind == CommandKind::PlayAnimation) {
-        return [&session] {
-            const PlayProgress& progress = session.PlayCounts();
-            const std::uint64_t sent = progress.framesSent;
-            const std::uint64_t dropped = progress.framesDropped;
-            return sent + dropped == 0 ? std::string() : PlayProgressLine(sent, dropped);
-        };
-    }
-    return {};
-}
-
 // Runs the commands in order; false, having said why, at the first that does not end.
 bool RunCommands(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
                  std::ostream& output, bool& stopped) {
@@ -153,22 +73,21 @@ bool RunCommands(const Plan& plan, Session& session, std::ostream& errors, bool 
         std::ostream& out_;
     } events(output);
 
-    for (const PlannedCommand& command : plan.commands) {
-        const ProgressReport progress(ProgressOf(session, command.request.kind), errors, showProgress);
-        const RunReport report = session.Run(command.request, events);
+    for (const CommandRequest& command : plan.commands) {
+        const ProgressReport progress([&] { return Progress(command, session.State()); }, errors, showProgress);
+        const RunReport report = session.Run(command, events);
         if (report.play && (report.outcome != RunOutcome::Failed || report.play->framesSent > 0)) {
             output << PlaySummaryLine(*report.play) << "\n";
         }
-        const char* name = CommandName(report.command);
         switch (report.outcome) {
             case RunOutcome::Done:
                 break;
             case RunOutcome::Stopped:
-                errors << "lcdctl: " << name << " stopped\n";
+                errors << "lcdctl: " << report.command << " stopped\n";
                 stopped = true;
                 return false;
             case RunOutcome::Failed:
-                errors << "lcdctl: " << name << " failed: " << report.error << "\n";
+                errors << "lcdctl: " << report.command << " failed: " << report.error << "\n";
                 return false;
         }
     }
@@ -203,7 +122,7 @@ bool SaveOutputs(const Plan& plan, const Session& session, std::ostream& errors)
 // Replays the capture and prints what it found; the files are written unless the capture could not be
 // read.
 RunResult RunReplay(const Plan& plan, Session& session, std::ostream& errors, std::ostream& output) {
-    const RunReport report = session.Run(plan.commands.front().request);
+    const RunReport report = session.Run(plan.commands.front());
     RunResult result;
     if (report.outcome == RunOutcome::Failed) {
         errors << "lcdctl: " << VisibleText(report.error) << "\n";
@@ -211,7 +130,7 @@ RunResult RunReplay(const Plan& plan, Session& session, std::ostream& errors, st
         return result;
     }
     if (report.outcome == RunOutcome::Stopped) {
-        errors << "lcdctl: " << CommandName(report.command) << " stopped\n";
+        errors << "lcdctl: " << report.command << " stopped\n";
         result.stopped = true;
     } else {
         PrintCaptureSummary(output, *report.capture);
@@ -229,7 +148,7 @@ RunResult RunReplay(const Plan& plan, Session& session, std::ostream& errors, st
 
 // The message when an output file would overwrite the capture the replay reads; empty when none does.
 std::string OverwritesTheCapture(const Plan& plan) {
-    const std::string& capture = plan.commands.front().request.file;
+    const std::string& capture = std::get<ReplayCommand>(plan.commands.front()).file;
     for (const auto& [option, path] :
          {std::pair{"--image", &plan.imagePath}, std::pair{"--trace", &plan.tracePath}}) {
         if (!path->empty() && SameFile(*path, capture)) {
@@ -258,28 +177,13 @@ int PrepareRun(Plan& plan, int input, std::ostream& errors) {
         errors << "lcdctl: " << error.what() << "\n";
         return ExitFailed;
     }
-    std::string problem = ReadBitmaps(plan, errors);
-    if (problem.empty()) {
-        problem = DecodePictures(plan);
-    }
-    if (problem.empty()) {
-        problem = ReadPicturesToPlay(plan);
-    }
-    if (!problem.empty()) {
-        errors << "lcdctl: " << problem << "\n";
-        return ExitFailed;
-    }
-    LineReader inputLines(input);
-    for (PlannedCommand& command : plan.commands) {
-        if (command.linesFromInput) {
-            try {
-                command.request.lines = inputLines.ReadLines(errors);
-            } catch (const std::exception& error) {
-                errors << "lcdctl: " << error.what() << "\n";
-                return ExitFailed;
-            }
-        } else {
-            KeepWhatTheDisplayShows(command.request.lines, errors);
+    CommandLinePreparation preparation(input, errors);
+    for (CommandRequest& command : plan.commands) {
+        try {
+            Prepare(command, preparation);
+        } catch (const std::exception& error) {
+            errors << "lcdctl: " << error.what() << "\n";
+            return ExitFailed;
         }
     }
     return ExitDone;
@@ -290,24 +194,22 @@ std::string PortFailureLine(const PortFailure& failure) {
     for (const std::string& reason : failure.reasons) {
         text += " " + reason;
     }
-    if (failure.portMustBeNamed) {
-        text += " Name it with --port parport:/dev/parportN.";
+    if (!failure.portToName.empty()) {
+        text += " Name it with --port " + failure.portToName + ".";
     }
     return text + " " + failure.advice;
 }
 
 RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
                   std::ostream& output) {
-    if (!plan.virtualOnly && !plan.IsReplay()) {
-        if (const std::optional<PortFailure> failure = session.OpenPort(plan.port)) {
-            errors << "lcdctl: " << PortFailureLine(*failure) << "\n";
-            return RunResult{ExitNoPort, false};
-        }
-        // A port found elsewhere than the usual address is named, so a script's log says which one was
-        // driven.
-        if (plan.port.kind == PortWay::Kind::Auto && session.Port().BaseAddress() != long{DataRegister}) {
-            errors << "lcdctl: using the " << session.Port().OpenedThrough() << "\n";
-        }
+    if (const std::optional<PortFailure> failure = session.OpenPort(plan.port)) {
+        errors << "lcdctl: " << PortFailureLine(*failure) << "\n";
+        return RunResult{ExitNoPort, false};
+    }
+    // A port found elsewhere than where one would look first is named, so a script's log says which one
+    // was driven.
+    if (const Transport* opened = session.Port().Opened(); plan.port.Automatic() && opened && !opened->Expected()) {
+        errors << "lcdctl: using the " << opened->Description() << "\n";
     }
     if (plan.wiringFault != CorrectWiring) {
         session.Rewire(plan.wiringFault);

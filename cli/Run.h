@@ -20,15 +20,13 @@ inline constexpr int ExitUsage = 2;
 inline constexpr int ExitNoPort = 3;
 inline constexpr int ExitStrictFailed = 4;  // replay --strict: a limit broke or an unknown instruction came
 
-// Everything that can go wrong before the first port write, done before the port opens and before the
-// signals are taken over (so Ctrl-C still ends a wait for standard input at once): checks the Delay text,
-// every bmp file (a regular file with a bitmap's header; one laid out otherwise is warned about), decodes
-// the picture of every image command (what is decoded here is what the command sends), reads every picture
-// to play (read whole, opened and its first frame made: the play sends what was read), checks that --image
-// and --trace name two files and neither names the capture a replay reads; reads the lines of each text
-// command that has none from the descriptor `input` (LineReader's bounds), and keeps at most eight lines
-// of at most 255 characters a command, warning on `errors` about the rest. Returns ExitDone, or
-// ExitFailed / ExitUsage having said why.
+// Everything that can go wrong before the first step, done before the port opens and before the signals
+// are taken over (so Ctrl-C still ends a wait for standard input at once): checks the Delay text, that
+// --image and --trace name two files and neither names the capture a replay reads, and has each command
+// read ahead what it reads (its row's Prepare): every bmp file, every picture to show or play (what is read
+// here is what the command sends), the lines of each text command that has none from the descriptor
+// `input` (LineReader's bounds), warning on `errors`. Returns ExitDone, or ExitFailed / ExitUsage having
+// said why.
 int PrepareRun(Plan& plan, int input, std::ostream& errors);
 
 // The port's failure as one line: each way's reason, how to name a port on the command line when one must

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "drawing/TextEncoding.h"
-#include "drawing/TextOutput.h"
+#include "text/TextEncoding.h"
+#include "text/TextOutput.h"
 
 namespace lcd::cli {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <pthread.h>
 
-#include "display/StopSignal.h"
+#include "bus/StopSignal.h"
 
 namespace lcd::cli {
 

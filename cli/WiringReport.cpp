@@ -10,13 +10,6 @@
 
 namespace lcd::cli {
 
-void ListFaults(std::ostream& out) {
-    constexpr int NameWidth = 15;  // the longest name, "cs-active-low", and two spaces
-    for (const WiringFault fault : AllFaults()) {
-        out << std::left << std::setw(NameWidth) << FaultName(fault) << FaultAdvice(fault) << "\n";
-    }
-}
-
 void DescribeWiringCheckStep(std::ostream& out, std::size_t step) {
     const auto steps = WiringCheckSteps();
     out << "Step " << step + 1 << " of " << steps.size() << ", " << steps[step].title << ": "

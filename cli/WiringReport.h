@@ -6,9 +6,6 @@
 
 namespace lcd::cli {
 
-// lcdctl faults: each fault's name and the wire it says to check, one a line.
-void ListFaults(std::ostream& out);
-
 // The line the wiring check prints when it shows a step: "Step 2 of 3, Data lines: in every page ...".
 void DescribeWiringCheckStep(std::ostream& out, std::size_t step);
 

@@ -14,7 +14,6 @@
 #include "QuietLibraries.h"
 #include "Run.h"
 #include "StopOnSignals.h"
-#include "WiringReport.h"
 #include "files/DescriptorBuffer.h"
 #include "session/Session.h"
 
@@ -44,16 +43,16 @@ int main(int argc, char** argv) {
         std::cerr << "lcdctl: " << parsed.error << "; see lcdctl --help\n";
         return ExitUsage;
     }
-    if (parsed.plan.help) {
-        output << UsageText();
+    if (const std::optional<std::string>& word = parsed.plan.helpFor) {
+        output << (word->empty() ? UsageText() : HelpText(*word));
         return CheckedOutput(output, outputBuffer, ExitDone);
     }
-    if (parsed.plan.listFaults) {
-        ListFaults(output);
+    if (const auto* faults = parsed.plan.own ? std::get_if<FaultsCommand>(&*parsed.plan.own) : nullptr) {
+        faults->Run(output);
         return CheckedOutput(output, outputBuffer, ExitDone);
     }
-    if (parsed.plan.conversion) {
-        return RunConversion(*parsed.plan.conversion, std::cerr);
+    if (const auto* conversion = parsed.plan.own ? std::get_if<ConvertCommand>(&*parsed.plan.own) : nullptr) {
+        return conversion->Run(std::cerr);
     }
     if (const int status = PrepareRun(parsed.plan, STDIN_FILENO, std::cerr); status != ExitDone) {
         return status;

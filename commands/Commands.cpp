@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <string_view>
 
-#include "display/ControllerAddressing.h"
-#include "display/DisplayBus.h"
-#include "display/StopSignal.h"
-#include "drawing/BitmapImport.h"
-#include "drawing/BuiltInPicture.h"
-#include "drawing/OneBit.h"
-#include "drawing/TextEncoding.h"
-#include "drawing/TextOutput.h"
+#include "bus/ControllerAddressing.h"
+#include "bus/DisplayBus.h"
+#include "bus/StopSignal.h"
+#include "picture/BitmapImport.h"
+#include "picture/BuiltInPicture.h"
+#include "picture/OneBit.h"
+#include "text/TextEncoding.h"
+#include "text/TextOutput.h"
 
 namespace lcd {
 namespace {
@@ -58,51 +58,20 @@ constexpr std::uint64_t TestWrites() {
 
 }  // namespace
 
-const char* CommandName(CommandKind kind) {
-    switch (kind) {
-        case CommandKind::InitializeLCD:
-            return "Initialize LCD";
-        case CommandKind::ClearDisplay:
-            return "Clear Display";
-        case CommandKind::WriteText:
-            return "Write Text";
-        case CommandKind::DrawPicture:
-            return "Draw Picture";
-        case CommandKind::Test:
-            return "Test";
-        case CommandKind::ShowBMP:
-            return "Show BMP";
-        case CommandKind::WiringCheck:
-            return "Wiring check";
-        case CommandKind::ShowPicture:
-            return "Show picture";
-        case CommandKind::ReplayCapture:
-            return "Replay capture";
-        case CommandKind::PlayAnimation:
-            return "Play";
-    }
-    return "";
+std::uint64_t InitLCDSteps() {
+    return ToBothHalves + ToBothHalves + ScreenWrites + BannerWrites();
 }
 
-std::uint64_t ExpectedPortWrites(CommandKind kind) {
-    switch (kind) {
-        case CommandKind::InitializeLCD:
-            return ToBothHalves + ToBothHalves + ScreenWrites + BannerWrites();
-        case CommandKind::ClearDisplay:
-            return ToBothHalves + ScreenWrites;
-        case CommandKind::WriteText:
-        case CommandKind::WiringCheck:
-        case CommandKind::ReplayCapture:
-        case CommandKind::PlayAnimation:
-            return 0;
-        case CommandKind::DrawPicture:
-        case CommandKind::ShowBMP:
-        case CommandKind::ShowPicture:
-            return ScreenWrites;
-        case CommandKind::Test:
-            return TestWrites();
-    }
-    return 0;
+std::uint64_t ClearDisplaySteps() {
+    return ToBothHalves + ScreenWrites;
+}
+
+std::uint64_t WholeScreenSteps() {
+    return ScreenWrites;
+}
+
+std::uint64_t TestSteps() {
+    return TestWrites();
 }
 
 void ClearDisplay(DisplayBus& bus) {

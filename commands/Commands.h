@@ -10,37 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "drawing/BitmapImport.h"
-#include "drawing/GrayPicture.h"
-#include "drawing/PictureOptions.h"
+#include "picture/BitmapImport.h"
+#include "picture/GrayPicture.h"
+#include "picture/PictureOptions.h"
 
 namespace lcd {
 
 class DisplayBus;
 class StopSignal;
 
-// ReplayCapture has no body here: it feeds a logic analyser's capture to the virtual module alone;
-// PlayAnimation's is PlayFrames (commands/PlayFrames.h), which takes the frames one at a time.
-enum class CommandKind {
-    InitializeLCD,
-    ClearDisplay,
-    WriteText,
-    DrawPicture,
-    Test,
-    ShowBMP,
-    WiringCheck,
-    ShowPicture,  // any picture through the converter: lcdctl image, the window's Picture from file
-    ReplayCapture,
-    PlayAnimation,
-};
-
-// The name a person knows the command by: "Initialize LCD", "Clear Display", ...
-const char* CommandName(CommandKind kind);
-
-// How many port writes the command makes when it runs to its end, for a progress bar; 0 when that depends
-// on its arguments (Write Text, Play, a capture's replay, which writes to no port) or goes at the person's
-// pace (the wiring check).
-std::uint64_t ExpectedPortWrites(CommandKind kind);
+// How many steps (port writes) a body makes when it runs to its end, for a progress bar.
+std::uint64_t InitLCDSteps();
+std::uint64_t ClearDisplaySteps();
+std::uint64_t WholeScreenSteps();  // WriteLCDPages: Draw Picture, Show BMP, a picture
+std::uint64_t TestSteps();
 
 // Where the Test command is, for the status line: page 0-7 and step 0-127, -1 before it starts.
 struct TestProgress {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "display/ControllerAddressing.h"
-#include "display/DisplayBus.h"
+#include "bus/ControllerAddressing.h"
+#include "bus/DisplayBus.h"
 
 namespace lcd {
 namespace {

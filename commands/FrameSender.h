@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "display/PageBuffer.h"
+#include "bus/PageBuffer.h"
 
 namespace lcd {
 

@@ -4,8 +4,8 @@
 #include <stdexcept>
 
 #include "commands/FrameSender.h"
-#include "display/ControllerAddressing.h"
-#include "display/StopSignal.h"
+#include "bus/ControllerAddressing.h"
+#include "bus/StopSignal.h"
 
 namespace lcd {
 namespace {

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdint>
 
-#include "display/PerformanceCounter.h"
-#include "drawing/FrameSource.h"
+#include "bus/PerformanceCounter.h"
+#include "picture/FrameSource.h"
 
 namespace lcd {
 

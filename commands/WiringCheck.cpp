@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/ControllerAddressing.h"
-#include "display/DisplayBus.h"
-#include "display/StopSignal.h"
-#include "drawing/TextOutput.h"
+#include "bus/ControllerAddressing.h"
+#include "bus/DisplayBus.h"
+#include "bus/StopSignal.h"
+#include "text/TextOutput.h"
 
 namespace lcd {
 namespace {

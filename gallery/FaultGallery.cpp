@@ -18,13 +18,13 @@ using Pictures = std::vector<PageBuffer>;
 // step of the wiring check.
 struct Candidate {
     const char* name;
-    std::vector<CommandKind> commands;
+    std::vector<CommandRequest> commands;
 };
 
 const std::array<Candidate, 3> Candidates{{
-    {"Initialize LCD", {CommandKind::InitializeLCD}},
-    {"Draw Picture after Initialize LCD", {CommandKind::InitializeLCD, CommandKind::DrawPicture}},
-    {"the wiring check", {CommandKind::WiringCheck}},
+    {"Initialize LCD", {InitializeLCDCommand{}}},
+    {"Draw Picture after Initialize LCD", {InitializeLCDCommand{}, DrawPictureCommand{}}},
+    {"the wiring check", {WiringCheckCommand{.pause = {}}}},
 }};
 
 // Takes every wiring's picture after each wiring check step.
@@ -38,20 +38,19 @@ class StepPictures : public CommandEvents {
 };
 
 // A session on no port with no Delay: the commands' writes reach the virtual modules only.
-void RunCandidate(const Candidate& candidate, PortWriteListener& listener,
-                  const std::function<void()>& take) {
+void RunCandidate(const Candidate& candidate, PinListener& listener, const std::function<void()>& take) {
     Session session;
     session.SetDelayText("0");
     session.AttachListener(listener);
     StepPictures steps(take);
-    for (const CommandKind kind : candidate.commands) {
-        const RunReport report = session.Run(CommandRequest{.kind = kind, .pause = {}}, steps);
+    for (const CommandRequest& command : candidate.commands) {
+        const RunReport report = session.Run(command, steps);
         if (report.outcome != RunOutcome::Done) {
             throw std::logic_error(std::string(candidate.name) +
                                    " failed on the virtual module: " + report.error);
         }
     }
-    if (candidate.commands.back() != CommandKind::WiringCheck) {
+    if (!std::holds_alternative<WiringCheckCommand>(candidate.commands.back())) {
         take();
     }
     session.DetachListener(listener);
@@ -131,18 +130,17 @@ std::string WhatTellsApart(const std::vector<WiringFault>& faults) {
 
 ReplayTrace InitializeLCDTrace() {
     struct Recording {
-        std::vector<RecordedWrite> writes;
-        std::uint8_t startControl;
-        std::uint8_t startData;
+        std::vector<RecordedStep> steps;
+        PinLevels start;
     };
     static const Recording recording = [] {
         Session session;
         session.SetDelayText("0");
-        session.Run(CommandRequest{.kind = CommandKind::InitializeLCD});
+        session.Run(InitializeLCDCommand{});
         const BusRecorder& recorder = session.Recorder();
-        return Recording{recorder.Writes(), recorder.StartControl(), recorder.StartData()};
+        return Recording{recorder.Steps(), recorder.StartLevels()};
     }();
-    return ReplayTrace{recording.writes, recording.startControl, recording.startData};
+    return ReplayTrace{recording.steps, recording.start};
 }
 
 std::vector<GalleryEntry> BuildFaultGallery(const ReplayTrace& lastCommand) {

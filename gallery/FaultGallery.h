@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "display/PageBuffer.h"
+#include "bus/PageBuffer.h"
 #include "module/FaultReplay.h"
 #include "module/WiringFault.h"
 

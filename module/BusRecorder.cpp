@@ -6,20 +6,24 @@
 
 namespace lcd {
 
-BusRecorder::BusRecorder(std::size_t maxWrites) : maxWrites_(maxWrites) {
+BusRecorder::BusRecorder(std::size_t maxSteps) : maxSteps_(maxSteps) {
     // Only the pages that recording touches become resident, so the full reservation costs little.
-    writes_.reserve(maxWrites_);
+    steps_.reserve(maxSteps_);
 }
 
 void BusRecorder::Clear() {
-    writes_.clear();
+    ClearFrom(levels_);
+}
+
+void BusRecorder::ClearFrom(PinLevels levels) {
+    steps_.clear();
     overflowed_ = false;
-    startControl_ = control_;
-    startData_ = data_;
+    startLevels_ = levels;
+    levels_ = levels;
 }
 
 void BusRecorder::WriteVcd(std::ostream& out) const {
-    lcd::WriteVcd(out, VcdRecording{writes_, startControl_, startData_, overflowed_});
+    lcd::WriteVcd(out, VcdRecording{steps_, startLevels_, overflowed_});
 }
 
 void BusRecorder::SaveVcd(const std::string& path) const {

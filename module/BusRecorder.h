@@ -7,54 +7,50 @@
 #include <string>
 #include <vector>
 
-#include "display/PortRegisters.h"
-#include "display/PortWriteListener.h"
-#include "module/PinLevels.h"
+#include "bus/PinListener.h"
 
 namespace lcd {
 
-struct RecordedWrite {
+struct RecordedStep {
     std::int64_t timestampNs;
-    std::uint16_t address;
-    std::uint16_t value;
+    PinLevels levels;
+    LineGroup set;
 };
 
-// Records the port writes of the last command, for export as a value change dump of the module's pins.
+// Records the steps of the last command, for export as a value change dump of the module's pins and for
+// a replay through other wirings.
 //
 // Recording is an append to a vector reserved up front; past MaxBytes it stops and says so through
 // Overflowed, so a long command cannot eat the machine's memory.
 //
-// Threads: PortWritten runs on the writing thread. Everything else (Clear, the counts, the export)
-// is for the window's thread while no command runs: the buffer is not guarded.
-class BusRecorder : public PortWriteListener {
+// Threads: PinsSet runs on the driving thread. Everything else (Clear, the counts, the export) is for
+// the window's thread while no command runs: the buffer is not guarded.
+class BusRecorder : public PinListener {
   public:
     static constexpr std::size_t MaxBytes = 64u << 20;
-    static constexpr std::size_t MaxWrites = MaxBytes / sizeof(RecordedWrite);
+    static constexpr std::size_t MaxSteps = MaxBytes / sizeof(RecordedStep);
 
-    explicit BusRecorder(std::size_t maxWrites = MaxWrites);
+    explicit BusRecorder(std::size_t maxSteps = MaxSteps);
 
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override {
-        if (writes_.size() == maxWrites_) {
+    void PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) override {
+        if (steps_.size() == maxSteps_) {
             overflowed_ = true;
         } else {
-            writes_.push_back(RecordedWrite{timestampNs, address, value});
+            steps_.push_back(RecordedStep{timestampNs, levels, set});
         }
-        // Tracked even past the limit, so that the next recording starts from the true register state.
-        if (address == ControlRegister) {
-            control_ = static_cast<std::uint8_t>(value & 0xFF);
-        } else if (address == DataRegister) {
-            data_ = static_cast<std::uint8_t>(value & 0xFF);
-        }
+        // Tracked even past the limit, so that the next recording starts from the true levels.
+        levels_ = levels;
     }
 
-    // Starts a new command's recording, from the register state the last one left.
+    // Starts a new command's recording, from the levels the last one left.
     void Clear();
-    std::size_t WriteCount() const { return writes_.size(); }
+    // Starts a new recording from the given levels (where a capture's replay begins).
+    void ClearFrom(PinLevels levels);
+    std::size_t StepCount() const { return steps_.size(); }
     bool Overflowed() const { return overflowed_; }
-    const std::vector<RecordedWrite>& Writes() const { return writes_; }
-    // The registers as they stood when this recording began.
-    std::uint8_t StartControl() const { return startControl_; }
-    std::uint8_t StartData() const { return startData_; }
+    const std::vector<RecordedStep>& Steps() const { return steps_; }
+    // The levels as they stood when this recording began.
+    PinLevels StartLevels() const { return startLevels_; }
 
     void WriteVcd(std::ostream& out) const;
     // Writes the trace whole or not at all: on a failure nothing is left behind, an earlier file of that
@@ -62,14 +58,11 @@ class BusRecorder : public PortWriteListener {
     void SaveVcd(const std::string& path) const;
 
   private:
-    std::size_t maxWrites_;
-    std::vector<RecordedWrite> writes_;
+    std::size_t maxSteps_;
+    std::vector<RecordedStep> steps_;
     bool overflowed_ = false;
-    // The registers as they stood when this recording began, and as they stand now.
-    std::uint8_t startControl_ = IdleControlValue;
-    std::uint8_t startData_ = IdleDataValue;
-    std::uint8_t control_ = IdleControlValue;
-    std::uint8_t data_ = IdleDataValue;
+    PinLevels startLevels_ = IdleLevels;  // when this recording began
+    PinLevels levels_ = IdleLevels;       // now
 };
 
 }  // namespace lcd

@@ -1,57 +1,50 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FaultReplay.h"
 
-#include "display/PortRegisters.h"
-
 namespace lcd {
 
 ReplayTrace TraceOf(const BusRecorder& recorder) {
-    return ReplayTrace{recorder.Writes(), recorder.StartControl(), recorder.StartData()};
+    return ReplayTrace{recorder.Steps(), recorder.StartLevels()};
 }
 
 namespace {
 
 template <typename Listener>
 void Replay(const ReplayTrace& trace, Listener& listener) {
-    for (const RecordedWrite& write : trace.writes) {
-        listener.PortWritten(write.address, write.value, write.timestampNs);
+    for (const RecordedStep& step : trace.steps) {
+        listener.PinsSet(step.levels, step.set, step.timestampNs);
     }
 }
 
-// The module powered up behind the wiring while the registers hold the given values.
-void PowerUpAt(WiringLayer& wiring, ModuleModel& model, std::uint8_t control, std::uint8_t data,
-               std::int64_t atNs, bool fromCapture) {
+// The module powered up behind the wiring while the port side holds the given levels, or, for a
+// capture, met running with them: they make no edge either way.
+void PowerUpAt(WiringLayer& wiring, ModuleModel& model, PinLevels start, std::int64_t atNs, bool fromCapture) {
+    wiring.TakeLevels(start, atNs);
     if (fromCapture) {
-        // The capture's first levels are where its module already stood: no edge.
-        model.PowerUpAsCaptureStarts(false);
-    }
-    wiring.PortWritten(DataRegister, data, atNs);
-    wiring.PortWritten(ControlRegister, control, atNs);
-    if (!fromCapture) {
-        // Whatever those levels did to the controllers happened before power came.
+        model.AssumeRunning(false);
+    } else {
         model.PowerCycle();
     }
 }
 
 }  // namespace
 
-WiredModule::WiredModule(WiringFault fault, std::uint8_t startControl, std::uint8_t startData,
-                         bool fromCapture) {
+WiredModule::WiredModule(WiringFault fault, PinLevels start, bool fromCapture) {
     wiring_.SetFault(fault);
-    PowerUpAt(wiring_, model_, startControl, startData, 0, fromCapture);
+    PowerUpAt(wiring_, model_, start, 0, fromCapture);
 }
 
-EveryWiring::EveryWiring(std::uint8_t startControl, std::uint8_t startData, bool fromCapture) {
+EveryWiring::EveryWiring(PinLevels start, bool fromCapture) {
     modules_.reserve(AllFaults().size() + 1);
-    modules_.push_back(std::make_unique<WiredModule>(CorrectWiring, startControl, startData, fromCapture));
+    modules_.push_back(std::make_unique<WiredModule>(CorrectWiring, start, fromCapture));
     for (const WiringFault fault : AllFaults()) {
-        modules_.push_back(std::make_unique<WiredModule>(fault, startControl, startData, fromCapture));
+        modules_.push_back(std::make_unique<WiredModule>(fault, start, fromCapture));
     }
 }
 
-void EveryWiring::PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) {
+void EveryWiring::PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) {
     for (const auto& module : modules_) {
-        module->PortWritten(address, value, timestampNs);
+        module->PinsSet(levels, set, timestampNs);
     }
 }
 
@@ -65,7 +58,7 @@ std::vector<PageBuffer> EveryWiring::Images() const {
 }
 
 PageBuffer ReplayImage(const ReplayTrace& trace, WiringFault fault) {
-    WiredModule module(fault, trace.startControl, trace.startData, trace.fromCapture);
+    WiredModule module(fault, trace.start, trace.fromCapture);
     Replay(trace, module);
     return module.Image();
 }
@@ -73,12 +66,11 @@ PageBuffer ReplayImage(const ReplayTrace& trace, WiringFault fault) {
 void RewireAndReplay(WiringLayer& wiring, ModuleModel& model, WiringFault fault,
                      const ReplayTrace& lastCommand) {
     wiring.SetFault(fault);
-    if (lastCommand.writes.empty() && !lastCommand.fromCapture) {
-        model.PowerCycle();  // nothing to replay: the layer keeps the registers as the port holds them
+    if (lastCommand.steps.empty() && !lastCommand.fromCapture) {
+        model.PowerCycle();  // nothing to replay: the layer keeps the levels as the port holds them
     } else {
-        const std::int64_t start = lastCommand.writes.empty() ? 0 : lastCommand.writes.front().timestampNs;
-        PowerUpAt(wiring, model, lastCommand.startControl, lastCommand.startData, start,
-                  lastCommand.fromCapture);
+        const std::int64_t start = lastCommand.steps.empty() ? 0 : lastCommand.steps.front().timestampNs;
+        PowerUpAt(wiring, model, lastCommand.start, start, lastCommand.fromCapture);
     }
     Replay(lastCommand, wiring);
     model.ResetTimingChecks();
@@ -105,7 +97,7 @@ std::vector<FaultGroup> GroupByImage(const std::vector<PageBuffer>& images) {
 }
 
 std::vector<FaultGroup> ReplayAllWirings(const ReplayTrace& trace) {
-    EveryWiring wirings(trace.startControl, trace.startData, trace.fromCapture);
+    EveryWiring wirings(trace.start, trace.fromCapture);
     Replay(trace, wirings);
     return GroupByImage(wirings.Images());
 }

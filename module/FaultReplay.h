@@ -2,13 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
-#include <memory>
-
-#include "display/PageBuffer.h"
-#include "display/PortWriteListener.h"
+#include "bus/PageBuffer.h"
+#include "bus/PinListener.h"
 #include "module/BusRecorder.h"
 #include "module/ModuleModel.h"
 #include "module/WiringFault.h"
@@ -16,29 +15,27 @@
 
 namespace lcd {
 
-// A recorded command: its writes and the registers as they stood before the first one.
+// A recorded command: its steps and the levels as they stood before the first one.
 struct ReplayTrace {
-    std::span<const RecordedWrite> writes;
-    std::uint8_t startControl = IdleControlValue;
-    std::uint8_t startData = IdleDataValue;
-    // The writes replayed a logic analyser's capture: a module replaying it is powered up as a capture
-    // starts (ModuleModel::PowerUpAsCaptureStarts), the start registers being the levels the capture began
-    // with, rather than switched on with its power-up RAM and both halves off.
+    std::span<const RecordedStep> steps;
+    PinLevels start = IdleLevels;
+    // The steps are a logic analyser's capture, which began with the module already running: a module
+    // replaying it is taken as running (ModuleModel::AssumeRunning), the start levels being those the
+    // capture began with, rather than switched on with its power-up RAM and both halves off.
     bool fromCapture = false;
 };
 
 // A command's recording; a capture's is marked so by whoever replayed it (TraceOf cannot tell).
 ReplayTrace TraceOf(const BusRecorder& recorder);
 
-// A module just switched on behind one wiring, while the port held the given registers (so they make
-// no edge of E); or, fromCapture, powered up as a capture starts with those registers as its levels.
-class WiredModule : public PortWriteListener {
+// A module just switched on behind one wiring, while the port side held the given levels (so they make
+// no edge of E); or, fromCapture, met already running with those levels.
+class WiredModule : public PinListener {
   public:
-    explicit WiredModule(WiringFault fault, std::uint8_t startControl = IdleControlValue,
-                         std::uint8_t startData = IdleDataValue, bool fromCapture = false);
+    explicit WiredModule(WiringFault fault, PinLevels start = IdleLevels, bool fromCapture = false);
 
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override {
-        wiring_.PortWritten(address, value, timestampNs);
+    void PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) override {
+        wiring_.PinsSet(levels, set, timestampNs);
     }
     PageBuffer Image() const { return model_.Snapshot().VisiblePages(); }
 
@@ -49,12 +46,11 @@ class WiredModule : public PortWriteListener {
 
 // The correct wiring and every single fault side by side, all hearing the same writes: one run of a
 // command shows what each wiring makes of it.
-class EveryWiring : public PortWriteListener {
+class EveryWiring : public PinListener {
   public:
-    explicit EveryWiring(std::uint8_t startControl = IdleControlValue, std::uint8_t startData = IdleDataValue,
-                         bool fromCapture = false);
+    explicit EveryWiring(PinLevels start = IdleLevels, bool fromCapture = false);
 
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override;
+    void PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) override;
     // [0] the correct wiring, [i + 1] AllFaults()[i].
     std::vector<PageBuffer> Images() const;
 
@@ -62,14 +58,14 @@ class EveryWiring : public PortWriteListener {
     std::vector<std::unique_ptr<WiredModule>> modules_;
 };
 
-// What a module just switched on, while the port held the trace's start registers, shows after the
+// What a module just switched on, while the port side held the trace's start levels, shows after the
 // trace has gone through the given wiring.
 PageBuffer ReplayImage(const ReplayTrace& trace, WiringFault fault);
 
 // Rewires a live module and shows on it what the last command makes of the new wiring: the module is
-// switched on afresh while the port holds the registers as that command began (or powered up as the
-// replayed capture started), and the command's writes go through the new wiring again. The timing
-// results of the replay are dropped. Afterwards the layer holds the registers as the recording left them:
+// switched on afresh while the port side holds the levels as that command began (or taken as running
+// as the replayed capture began), and the command's steps go through the new wiring again. The timing
+// results of the replay are dropped. Afterwards the layer holds the levels as the recording left them:
 // as the port does after a command, as the capture ended after a capture's. For the window's thread while
 // no command runs.
 void RewireAndReplay(WiringLayer& wiring, ModuleModel& model, WiringFault fault,

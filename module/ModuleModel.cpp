@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ModuleModel.h"
 
-#include "display/PortRegisters.h"
-
 namespace lcd {
 namespace {
 
 // Distinct seeds so that the two halves do not show the same garbage.
 constexpr std::uint32_t LeftSeed = 0x1234'5678;
 constexpr std::uint32_t RightSeed = 0x9E37'79B9;
+
+constexpr std::uint8_t AddressLines = PinLevels::DI | PinLevels::Selects;
 
 }  // namespace
 
@@ -17,54 +17,37 @@ ModuleModel::ModuleModel() {
     PowerUp(controllers_[1], RightSeed);
 }
 
-void ModuleModel::PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) {
-    writeCount_.store(writeCount_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    // A word write: the low byte lands in the register, the high byte goes to the next address, which
-    // drives none of the module's pins.
-    const auto byte = static_cast<std::uint8_t>(value & 0xFF);
-    if (address == DataRegister) {
-        if (!dataKnown_) {
-            data_ = byte;
-            dataKnown_ = true;
-        } else if (byte != data_) {
-            data_ = byte;
-            checker_.DataChanged(timestampNs);
-        }
-    } else if (address == ControlRegister) {
-        if (!controlKnown_) {
-            pins_ = PinLevels::FromControl(byte);
-            controlKnown_ = true;
-        } else {
-            ControlWritten(byte, timestampNs);
-        }
+void ModuleModel::PinsSet(PinLevels levels, LineGroup /*set*/, std::int64_t timestampNs) {
+    stepCount_.store(stepCount_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    const PinLevels before = pins_;
+    pins_ = levels;
+    const bool wasHigh = before.High(PinLevels::E);
+    const bool falling = wasHigh && !levels.High(PinLevels::E);
+    // A line that changes as E falls changes after the controllers took what it carried.
+    if (falling) {
+        FallingEdge(before, timestampNs);
     }
-}
-
-void ModuleModel::ControlWritten(std::uint8_t control, std::int64_t timestampNs) {
-    const PinLevels pins = PinLevels::FromControl(control);
-    if (pins.di != pins_.di || pins.cs1 != pins_.cs1 || pins.cs2 != pins_.cs2) {
+    if (levels.data != before.data) {
+        checker_.DataChanged(timestampNs);
+    }
+    if ((levels.lines ^ before.lines) & AddressLines) {
         checker_.AddressChanged(timestampNs);
     }
-    const bool rising = pins.e && !pins_.e;
-    const bool falling = !pins.e && pins_.e;
-    pins_ = pins;
-    if (rising) {
+    if (!wasHigh && levels.High(PinLevels::E)) {
         const TimingChecker::RuleMask broken = checker_.Rise(timestampNs);
         if (broken && timed_.load(std::memory_order_relaxed)) {
             std::lock_guard lock(mutex_);
             RecordViolations(broken, timestampNs);
         }
-    } else if (falling) {
-        FallingEdge(timestampNs);
     }
 }
 
-void ModuleModel::FallingEdge(std::int64_t timestampNs) {
+void ModuleModel::FallingEdge(PinLevels latched, std::int64_t timestampNs) {
     TimingChecker::RuleMask broken = checker_.Fall(timestampNs);
     if (!timed_.load(std::memory_order_relaxed)) {
         broken = 0;
     }
-    const bool selected[2] = {pins_.cs1, pins_.cs2};
+    const bool selected[2] = {latched.High(PinLevels::CS1), latched.High(PinLevels::CS2)};
     if (!selected[0] && !selected[1] && !broken) {
         return;
     }
@@ -73,21 +56,22 @@ void ModuleModel::FallingEdge(std::int64_t timestampNs) {
     if (!selected[0] && !selected[1]) {
         return;
     }
+    const bool data = latched.High(PinLevels::DI);
     for (std::size_t i = 0; i < 2; ++i) {
         if (!selected[i]) {
             continue;
         }
-        if (pins_.di) {
-            WriteDisplayData(controllers_[i], data_);
-        } else if (ExecuteInstruction(controllers_[i], data_) == InstructionKind::DisplayOnOff) {
+        if (data) {
+            WriteDisplayData(controllers_[i], latched.data);
+        } else if (ExecuteInstruction(controllers_[i], latched.data) == InstructionKind::DisplayOnOff) {
             displayOnAssumed_[i] = false;
         }
     }
     // One bus transaction, however many controllers took it.
-    if (pins_.di) {
+    if (data) {
         ++latched_.dataBytes;
     } else {
-        ++latched_.Instructions(KindOfInstruction(data_));
+        ++latched_.Instructions(KindOfInstruction(latched.data));
     }
     MarkChanged();
 }
@@ -99,6 +83,11 @@ void ModuleModel::RecordViolations(TimingChecker::RuleMask broken, std::int64_t 
     }
 }
 
+void ModuleModel::TakeLevels(PinLevels levels) {
+    pins_ = levels;
+    checker_ = TimingChecker{};
+}
+
 void ModuleModel::PowerCycle() {
     std::lock_guard lock(mutex_);
     PowerUp(controllers_[0], LeftSeed);
@@ -107,23 +96,16 @@ void ModuleModel::PowerCycle() {
     MarkChanged();
 }
 
-void ModuleModel::PowerUpAsCaptureStarts(bool writesAreTimed) {
-    TakeNextWritesAsLevels();
-    timed_.store(writesAreTimed, std::memory_order_relaxed);
+void ModuleModel::AssumeRunning(bool timed) {
+    timed_.store(timed, std::memory_order_relaxed);
     std::lock_guard lock(mutex_);
     for (ControllerState& controller : controllers_) {
         controller = ControllerState{true, 0, 0, 0, {}};
     }
     displayOnAssumed_ = {true, true};
     timing_ = TimingReport{};
-    timing_.checked = writesAreTimed;
+    timing_.checked = timed;
     MarkChanged();
-}
-
-void ModuleModel::TakeNextWritesAsLevels() {
-    controlKnown_ = false;
-    dataKnown_ = false;
-    checker_ = TimingChecker{};
 }
 
 void ModuleModel::ResetTimingChecks() {
@@ -143,7 +125,7 @@ ModuleSnapshot ModuleModel::Snapshot() const {
         snapshot.timing = timing_;
         snapshot.changeCount = changeCount_.load(std::memory_order_relaxed);
     }
-    snapshot.writeCount = writeCount_.load(std::memory_order_relaxed);
+    snapshot.stepCount = stepCount_.load(std::memory_order_relaxed);
     return snapshot;
 }
 

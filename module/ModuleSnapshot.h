@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/PageBuffer.h"
+#include "bus/PageBuffer.h"
 #include "module/ControllerState.h"
 #include "module/TimingChecks.h"
 
@@ -30,7 +30,7 @@ struct ModuleSnapshot {
     // True for a controller powered up as a capture starts that no display on/off instruction has reached
     // since: its display is taken as on, as a capture usually begins after the display was switched on.
     std::array<bool, 2> displayOnAssumed{};
-    std::uint64_t writeCount = 0;  // port writes seen since program start
+    std::uint64_t stepCount = 0;  // the pins' steps seen since program start
     LatchCounts latched;
     std::uint64_t changeCount = 0;
     TimingReport timing;

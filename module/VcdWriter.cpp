@@ -2,10 +2,9 @@
 #include "VcdWriter.h"
 
 #include <limits>
+#include <utility>
 #include <ostream>
 
-#include "display/PortRegisters.h"
-#include "module/PinLevels.h"
 
 namespace lcd {
 namespace {
@@ -18,18 +17,13 @@ constexpr char DataInstructionId = 'l';
 constexpr char Select1Id = 'm';
 constexpr char Select2Id = 'n';
 
-struct Levels {
-    std::uint8_t data;
-    PinLevels pins;
-};
-
 void WriteHeader(std::ostream& out, const VcdRecording& recording) {
     out << "$version KS0108 module bus recorder $end\n";
     out << "$comment Time 0 is " << VcdLeadInNs
         << " ns before the first recorded write. To read the bytes the module took, decode D0-D7 in "
            "parallel, clocked by E on its falling edge. $end\n";
     if (recording.overflowed) {
-        out << "$comment Recording stopped after " << recording.writes.size()
+        out << "$comment Recording stopped after " << recording.steps.size()
             << " writes: the recorder keeps at most " << (BusRecorder::MaxBytes >> 20) << " MiB. $end\n";
     }
     out << "$timescale 1 ns $end\n";
@@ -50,24 +44,18 @@ void WriteScalar(std::ostream& out, bool level, char id) {
 }
 
 // Writes the signals that differ between before and after; all of them when before is null.
-void WriteChanges(std::ostream& out, const Levels* before, const Levels& after) {
+void WriteChanges(std::ostream& out, const PinLevels* before, PinLevels after) {
     for (int bit = 0; bit < 8; ++bit) {
         const bool level = (after.data >> bit) & 1;
         if (!before || ((before->data >> bit) & 1) != level) {
             WriteScalar(out, level, static_cast<char>(FirstDataBitId + bit));
         }
     }
-    if (!before || before->pins.e != after.pins.e) {
-        WriteScalar(out, after.pins.e, EnableId);
-    }
-    if (!before || before->pins.di != after.pins.di) {
-        WriteScalar(out, after.pins.di, DataInstructionId);
-    }
-    if (!before || before->pins.cs1 != after.pins.cs1) {
-        WriteScalar(out, after.pins.cs1, Select1Id);
-    }
-    if (!before || before->pins.cs2 != after.pins.cs2) {
-        WriteScalar(out, after.pins.cs2, Select2Id);
+    for (const auto [line, id] : {std::pair{PinLevels::E, EnableId}, std::pair{PinLevels::DI, DataInstructionId},
+                                  std::pair{PinLevels::CS1, Select1Id}, std::pair{PinLevels::CS2, Select2Id}}) {
+        if (!before || before->High(line) != after.High(line)) {
+            WriteScalar(out, after.High(line), id);
+        }
     }
 }
 
@@ -79,25 +67,19 @@ std::int64_t SaturatingSubtract(std::int64_t a, std::int64_t b) {
     return result;
 }
 
-// Writes the level changes of the recorded writes; returns the time of the last change (0 for none).
-std::int64_t WriteWrites(std::ostream& out, const VcdRecording& recording, Levels levels) {
-    if (recording.writes.empty()) {
+// Writes the level changes of the recorded steps; returns the time of the last change (0 for none).
+std::int64_t WriteSteps(std::ostream& out, const VcdRecording& recording, PinLevels levels) {
+    if (recording.steps.empty()) {
         return 0;
     }
-    const std::int64_t origin = SaturatingSubtract(recording.writes.front().timestampNs, VcdLeadInNs);
+    const std::int64_t origin = SaturatingSubtract(recording.steps.front().timestampNs, VcdLeadInNs);
     std::int64_t lastTime = 0;
-    for (const RecordedWrite& write : recording.writes) {
-        Levels next = levels;
-        const auto byte = static_cast<std::uint8_t>(write.value & 0xFF);
-        if (write.address == DataRegister) {
-            next.data = byte;
-        } else if (write.address == ControlRegister) {
-            next.pins = PinLevels::FromControl(byte);
-        }
-        if (next.data == levels.data && next.pins == levels.pins) {
+    for (const RecordedStep& step : recording.steps) {
+        const PinLevels next = step.levels;
+        if (next == levels) {
             continue;
         }
-        std::int64_t time = SaturatingSubtract(write.timestampNs, origin);
+        std::int64_t time = SaturatingSubtract(step.timestampNs, origin);
         if (time > lastTime) {
             out << '#' << time << '\n';
             lastTime = time;
@@ -112,11 +94,10 @@ std::int64_t WriteWrites(std::ostream& out, const VcdRecording& recording, Level
 
 void WriteVcd(std::ostream& out, const VcdRecording& recording) {
     WriteHeader(out, recording);
-    const Levels levels{recording.startData, PinLevels::FromControl(recording.startControl)};
     out << "#0\n$dumpvars\n";
-    WriteChanges(out, nullptr, levels);
+    WriteChanges(out, nullptr, recording.start);
     out << "$end\n";
-    const std::int64_t lastTime = WriteWrites(out, recording, levels);
+    const std::int64_t lastTime = WriteSteps(out, recording, recording.start);
     // sigrok's reader makes the samples of a time step only when the next time mark comes: without a
     // mark after the last levels, the last transaction would never reach a decoder.
     if (lastTime <= std::numeric_limits<std::int64_t>::max() - VcdTailNs) {

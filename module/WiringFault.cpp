@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
 namespace lcd {
 namespace {
@@ -68,42 +67,6 @@ int ParseDataLine(std::string_view text) {
     return text[1] - '0';
 }
 
-}  // namespace
-
-PinLevels ControlPins(WiringFault fault, std::uint8_t control) {
-    PinLevels pins = PinLevels::FromControl(control);
-    switch (fault.kind) {
-        case FaultKind::CsSwapped:
-            std::swap(pins.cs1, pins.cs2);
-            break;
-        case FaultKind::CsActiveLow:
-            pins.cs1 = !pins.cs1;
-            pins.cs2 = !pins.cs2;
-            break;
-        case FaultKind::Cs1Open:
-            pins.cs1 = false;
-            break;
-        case FaultKind::Cs2Open:
-            pins.cs2 = false;
-            break;
-        case FaultKind::EOpen:
-            pins.e = false;
-            break;
-        case FaultKind::DiStuckLow:
-            pins.di = false;
-            break;
-        case FaultKind::DiStuckHigh:
-            pins.di = true;
-            break;
-        case FaultKind::EDiSwapped:
-            std::swap(pins.e, pins.di);
-            break;
-        default:
-            break;
-    }
-    return pins;
-}
-
 std::uint8_t DataPins(WiringFault fault, std::uint8_t data) {
     switch (fault.kind) {
         case FaultKind::DataLow:
@@ -115,6 +78,36 @@ std::uint8_t DataPins(WiringFault fault, std::uint8_t data) {
                            Bit(data, fault.line));
         default:
             return data;
+    }
+}
+
+}  // namespace
+
+PinLevels Wired(WiringFault fault, PinLevels sent) {
+    PinLevels pins = sent.WithData(DataPins(fault, sent.data));
+    const auto swapped = [&](std::uint8_t a, std::uint8_t b) {
+        return pins.With(a, sent.High(b)).With(b, sent.High(a));
+    };
+    switch (fault.kind) {
+        case FaultKind::CsSwapped:
+            return swapped(PinLevels::CS1, PinLevels::CS2);
+        case FaultKind::CsActiveLow:
+            return pins.With(PinLevels::CS1, !sent.High(PinLevels::CS1))
+                .With(PinLevels::CS2, !sent.High(PinLevels::CS2));
+        case FaultKind::Cs1Open:
+            return pins.With(PinLevels::CS1, false);
+        case FaultKind::Cs2Open:
+            return pins.With(PinLevels::CS2, false);
+        case FaultKind::EOpen:
+            return pins.With(PinLevels::E, false);
+        case FaultKind::DiStuckLow:
+            return pins.With(PinLevels::DI, false);
+        case FaultKind::DiStuckHigh:
+            return pins.With(PinLevels::DI, true);
+        case FaultKind::EDiSwapped:
+            return swapped(PinLevels::E, PinLevels::DI);
+        default:
+            return pins;
     }
 }
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "module/PinLevels.h"
+#include "bus/PinLevels.h"
 
 namespace lcd {
 
@@ -46,10 +46,8 @@ struct WiringFault {
 
 inline constexpr WiringFault CorrectWiring{};
 
-// The module's control pins for a control-register value.
-PinLevels ControlPins(WiringFault fault, std::uint8_t control);
-// The module's data pins DB0-DB7 for a data-register value.
-std::uint8_t DataPins(WiringFault fault, std::uint8_t data);
+// The levels the module's pins take through the wiring when the port side drives `sent`.
+PinLevels Wired(WiringFault fault, PinLevels sent);
 
 // Every single fault, once each, data lines first: d0-low, d0-high, ... d7-high, the swapped pairs d0-d1
 // ... d6-d7, then the control lines. The correct wiring is not among them.

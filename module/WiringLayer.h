@@ -3,42 +3,45 @@
 
 #include <cstdint>
 
-#include "display/PortWriteListener.h"
-#include "module/PinLevels.h"
+#include "bus/PinListener.h"
 #include "module/WiringFault.h"
 
 namespace lcd {
 
-// Sits between the port and the module model: hands the model, for every register write, the register
-// value that gives the model's decoding the levels the faulty wiring puts on the pins. The model stays
-// the correctly wired module it is; only what reaches its pins changes. Nothing here touches the real
-// port, which is written before any listener hears of it.
+class ModuleModel;
+
+// Sits between what drives the pins (the bus, a capture) and the module model: hands the model, for every
+// step, the levels the wiring puts on the module's pins. The model stays the correctly wired module it
+// is; only what reaches its pins changes. Nothing here touches a real port, which takes each step before
+// any listener hears of it.
 //
-// Threads: PortWritten runs on the writing thread; SetFault is for the window's thread while no command
-// runs.
-class WiringLayer : public PortWriteListener {
+// Threads: PinsSet and TakeLevels run on the thread that drives the pins; SetFault is for the window's
+// thread while no command runs.
+class WiringLayer : public PinListener {
   public:
-    // Wired so from the start: the port's idle levels (E low) reach the model through any of the faults
-    // as the model takes them before its first write.
-    explicit WiringLayer(PortWriteListener& module, WiringFault fault = CorrectWiring)
+    // Wired so from the start: the idle levels (E low) reach the model through any of the faults as the
+    // model takes them before its first step.
+    explicit WiringLayer(ModuleModel& module, WiringFault fault = CorrectWiring)
         : module_(module), fault_(fault) {}
 
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override;
+    void PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) override;
 
-    // Rewires at once: the pins take the levels the registers, as they stand, give through the new
+    // From here on the port side stands at these levels, as though it always had: the module takes them
+    // through the wiring with no edge and no change (ModuleModel::TakeLevels).
+    void TakeLevels(PinLevels levels, std::int64_t timestampNs);
+
+    // Rewires at once: the pins take the levels the port side, as it stands, gives through the new
     // wiring, as they would the moment a wire is changed (that may be an edge of E). A rewired module is
     // a module switched off and on again, so the caller then power-cycles the model.
     void SetFault(WiringFault fault);
     WiringFault Fault() const { return fault_; }
+    // The levels the port side drives now.
+    PinLevels Sent() const { return sent_; }
 
   private:
-    void ForwardControl(std::int64_t timestampNs);
-    void ForwardData(std::int64_t timestampNs);
-
-    PortWriteListener& module_;
+    ModuleModel& module_;
     WiringFault fault_;
-    std::uint8_t control_ = IdleControlValue;
-    std::uint8_t data_ = IdleDataValue;
+    PinLevels sent_ = IdleLevels;
     std::int64_t lastTimestampNs_ = 0;
 };
 

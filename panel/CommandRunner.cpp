@@ -23,38 +23,26 @@ bool CommandRunner::Start(CommandRequest request) {
     running_ = true;
     const quint64 generation = ++generation_;
     thread_ = std::thread([this, generation, request = std::move(request)] {
-        RunReport report = session_.Run(request, *this);
-        {
-            const std::lock_guard lock(reportMutex_);
-            report_ = Report{generation, std::move(report)};
-        }
-        QMetaObject::invokeMethod(this, "DeliverReport", Qt::QueuedConnection);
+        reports_.Put(Report{generation, session_.Run(request, *this)});
     });
     return true;
 }
 
 void CommandRunner::BitmapRead(const BitmapToShow& bitmap) {
-    preview_.Put(
-        PreviewedBitmap{bitmap.preview, QString::fromStdString(bitmap.note), bitmap.otherSizeOrDepth});
-    QMetaObject::invokeMethod(this, "DeliverPreview", Qt::QueuedConnection);
+    previews_.Put(PreviewedBitmap{bitmap.preview, QString::fromStdString(bitmap.note), bitmap.otherSizeOrDepth});
 }
 
 void CommandRunner::RequestStop() {
     session_.RequestStop();
 }
 
-void CommandRunner::DeliverReport() {
-    std::optional<Report> delivered;
-    {
-        const std::lock_guard lock(reportMutex_);
-        delivered.swap(report_);
-    }
-    if (!delivered || delivered->generation != generation_ || !running_) {
+void CommandRunner::Deliver(Report report) {
+    if (report.generation != generation_ || !running_) {
         return;  // already ended by StopAndWait
     }
     thread_.join();
     running_ = false;
-    emit Finished(delivered->report);
+    emit Finished(report.report);
 }
 
 void CommandRunner::StopAndWait() {

@@ -5,12 +5,10 @@
 #include <QObject>
 #include <atomic>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <thread>
 
 #include "BitmapPreview.h"
-
+#include "HandOff.h"
 #include "session/CommandEvents.h"
 #include "session/CommandRequest.h"
 #include "session/RunReport.h"
@@ -40,13 +38,11 @@ class CommandRunner : public QObject, private CommandEvents {
     bool IsRunning() const { return running_; }
     // The step a running wiring check shows, counted from 0; -1 before its first.
     int WiringCheckStep() const { return wiringCheckStep_; }
-    // The preview BitmapPreviewReady announced, or null when it was taken already.
-    std::unique_ptr<PreviewedBitmap> TakeBitmapPreview() { return preview_.Take(); }
 
   signals:
     void Finished(const lcd::RunReport& report);
-    // On the window's thread: Show BMP's preview waits in TakeBitmapPreview.
-    void BitmapPreviewReady();
+    // On the window's thread: Show BMP's preview, decoded on the command thread.
+    void BitmapPreviewReady(const lcd::PreviewedBitmap& bitmap);
 
   private:
     struct Report {
@@ -56,24 +52,19 @@ class CommandRunner : public QObject, private CommandEvents {
 
     void WiringCheckStepShown(std::size_t step) override { wiringCheckStep_ = static_cast<int>(step); }
     void BitmapRead(const BitmapToShow& bitmap) override;
-    // Run on the window's thread, queued by name by the command thread once it has left what they deliver:
-    // a queued functor would leave Qt's slot object to be freed on the command thread, a hand-off
-    // ThreadSanitizer cannot see through in a Qt that is not built for it.
-    Q_INVOKABLE void DeliverReport();
-    Q_INVOKABLE void DeliverPreview() { emit BitmapPreviewReady(); }
+    void Deliver(Report report);
 
     Session& session_;
-    // The hand-off from the command thread: a report under a mutex of our own, so the hand-off is plain
-    // to see (and to ThreadSanitizer) rather than hidden inside Qt's event queue.
-    std::mutex reportMutex_;
-    std::optional<Report> report_;
-    std::thread thread_;
+    HandOff<Report> reports_{[this](Report report) { Deliver(std::move(report)); }};
+    HandOff<PreviewedBitmap> previews_{
+        [this](PreviewedBitmap bitmap) { emit BitmapPreviewReady(bitmap); }};
     std::atomic<int> wiringCheckStep_{-1};
-    PreviewHandOff preview_;
     bool running_ = false;
     quint64 generation_ = 0;  // tells a late report of an abandoned command from the current one
+    std::thread thread_;      // last: it is joined before the hand-offs go
 };
 
 }  // namespace lcd
 
 Q_DECLARE_METATYPE(lcd::RunOutcome)
+Q_DECLARE_METATYPE(lcd::PreviewedBitmap)

@@ -10,14 +10,7 @@
 namespace lcd {
 
 FramePlayer::FramePlayer(std::unique_ptr<FrameTimer> timer, QObject* parent)
-    : QObject(parent), timer_(std::move(timer)), worker_([this](Job& job) {
-          Result result = Make(job);
-          {
-              const std::lock_guard lock(resultMutex_);
-              result_ = std::move(result);
-          }
-          QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
-      }) {
+    : QObject(parent), timer_(std::move(timer)), worker_([this](Job& job) { results_.Put(Make(job)); }) {
     connect(timer_.get(), &FrameTimer::Due, this, [this] {
         if (playing_) {
             Ask(Job{generation_, nullptr, geometry_});
@@ -79,25 +72,20 @@ FramePlayer::Result FramePlayer::Make(const Job& job) {
     return result;
 }
 
-void FramePlayer::Deliver() {
-    std::optional<Result> result;
-    {
-        const std::lock_guard lock(resultMutex_);
-        result.swap(result_);
-    }
-    if (!result || result->generation != generation_ || !playing_) {
+void FramePlayer::Deliver(Result result) {
+    if (result.generation != generation_ || !playing_) {
         return;  // made for a play that has ended since
     }
-    if (!result->frame) {
+    if (!result.frame) {
         playing_ = false;
-        if (!result->error.isEmpty()) {
-            emit Failed(result->error);
+        if (!result.error.isEmpty()) {
+            emit Failed(result.error);
         }
         return;
     }
-    shown_ = std::move(result->frame);
-    number_ = result->number;
-    count_ = result->count;
+    shown_ = std::move(result.frame);
+    number_ = result.number;
+    count_ = result.count;
     timer_->Start(shown_->duration);
     emit FrameShown();
 }

@@ -5,12 +5,12 @@
 #include <QString>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <optional>
 
+#include "HandOff.h"
 #include "NewestJobThread.h"
-#include "drawing/PictureFrames.h"
-#include "drawing/PictureOptions.h"
+#include "picture/PictureFrames.h"
+#include "picture/PictureOptions.h"
 
 namespace lcd {
 
@@ -62,12 +62,10 @@ class FramePlayer : public QObject {
 
     void Ask(Job job);
     Result Make(const Job& job);
-    // Run on the window's thread, queued by name by the worker once a result waits.
-    Q_INVOKABLE void Deliver();
+    void Deliver(Result result);
 
     std::unique_ptr<FrameTimer> timer_;
-    std::mutex resultMutex_;
-    std::optional<Result> result_;
+    HandOff<Result> results_{[this](Result result) { Deliver(std::move(result)); }};
     // The worker's own.
     std::optional<PictureFrames> frames_;
     std::size_t made_ = 0;  // frames made in this pass

@@ -5,20 +5,13 @@
 #include <QFile>
 #include <exception>
 
-#include "drawing/PictureConverter.h"
-#include "drawing/PictureDecoder.h"
+#include "picture/PictureConverter.h"
+#include "picture/PictureDecoder.h"
 
 namespace lcd {
 
 GrayPictureLoader::GrayPictureLoader(QObject* parent)
-    : QObject(parent), worker_([this](Job& job) {
-          Result result = Do(job);
-          {
-              const std::lock_guard lock(resultMutex_);
-              results_.push_back(std::move(result));
-          }
-          QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
-      }) {}
+    : QObject(parent), worker_([this](Job& job) { results_.Put(Do(job)); }) {}
 
 GrayPictureLoader::~GrayPictureLoader() = default;
 
@@ -65,21 +58,14 @@ GrayPictureLoader::Result GrayPictureLoader::Do(const Job& job) {
     return result;
 }
 
-void GrayPictureLoader::Deliver() {
-    std::deque<Result> results;
-    {
-        const std::lock_guard lock(resultMutex_);
-        results.swap(results_);
+void GrayPictureLoader::Deliver(Result result) {
+    delivered_ = result.generation;
+    if (result.picture) {
+        emit Loaded(*result.picture);
+    } else if (!result.error.isEmpty()) {
+        emit Failed(result.error);
     }
-    for (Result& result : results) {
-        delivered_ = result.generation;
-        if (result.picture) {
-            emit Loaded(*result.picture);
-        } else if (!result.error.isEmpty()) {
-            emit Failed(result.error);
-        }
-    }
-    if (!results.empty() && !Busy()) {
+    if (!Busy()) {
         emit Idle();
     }
 }

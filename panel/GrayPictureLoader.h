@@ -3,19 +3,18 @@
 
 #include <QObject>
 #include <QString>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 
+#include "HandOff.h"
 #include "NewestJobThread.h"
-#include "drawing/GrayPicture.h"
-#include "drawing/PictureFrames.h"
-#include "drawing/PictureOptions.h"
+#include "picture/GrayPicture.h"
+#include "picture/PictureFrames.h"
+#include "picture/PictureOptions.h"
 
 namespace lcd {
 
-// A picture file laid on the display (drawing/PictureConverter), not yet made pixels: its first frame, and
+// A picture file laid on the display (picture/PictureConverter), not yet made pixels: its first frame, and
 // the bytes read, which a moving picture's preview and play read again.
 struct LaidOutPicture {
     QString path;
@@ -68,11 +67,9 @@ class GrayPictureLoader : public QObject {
 
     void Ask(Job job);
     Result Do(const Job& job);
-    // Run on the window's thread, queued by name by the worker once a result waits.
-    Q_INVOKABLE void Deliver();
+    void Deliver(Result result);
 
-    std::mutex resultMutex_;
-    std::deque<Result> results_;
+    HandOff<Result> results_{[this](Result result) { Deliver(std::move(result)); }};
     // The worker's own: the file read last that could be laid out.
     QString path_;
     std::shared_ptr<const PictureFileBytes> file_;

@@ -21,7 +21,7 @@
 #include "FrameTimer.h"
 #include "PictureExport.h"
 #include "PicturePreview.h"
-#include "drawing/OneBit.h"
+#include "picture/OneBit.h"
 
 namespace lcd {
 namespace {
@@ -306,23 +306,21 @@ void PictureDialog::Send() {
     // A moving picture's frame shown is sent as a still.
     const bool frameShown = Moving() && player_->Shown();
     emit SendAsked(
-        CommandRequest{.kind = CommandKind::ShowPicture,
-                       .file = QFile::encodeName(current_->path).toStdString(),
-                       .picture = {current_->geometry, Tone()},
-                       .grayPicture = frameShown ? std::make_shared<const GrayPicture>(player_->Shown()->gray)
-                                                 : current_->gray});
+        ShowPictureCommand{.file = QFile::encodeName(current_->path).toStdString(),
+                           .picture = {current_->geometry, Tone()},
+                           .grayPicture = frameShown ? std::make_shared<const GrayPicture>(player_->Shown()->gray)
+                                                     : current_->gray});
 }
 
 void PictureDialog::PlayOnDisplay() {
     if (!Moving() || loader_.Busy() || !sendAllowed_) {
         return;
     }
-    emit SendAsked(CommandRequest{.kind = CommandKind::PlayAnimation,
-                                  .file = QFile::encodeName(current_->path).toStdString(),
-                                  .picture = Options(),
-                                  .animation = current_->file,
-                                  .play = PlaySettings{.loops = static_cast<std::uint32_t>(loops_->value()),
-                                                       .wholeFrames = wholeFrames_->isChecked()}});
+    emit SendAsked(PlayCommand{.file = QFile::encodeName(current_->path).toStdString(),
+                               .picture = Options(),
+                               .animation = current_->file,
+                               .play = PlaySettings{.loops = static_cast<std::uint32_t>(loops_->value()),
+                                                    .wholeFrames = wholeFrames_->isChecked()}});
 }
 
 void PictureDialog::SaveAs() {

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "GrayPictureLoader.h"
-#include "drawing/PictureOptions.h"
+#include "picture/PictureOptions.h"
 #include "session/CommandRequest.h"
 
 class QCheckBox;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Dialogs.h"
-#include "drawing/PictureFiles.h"
+#include "picture/PictureFiles.h"
 
 namespace lcd {
 
@@ -40,7 +40,11 @@ void ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuf
 }
 
 MovingPictureSaver::MovingPictureSaver(Dialogs& dialogs, QObject* parent)
-    : QObject(parent), dialogs_(dialogs), worker_([this](const Job& job) { SaveEveryFrame(job); }) {}
+    : QObject(parent), dialogs_(dialogs), worker_([this](const Job& job) {
+          if (std::optional<QString> failure = SaveEveryFrame(job)) {
+              ended_.Put(*failure);
+          }
+      }) {}
 
 MovingPictureSaver::~MovingPictureSaver() {
     abandon_.request_stop();
@@ -61,8 +65,7 @@ void MovingPictureSaver::Save(const QString& suggestedName, const PageBuffer& sh
     worker_.Ask(Job{path, std::move(file), options, shown});
 }
 
-void MovingPictureSaver::SaveEveryFrame(const Job& job) {
-    QString failure;
+std::optional<QString> MovingPictureSaver::SaveEveryFrame(const Job& job) {
     try {
         if (const auto frames = EveryFrameOfAMovingPicture(job.file, job.options, abandon_.get_token())) {
             SaveAnimationFile(job.path, *frames);
@@ -70,29 +73,17 @@ void MovingPictureSaver::SaveEveryFrame(const Job& job) {
             SavePictureFile(job.path, job.shown);
         }
     } catch (const FramesAbandoned&) {
-        return;  // the saver is going: nobody waits for the result
+        return std::nullopt;  // the saver is going: nobody waits for the result
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        return QString::fromUtf8(error.what());
     }
-    {
-        const std::lock_guard lock(resultMutex_);
-        failure_ = failure;
-    }
-    QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
+    return QString();
 }
 
-void MovingPictureSaver::Deliver() {
-    std::optional<QString> failure;
-    {
-        const std::lock_guard lock(resultMutex_);
-        failure.swap(failure_);
-    }
-    if (!failure) {
-        return;
-    }
+void MovingPictureSaver::Ended(const QString& failure) {
     busy_ = false;
-    if (!failure->isEmpty()) {
-        dialogs_.ShowException(*failure);
+    if (!failure.isEmpty()) {
+        dialogs_.ShowException(failure);
     }
     emit Finished();
 }

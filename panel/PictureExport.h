@@ -4,21 +4,21 @@
 #include <QObject>
 #include <QString>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
 
+#include "HandOff.h"
 #include "NewestJobThread.h"
-#include "display/PageBuffer.h"
-#include "drawing/PictureFrames.h"
-#include "drawing/PictureOptions.h"
+#include "bus/PageBuffer.h"
+#include "picture/PictureFrames.h"
+#include "picture/PictureOptions.h"
 
 namespace lcd {
 
 class Dialogs;
 
-// Every format a display picture is saved in (drawing/PictureFiles), as a save dialog's filters: the
+// Every format a display picture is saved in (picture/PictureFiles), as a save dialog's filters: the
 // bitmap Show BMP reads first, then PNG, PBM, X bitmap and the C arrays for firmware.
 QString PictureFileFilters();
 
@@ -53,14 +53,13 @@ class MovingPictureSaver : public QObject {
         PageBuffer shown;
     };
 
-    void SaveEveryFrame(const Job& job);
-    // Run on the window's thread, queued by name by the worker once a save has ended.
-    Q_INVOKABLE void Deliver();
+    // What went wrong with a save that has ended (empty: nothing); nothing when it was abandoned.
+    std::optional<QString> SaveEveryFrame(const Job& job);
+    void Ended(const QString& failure);
 
     Dialogs& dialogs_;
     std::stop_source abandon_;
-    std::mutex resultMutex_;
-    std::optional<QString> failure_;  // what went wrong with the save that has ended; empty: nothing
+    HandOff<QString> ended_{[this](QString failure) { Ended(failure); }};
     bool busy_ = false;
     NewestJobThread<Job> worker_;  // last: it stops before anything its jobs use goes
 };

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "display/PageBuffer.h"
+#include "bus/PageBuffer.h"
 
 namespace lcd {
 

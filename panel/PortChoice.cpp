@@ -4,16 +4,15 @@
 #include <QStringList>
 
 #include "Dialogs.h"
-#include "display/PortRegisters.h"
-#include "display/TDLPortIO.h"
+#include "port/ParallelPort.h"
 
 namespace lcd {
 
-PortWay PortChoice::WayToOpen(const TDLPortIO& port, Dialogs& dialogs) {
+PortSpec PortChoice::SpecToOpen(PortSystemCalls& calls, Dialogs& dialogs) {
     if (chosenParport_.empty()) {
-        const auto ports = port.KnownParports();
+        const auto ports = ListParports(calls);
         if (!ports || !ParportChoiceNeeded(*ports)) {
-            return PortWay();
+            return PortSpec();
         }
         QStringList items;
         for (const KnownParport& known : *ports) {
@@ -24,11 +23,11 @@ PortWay PortChoice::WayToOpen(const TDLPortIO& port, Dialogs& dialogs) {
             "StartDriver", "The kernel knows several parallel ports. Which one is the display wired to?",
             items));
         if (chosen < 0) {
-            return PortWay();
+            return PortSpec();
         }
         chosenParport_ = "/dev/" + (*ports)[static_cast<std::size_t>(chosen)].name;
     }
-    return PortWay{PortWay::Kind::Parport, chosenParport_, DataRegister};
+    return PortSpec{&ParportRow, chosenParport_};
 }
 
 }  // namespace lcd

@@ -3,19 +3,19 @@
 
 #include <string>
 
-#include "display/PortWay.h"
+#include "port/Transports.h"
 
 namespace lcd {
 
 class Dialogs;
-class TDLPortIO;
+class PortSystemCalls;
 
-// Which way StartDriver opens the port. With several parallel ports and none at 0x378, the person says once
+// Which transports StartDriver tries. With several parallel ports and none at 0x378, the person says once
 // which one the display hangs on, and that choice is kept; a cancel leaves it open, and the error box then
 // says why no port opened.
 class PortChoice {
   public:
-    PortWay WayToOpen(const TDLPortIO& port, Dialogs& dialogs);
+    PortSpec SpecToOpen(PortSystemCalls& calls, Dialogs& dialogs);
 
   private:
     std::string chosenParport_;

@@ -10,6 +10,10 @@
 namespace lcd {
 namespace {
 
+QString Name(std::string_view command) {
+    return QString::fromUtf8(command.data(), static_cast<qsizetype>(command.size()));
+}
+
 QString PortPart(const StatusState& state) {
     if (state.portDescription.isEmpty()) {
         return "no port open: writes go to the virtual display only";
@@ -21,13 +25,13 @@ QString CommandPart(const StatusState& state) {
     if (!state.running) {
         return state.lastOutcome;
     }
-    if (state.command == CommandKind::Test) {
+    if (std::holds_alternative<TestCommand>(state.command)) {
         return state.testPage < 0 ? QString("Test running.")
                                   : QString("Test running: page %1 of 8, step %2 of 128.")
                                         .arg(state.testPage + 1)
                                         .arg(state.testStep + 1);
     }
-    if (state.command == CommandKind::WiringCheck && state.wiringCheckStep >= 0) {
+    if (std::holds_alternative<WiringCheckCommand>(state.command) && state.wiringCheckStep >= 0) {
         const auto steps = WiringCheckSteps();
         const WiringCheckStep& step = steps[static_cast<std::size_t>(state.wiringCheckStep)];
         return QString(
@@ -37,13 +41,13 @@ QString CommandPart(const StatusState& state) {
             .arg(steps.size())
             .arg(step.title, step.expected);
     }
-    if (state.command == CommandKind::PlayAnimation && state.framesSent + state.framesDropped > 0) {
+    if (std::holds_alternative<PlayCommand>(state.command) && state.framesSent + state.framesDropped > 0) {
         return QString::fromStdString(PlayProgressLine(state.framesSent, state.framesDropped)) + ".";
     }
-    if (state.command == CommandKind::ReplayCapture) {
+    if (std::holds_alternative<ReplayCommand>(state.command)) {
         return QString("Replay capture running: %1 writes to the virtual module.").arg(state.writes);
     }
-    return QString("%1 running: %2 port writes.").arg(CommandName(state.command)).arg(state.writes);
+    return QString("%1 running: %2 port writes.").arg(Name(InfoOf(state.command).name)).arg(state.writes);
 }
 
 }  // namespace
@@ -74,23 +78,23 @@ int ProgressPercent(const StatusState& state) {
     if (!state.running) {
         return state.lastRanToEnd ? 100 : 0;
     }
-    if (state.command == CommandKind::ReplayCapture) {
+    if (std::holds_alternative<ReplayCommand>(state.command)) {
         return -1;
     }
     const std::uint64_t expected = ExpectedPortWrites(state.command);
     return expected == 0 ? 0 : static_cast<int>(std::min<std::uint64_t>(100, state.writes * 100 / expected));
 }
 
-QString OutcomeText(CommandKind command, CommandRunner::Outcome outcome, std::int64_t elapsedMs,
+QString OutcomeText(std::string_view command, CommandRunner::Outcome outcome, std::int64_t elapsedMs,
                     const QString& errorText) {
     const QString seconds = QString::number(static_cast<double>(elapsedMs) / 1000.0, 'f', 2);
     switch (outcome) {
         case CommandRunner::Outcome::Done:
-            return QString("%1 done in %2 s.").arg(CommandName(command), seconds);
+            return QString("%1 done in %2 s.").arg(Name(command), seconds);
         case CommandRunner::Outcome::Stopped:
-            return QString("%1 stopped after %2 s.").arg(CommandName(command), seconds);
+            return QString("%1 stopped after %2 s.").arg(Name(command), seconds);
         case CommandRunner::Outcome::Failed:
-            return QString("%1 failed: %2").arg(CommandName(command), errorText);
+            return QString("%1 failed: %2").arg(Name(command), errorText);
     }
     return {};
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "CommandRunner.h"
-#include "commands/Commands.h"
+#include "session/CommandRequest.h"
 
 namespace lcd {
 
@@ -14,7 +14,7 @@ namespace lcd {
 struct StatusState {
     QString portDescription;  // which port and how ("port at 0x378 through /dev/parport0"); empty while none
                               // is open
-    CommandKind command = CommandKind::InitializeLCD;
+    CommandRequest command;  // the running command, or the last one
     bool running = false;
     std::uint64_t writes = 0;  // port writes since the command started
     int testPage = -1;         // where a running Test is, counted from 0; -1 before its first step
@@ -45,7 +45,7 @@ QString StatusText(const StatusState& state);
 int ProgressPercent(const StatusState& state);
 
 // How a command ended, for the status line.
-QString OutcomeText(CommandKind command, CommandRunner::Outcome outcome, std::int64_t elapsedMs,
+QString OutcomeText(std::string_view command, CommandRunner::Outcome outcome, std::int64_t elapsedMs,
                     const QString& errorText);
 
 }  // namespace lcd

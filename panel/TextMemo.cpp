@@ -8,8 +8,8 @@
 #include <QTextCursor>
 #include <algorithm>
 
-#include "drawing/TextEncoding.h"
-#include "drawing/TextOutput.h"
+#include "text/TextEncoding.h"
+#include "text/TextOutput.h"
 
 namespace lcd {
 namespace {

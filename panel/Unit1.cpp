@@ -23,7 +23,7 @@
 #include "TextMemo.h"
 #include "VirtualDisplay.h"
 #include "VirtualModulePanel.h"
-#include "drawing/BitmapToShow.h"
+#include "picture/BitmapToShow.h"
 #include "session/PlaySummary.h"
 
 namespace lcd {
@@ -46,7 +46,8 @@ constexpr int ModuleTop = 184;
 TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, const PerformanceCounter& counter,
                const FrameSleep& sleep, QWidget* parent)
     : QWidget(parent),
-      session_(calls != nullptr ? *calls : LinuxPortSystemCalls(), counter, sleep),
+      calls_(calls != nullptr ? *calls : LinuxPortSystemCalls()),
+      session_(calls_, counter, sleep),
       DLPortIO1(session_.Port()),
       dialogs_(dialogs ? std::move(dialogs) : std::make_unique<QtDialogs>(this)),
       runner_(session_) {
@@ -63,15 +64,13 @@ TForm1::TForm1(std::unique_ptr<Dialogs> dialogs, PortSystemCalls* calls, const P
     BuildControls();
     BuildModulePanel();
     connect(&runner_, &CommandRunner::Finished, this, &TForm1::CommandFinished);
-    connect(&runner_, &CommandRunner::BitmapPreviewReady, this, [this] {
-        if (const std::unique_ptr<PreviewedBitmap> bitmap = runner_.TakeBitmapPreview()) {
-            BitmapPreview->Show(*bitmap);
-            bitmapNote_ = bitmap->note;
-            if (bitmap->otherSizeOrDepth) {
-                bitmapNote_ += " Module > Picture from file... fits it to the display.";
-            }
-            UpdateStatus();
+    connect(&runner_, &CommandRunner::BitmapPreviewReady, this, [this](const PreviewedBitmap& bitmap) {
+        BitmapPreview->Show(bitmap);
+        bitmapNote_ = bitmap.note;
+        if (bitmap.otherSizeOrDepth) {
+            bitmapNote_ += " Module > Picture from file... fits it to the display.";
         }
+        UpdateStatus();
     });
     connect(&statusTimer_, &QTimer::timeout, this, &TForm1::UpdateStatus);
     UpdateStatus();
@@ -175,7 +174,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::Button1Click() {
     DLPortIO1.DriverPath = QCoreApplication::applicationDirPath().toStdString();
-    const std::optional<PortFailure> failure = session_.OpenPort(portChoice_.WayToOpen(DLPortIO1, *dialogs_));
+    const std::optional<PortFailure> failure = session_.OpenPort(portChoice_.SpecToOpen(calls_, *dialogs_));
     UpdateStatus();
     if (failure) {
         QStringList details;
@@ -188,24 +187,23 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-    RunCommand(CommandRequest{.kind = CommandKind::InitializeLCD});
+    RunCommand(InitializeLCDCommand{});
 }
 
 void TForm1::Button3Click() {
-    RunCommand(CommandRequest{.kind = CommandKind::ClearDisplay});
+    RunCommand(ClearDisplayCommand{});
 }
 
 void TForm1::Button4Click() {
-    RunCommand(CommandRequest{
-        .kind = CommandKind::WriteText, .lines = Memo1->DisplayLines(), .smallFont = CheckBox1->isChecked()});
+    RunCommand(WriteTextCommand{.lines = Memo1->DisplayLines(), .smallFont = CheckBox1->isChecked()});
 }
 
 void TForm1::Button5Click() {
-    RunCommand(CommandRequest{.kind = CommandKind::DrawPicture});
+    RunCommand(DrawPictureCommand{});
 }
 
 void TForm1::Button6Click() {
-    RunCommand(CommandRequest{.kind = CommandKind::Test, .pause = testStepPause});
+    RunCommand(TestCommand{.pause = testStepPause});
 }
 
 void TForm1::Button7Click() {
@@ -226,9 +224,7 @@ void TForm1::Button8Click() {
     }
     // Decoding a large picture takes long, so the command does it and hands back the part the window shows;
     // the window stays live and never holds more of the picture than that.
-    RunCommand(CommandRequest{.kind = CommandKind::ShowBMP,
-                              .file = path,
-                              .previewSize = rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y())});
+    RunCommand(ShowBMPCommand{.file = path, .previewSize = rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y())});
 }
 
 void TForm1::StopClick() {
@@ -236,7 +232,7 @@ void TForm1::StopClick() {
 }
 
 void TForm1::WiringCheckClick() {
-    RunCommand(CommandRequest{.kind = CommandKind::WiringCheck, .untilNext = true});
+    RunCommand(WiringCheckCommand{.untilNext = true});
 }
 
 void TForm1::NextClick() {
@@ -253,8 +249,7 @@ void TForm1::OpenCaptureClick() {
         return;
     }
     captureFile_ = path;
-    RunCommand(
-        CommandRequest{.kind = CommandKind::ReplayCapture, .file = QFile::encodeName(path).toStdString()});
+    RunCommand(ReplayCommand{.file = QFile::encodeName(path).toStdString()});
 }
 
 void TForm1::RunCommand(CommandRequest request) {
@@ -265,11 +260,11 @@ void TForm1::RunCommand(CommandRequest request) {
     captureSummary_.clear();
     playSummary_.clear();
     statusLine_->setToolTip({});
-    command_ = request.kind;
+    command_ = request;
     commandDone_ = false;
     session_.SetDelayText(Edit1->text().toStdString());
     session_.NewRecording();
-    writesAtStart_ = session_.Module().Snapshot().writeCount;
+    writesAtStart_ = session_.Module().Snapshot().stepCount;
     commandClock_.start();
     SetCommandControlsEnabled(false);
     runner_.Start(std::move(request));
@@ -296,15 +291,16 @@ void TForm1::CommandFinished(const RunReport& report) {
         }
         statusLine_->setToolTip(whole.join("\n"));
     }
-    modulePanel_->SetLastCommandName(command_ == CommandKind::ReplayCapture
-                                         ? "the capture " + QFileInfo(captureFile_).fileName()
-                                         : QString(CommandName(command_)));
+    const bool replay = std::holds_alternative<ReplayCommand>(command_);
+    modulePanel_->SetLastCommandName(replay ? "the capture " + QFileInfo(captureFile_).fileName()
+                                            : QString::fromUtf8(report.command.data(),
+                                                                static_cast<qsizetype>(report.command.size())));
     const QString errorText = QString::fromStdString(report.error);
-    lastOutcome_ = OutcomeText(command_, report.outcome, commandClock_.elapsed(), errorText);
+    lastOutcome_ = OutcomeText(report.command, report.outcome, commandClock_.elapsed(), errorText);
     SetCommandControlsEnabled(true);
     UpdateStatus();
     if (report.outcome == RunOutcome::Failed && !closing_) {
-        if (command_ == CommandKind::ShowBMP) {
+        if (std::holds_alternative<ShowBMPCommand>(command_)) {
             dialogs_->ShowMessage(CouldNotShowBitmap);
         } else {
             dialogs_->ShowException(errorText);
@@ -331,21 +327,21 @@ void TForm1::UpdateStatus() {
     }
     state.command = command_;
     state.running = runner_.IsRunning();
-    state.writes = snapshot.writeCount - writesAtStart_;
-    const TestProgress& test = session_.Progress();
+    state.writes = snapshot.stepCount - writesAtStart_;
+    const TestProgress& test = session_.State().testProgress;
     state.testPage = test.page;
     state.testStep = test.step;
     state.lastOutcome = lastOutcome_;
     state.lastRanToEnd = commandDone_;
     state.bitmapNote = bitmapNote_;
     // A capture's timing is its own; raising our Delay changes nothing about it.
-    if (snapshot.timing.AnyViolation() && command_ != CommandKind::ReplayCapture) {
+    if (snapshot.timing.AnyViolation() && !std::holds_alternative<ReplayCommand>(command_)) {
         state.timingVerdict = QString::fromStdString(snapshot.timing.Verdict());
     }
     state.captureSummary = captureSummary_;
-    if (state.running && command_ == CommandKind::PlayAnimation) {
+    if (state.running && std::holds_alternative<PlayCommand>(command_)) {
         // Counts the command thread adds to: read here, on the window's thread, at each update.
-        const PlayProgress& play = session_.PlayCounts();
+        const PlayProgress& play = session_.State().playProgress;
         state.framesSent = play.framesSent;
         state.framesDropped = play.framesDropped;
     }
@@ -356,7 +352,7 @@ void TForm1::UpdateStatus() {
     if (fault != CorrectWiring) {
         state.wiringFault = QString::fromStdString(FaultName(fault) + ": " + FaultAdvice(fault));
     }
-    nextButton_->setEnabled(state.running && command_ == CommandKind::WiringCheck &&
+    nextButton_->setEnabled(state.running && std::holds_alternative<WiringCheckCommand>(command_) &&
                             session_.WaitingForNextStep());
     statusLine_->setText(StatusText(state));
     const int percent = ProgressPercent(state);

@@ -11,8 +11,7 @@
 #include "Dialogs.h"
 #include "OpenPictureDialog.h"
 #include "PortChoice.h"
-#include "commands/Commands.h"
-#include "display/PortSystemCalls.h"
+#include "port/PortSystemCalls.h"
 #include "session/Session.h"
 
 class QCheckBox;
@@ -31,6 +30,7 @@ class VirtualModulePanel;
 // settings it reads; while it runs, the command buttons and settings are disabled and Stop ends it at once.
 class TForm1 : public QWidget {
     Q_OBJECT
+    PortSystemCalls& calls_;
     Session session_;
 
   public:
@@ -85,7 +85,7 @@ class TForm1 : public QWidget {
     std::unique_ptr<Dialogs> dialogs_;
     CommandRunner runner_;
 
-    CommandKind command_ = CommandKind::InitializeLCD;
+    CommandRequest command_;  // the running command, or the last one
     QString lastOutcome_;
     QString bitmapNote_;
     QString captureFile_;         // the capture last chosen, where the next choice starts

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <array>
 
-#include "display/PageBuffer.h"
+#include "bus/PageBuffer.h"
 #include "module/ModuleSnapshot.h"
 
 namespace lcd {

@@ -13,7 +13,7 @@
 #include "PictureDialog.h"
 #include "PictureExport.h"
 #include "VirtualDisplay.h"
-#include "drawing/PictureFiles.h"
+#include "picture/PictureFiles.h"
 #include "files/SaveFile.h"
 #include "gallery/FaultGallery.h"
 #include "module/FaultReplay.h"
@@ -194,7 +194,7 @@ void VirtualModulePanel::OpenFaultGallery() {
         return;
     }
     // With no command recorded yet, Initialize LCD is what a person runs first.
-    const bool noCommand = session_.Recorder().WriteCount() == 0;
+    const bool noCommand = session_.Recorder().StepCount() == 0;
     const ReplayTrace trace = noCommand ? InitializeLCDTrace() : session_.LastRecording();
     const QString name = noCommand || lastCommand_.isEmpty() ? QString("Initialize LCD") : lastCommand_;
     auto* dialog = new FaultGalleryDialog(name, BuildFaultGallery(trace), this);

@@ -93,7 +93,7 @@ replay=$(find "$build" -name lcd-trace-replay -type f -perm -u+x | head -n1)
 [ -n "$lcdctl" ] && [ -n "$replay" ] || fail "lcdctl or lcd-trace-replay was not built"
 
 # --- The runs: each command in its own lcdctl run ---------------------------------------------------------
-bitmap=tests/drawing/fixtures/corner-marks.bmp  # 128 x 64, one bit per pixel
+bitmap=tests/picture/fixtures/corner-marks.bmp  # 128 x 64, one bit per pixel
 commands=(init clear small large picture bmp test)
 # One argument per line; @BMP@ is the bitmap's path on either side.
 arguments() {

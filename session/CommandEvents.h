@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "drawing/BitmapToShow.h"
+#include "picture/BitmapToShow.h"
 
 namespace lcd {
 

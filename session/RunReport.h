@@ -6,7 +6,7 @@
 #include <string>
 
 #include "capture/CaptureReplay.h"
-#include "commands/Commands.h"
+#include <string_view>
 
 namespace lcd {
 
@@ -27,7 +27,7 @@ struct PlayReport {
 // How a command ended and what the virtual module made of it: the same for the window's status line and
 // for lcdctl's messages.
 struct RunReport {
-    CommandKind command = CommandKind::InitializeLCD;
+    std::string_view command;  // the command's name: "Initialize LCD"
     RunOutcome outcome = RunOutcome::Done;
     std::string error;             // why it failed; empty unless it did
     std::uint64_t portWrites = 0;  // made by this command (a capture's replay makes none)

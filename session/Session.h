@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// One run of commands on one display: the port, the virtual module behind its wiring, the bus recorder,
-// the Delay and the display bus, put together once for the window, lcdctl and the fault gallery alike.
+// One run of commands on one display: the transport, the virtual module behind its wiring, the bus
+// recorder, the Delay and the display bus, put together once for the window, lcdctl and the fault gallery
+// alike.
 //
-// Every write reaches the wiring layer (and through it the module), the recorder and the listeners
-// attached, in that order: the port's writes, and the writes a capture's replay makes, which never reach
-// the port. A replay's recording holds the capture alone, starting from the levels it began with; once it
-// ends, the module is given back the levels the port holds, without an edge, and the next recording
-// starts from them.
+// Every step of the bus reaches the transport, then the wiring layer (and through it the module), the
+// recorder and the listeners attached, in that order. A capture's replay is a second source of the same
+// steps, which never reach the transport: its recording holds the capture alone, starting from the levels
+// it began with; once it ends, the module is given back the levels the bus drives, without an edge, and
+// the next recording starts from them.
 //
 // Threads: Run is for one command thread at a time; RequestStop, AllowNextStep, WaitingForNextStep,
-// Progress and Module().Snapshot() for any thread; everything else for the face's own thread while no
+// State and Module().Snapshot() for any thread; everything else for the face's own thread while no
 // command runs.
 
 #include <cstdint>
@@ -19,42 +20,40 @@
 #include <string>
 #include <vector>
 
-#include "commands/Commands.h"
-#include "commands/PlayFrames.h"
-#include "commands/WiringCheck.h"
-#include "display/DelaySource.h"
-#include "display/DisplayBus.h"
-#include "display/PerformanceCounter.h"
-#include "display/PortSystemCalls.h"
-#include "display/PortWay.h"
-#include "display/StopSignal.h"
-#include "display/TDLPortIO.h"
-#include "drawing/BitmapImport.h"
+#include "bus/DelaySource.h"
+#include "bus/DisplayBus.h"
+#include "bus/PerformanceCounter.h"
+#include "bus/StopSignal.h"
+#include "capture/CaptureReplay.h"
 #include "module/BusRecorder.h"
 #include "module/FaultReplay.h"
 #include "module/ModuleModel.h"
 #include "module/WiringLayer.h"
+#include "port/PortSystemCalls.h"
+#include "port/TDLPortIO.h"
 #include "session/CommandEvents.h"
 #include "session/CommandRequest.h"
+#include "session/CommandState.h"
+#include "session/PinFanOut.h"
 #include "session/RunReport.h"
-#include "session/WriteFanOut.h"
 
 namespace lcd {
 
 // Why no port opened, in the words both faces show: each way tried with its reason, then what can help.
 struct PortFailure {
     std::vector<std::string> reasons;
-    // The kernel knows several ports and none at 0x378: a person must say which one (each face says how).
-    bool portMustBeNamed = false;
+    // A port text a person would fill in, when only a person can say which device the display hangs on
+    // ("parport:/dev/parportN"; each face says how); empty otherwise.
+    std::string portToName;
     std::string advice;
 };
 
 class Session {
   public:
-    // calls: the kernel behind port access (tests hand in a fake); counter: what the bus waits on and
-    // stamps writes with, and a play keeps its frames' times by; sleep: how a play waits between frames
-    // (tests hand in one that moves their counter on). All must outlive the session. No port opens before
-    // OpenPort.
+    // calls: the system behind the transports (tests hand in a fake); counter: what the bus waits on and
+    // stamps steps with, and a play keeps its frames' times by; sleep: how a play waits between frames
+    // (tests hand in one that moves their counter on). All must outlive the session. No transport opens
+    // before OpenPort.
     explicit Session(PortSystemCalls& calls = LinuxPortSystemCalls(),
                      const PerformanceCounter& counter = SystemCounter(),
                      const FrameSleep& sleep = ThreadSleep());
@@ -63,14 +62,15 @@ class Session {
     ~Session();
 
     // --- the port ---
-    // Opens the port the way allows, unless one is open; nothing when it opened.
-    std::optional<PortFailure> OpenPort(const PortWay& way = PortWay());
+    // Opens the transport the spec names (auto: the first of the table's that opens), unless one is open;
+    // nothing when it opened, or when the spec opens nothing ("none").
+    std::optional<PortFailure> OpenPort(const PortSpec& spec = PortSpec());
     void ClosePort() { port_.CloseDriver(); }
     TDLPortIO& Port() { return port_; }
     const TDLPortIO& Port() const { return port_; }
 
     // --- a run ---
-    // The Delay text every port write of the next commands waits for, as typed.
+    // The Delay text every step of the next commands waits for, as typed.
     void SetDelayText(std::string text) { delay_.SetText(std::move(text)); }
     // Starts a new recording: the bus recorder and the timing results then cover the commands from here on.
     void NewRecording();
@@ -82,12 +82,10 @@ class Session {
     const StopSignal& Stop() const { return stop_; }
     StopSignal& Stop() { return stop_; }
     // The wiring check's "Next" when its pictures wait for one.
-    void AllowNextStep() { nextStep_.Allow(); }
-    bool WaitingForNextStep() const { return nextStep_.Waiting(); }
-    // Where a running Test is.
-    const TestProgress& Progress() const { return testProgress_; }
-    // What a running play has done so far.
-    const PlayProgress& PlayCounts() const { return playProgress_; }
+    void AllowNextStep() { state_.nextStep.Allow(); }
+    bool WaitingForNextStep() const { return state_.nextStep.Waiting(); }
+    // Where a running command is: a Test's page and step, a play's frames.
+    const CommandState& State() const { return state_; }
 
     // --- what a run produced ---
     const ModuleModel& Module() const { return module_; }
@@ -102,31 +100,43 @@ class Session {
     void PowerCycleModule() { module_.PowerCycle(); }
     // Wires the virtual module with the fault (CorrectWiring for none) and shows the last recording on it.
     void Rewire(WiringFault fault);
-    // Every write also goes to this listener for as long as it is attached (the fault gallery's modules
-    // behind every wiring), a capture's replayed writes included.
-    void AttachListener(PortWriteListener& listener) { writes_.Attach(listener); }
-    void DetachListener(PortWriteListener& listener) { writes_.Detach(listener); }
+    // Every step also goes to this listener for as long as it is attached (the fault gallery's modules
+    // behind every wiring), a capture's replayed steps included.
+    void AttachListener(PinListener& listener) { followers_.Attach(listener); }
+    void DetachListener(PinListener& listener) { followers_.Detach(listener); }
 
   private:
-    void RunCommand(const CommandRequest& request, CommandEvents& events, RunReport& report);
-    void ReplayCaptureFile(const CommandRequest& request, RunReport& report);
-    void GiveThePinsBackToThePort();
+    // A capture's replay, fed to the module's side of the session.
+    class CaptureInput : public CaptureTarget {
+      public:
+        explicit CaptureInput(Session& session) : session_(session) {}
+        void PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) override {
+            session_.followers_.PinsSet(levels, set, timestampNs);
+        }
+        void CaptureBegins(PinLevels start, std::int64_t startNs, bool timed) override;
+        void CaptureEnds() override;
+
+      private:
+        Session& session_;
+    };
+
+    void GiveThePinsBackToTheBus();
 
     ModuleModel module_;
     WiringLayer wiring_{module_};
     BusRecorder recorder_;
-    WriteFanOut writes_;
-    PortRegisterLevels portLevels_;
+    // What follows the pins, whoever drives them: the wiring layer, the recorder, attached listeners.
+    PinFanOut followers_;
+    // What the bus drives: the transport, then the followers.
+    PinFanOut driven_;
+    StepCounter steps_;
+    CaptureInput captureInput_{*this};
     bool recordingIsCapture_ = false;  // the recorder holds a capture's replay
     TDLPortIO port_;
     FixedDelayText delay_;
     StopSignal stop_;
     DisplayBus bus_;
-    BitmapImport bitmap_;
-    TestProgress testProgress_;
-    NextStep nextStep_;
-    FrameClock clock_;
-    PlayProgress playProgress_;
+    CommandState state_;
 };
 
 }  // namespace lcd

@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Writes drawing/LargeFont.cpp, the 8 x 8 code page 437 glyph table, from its text data file.
+"""Writes text/LargeFont.cpp, the 8 x 8 code page 437 glyph table, from its text data file.
 
 Run once whenever the data file (tools/large-font-8x8.txt, beside this tool) changes, and check both in:
 the build reads only the generated table, never the data file; a test checks that the table is current.
 
 Usage:
-  generate_large_font.py                 write drawing/LargeFont.cpp from tools/large-font-8x8.txt
+  generate_large_font.py                 write text/LargeFont.cpp from tools/large-font-8x8.txt
   generate_large_font.py --check FILE    exit 1 if FILE differs from what would be written
   generate_large_font.py --data FILE --output FILE    other places for either
 

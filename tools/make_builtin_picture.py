@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Makes drawing/BuiltInPicture.cpp, the picture shown by Draw Picture.
+"""Makes picture/BuiltInPicture.cpp, the picture shown by Draw Picture.
 
 The picture is rendered here rather than taken from a photograph, so it carries no one else's licence:
 two glossy balls on a chequered floor under an evening sky, lit from the upper left, casting shadows
@@ -10,7 +10,7 @@ with Floyd-Steinberg error diffusion. A dark result lights the LCD pixel, becaus
 the dark one on the glass.
 
 Usage:
-  make_builtin_picture.py                 write drawing/BuiltInPicture.cpp
+  make_builtin_picture.py                 write picture/BuiltInPicture.cpp
   make_builtin_picture.py --check FILE    exit 1 if FILE differs from what would be written
   make_builtin_picture.py --preview DIR   also write grey.pgm and dithered.pbm into DIR for a look
 

@@ -8,8 +8,8 @@
 #include "RecordingListener.h"
 #include "capture/CaptureError.h"
 #include "capture/EdgeFeeder.h"
-#include "display/PortRegisters.h"
-#include "display/StopSignal.h"
+#include "port/PortRegisters.h"
+#include "bus/StopSignal.h"
 
 namespace lcd::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include "RecordingListener.h"
 #include "ScratchDirectory.h"
 #include "capture/CaptureReplay.h"
-#include "display/StopSignal.h"
+#include "bus/StopSignal.h"
 #include "module/ModuleModel.h"
 
 namespace lcd::testing {

@@ -6,7 +6,7 @@
 
 #include "OutsideProgram.h"
 #include "PictureProgramFixture.h"
-#include "drawing/ProgramRun.h"
+#include "picture/ProgramRun.h"
 
 namespace lcd::testing {
 namespace {

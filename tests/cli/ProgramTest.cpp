@@ -18,8 +18,8 @@
 #include "RunLcdctl.h"
 #include "ScratchDirectory.h"
 #include "SigrokSessionFile.h"
-#include "drawing/AnimationFiles.h"
-#include "drawing/BitmapFiles.h"
+#include "picture/AnimationFiles.h"
+#include "picture/BitmapFiles.h"
 
 namespace lcd::testing {
 namespace {

@@ -16,9 +16,9 @@
 #include "capture/FewTransactions.h"
 #include "cli/Run.h"
 #include "commands/Commands.h"
-#include "display/PortAdvice.h"
-#include "drawing/AnimationFiles.h"
-#include "drawing/BitmapFiles.h"
+#include "port/PortAdvice.h"
+#include "picture/AnimationFiles.h"
+#include "picture/BitmapFiles.h"
 #include "session/Session.h"
 
 namespace lcd::testing {
@@ -397,7 +397,7 @@ TEST_F(PlayRunTest, APlayIsReadBeforeTheRunAndSaysWhatItDidOnStandardOutput) {
         output.str(),
         "play: 3 frames sent, 0 dropped, 2194.7 port writes a frame, 6.67 frames a second; sending took "
         "2.19 ms a frame, 1.5 % of the play\n");
-    EXPECT_EQ(session.Module().Snapshot().writeCount, 6584u);
+    EXPECT_EQ(session.Module().Snapshot().stepCount, 6584u);
 }
 
 TEST_F(PlayRunTest, APictureThatCannotBePlayedStopsTheRunBeforeAnyWrite) {
@@ -413,7 +413,7 @@ TEST_F(PlayRunTest, APictureThatCannotBePlayedStopsTheRunBeforeAnyWrite) {
         EXPECT_EQ(cli::PrepareRun(plan, InputPipe().Fd(), errors), cli::ExitFailed);
         EXPECT_EQ(errors.str(), "lcdctl: " + error + "\n");
     }
-    EXPECT_EQ(session.Module().Snapshot().writeCount, 0u);
+    EXPECT_EQ(session.Module().Snapshot().stepCount, 0u);
 }
 
 // On a machine whose port would open, a replay opens none and writes none, and says what it read.

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/StopOnSignals.h"
-#include "display/StopSignal.h"
+#include "bus/StopSignal.h"
 
 namespace lcd::testing {
 namespace {

@@ -12,10 +12,10 @@
 #include "BusFixture.h"
 #include "ScratchDirectory.h"
 #include "commands/Commands.h"
-#include "display/ControllerAddressing.h"
-#include "drawing/BitmapFiles.h"
-#include "drawing/BitmapImport.h"
-#include "drawing/GrayPicture.h"
+#include "bus/ControllerAddressing.h"
+#include "picture/BitmapFiles.h"
+#include "picture/BitmapImport.h"
+#include "picture/GrayPicture.h"
 #include "module/ModuleModel.h"
 
 namespace lcd::testing {

@@ -11,9 +11,9 @@
 
 #include "BusFixture.h"
 #include "commands/FrameSender.h"
-#include "display/ControllerAddressing.h"
-#include "display/DisplayBus.h"
-#include "display/StopSignal.h"
+#include "bus/ControllerAddressing.h"
+#include "bus/DisplayBus.h"
+#include "bus/StopSignal.h"
 #include "module/ModuleModel.h"
 
 namespace lcd::testing {

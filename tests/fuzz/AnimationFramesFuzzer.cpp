@@ -19,9 +19,9 @@
 #include <memory>
 #include <vector>
 
-#include "drawing/PictureDecoder.h"
-#include "drawing/PictureError.h"
-#include "drawing/PictureFrames.h"
+#include "picture/PictureDecoder.h"
+#include "picture/PictureError.h"
+#include "picture/PictureFrames.h"
 
 namespace {
 

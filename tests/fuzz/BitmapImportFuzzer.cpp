@@ -26,8 +26,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "drawing/BitmapImport.h"
-#include "drawing/BitmapToShow.h"
+#include "picture/BitmapImport.h"
+#include "picture/BitmapToShow.h"
 
 namespace {
 

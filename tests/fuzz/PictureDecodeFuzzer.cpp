@@ -18,11 +18,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "drawing/GrayPicture.h"
-#include "drawing/OneBit.h"
-#include "drawing/PictureDecoder.h"
-#include "drawing/PictureError.h"
-#include "drawing/PictureLayout.h"
+#include "picture/GrayPicture.h"
+#include "picture/OneBit.h"
+#include "picture/PictureDecoder.h"
+#include "picture/PictureError.h"
+#include "picture/PictureLayout.h"
 
 namespace {
 

@@ -27,7 +27,7 @@ cmake --build "$build_dir" --target bitmap_import_fuzzer picture_decode_fuzzer a
 corpus="$build_dir/fuzz/bitmap_import_corpus"
 artifacts="$build_dir/fuzz/artifacts/"
 mkdir -p "$corpus" "$artifacts"
-cp "$source_dir/tests/drawing/fixtures/corner-marks.bmp" "$corpus/seed-corner-marks.bmp"
+cp "$source_dir/tests/picture/fixtures/corner-marks.bmp" "$corpus/seed-corner-marks.bmp"
 python3 - "$corpus/seed-all-black.bmp" "$corpus/seed-white-first.bmp" "$corpus/seed-short-white-first.bmp" <<'PY'
 import struct, sys
 header = b"BM" + struct.pack("<IHHI", 1086, 0, 0, 62)

@@ -10,7 +10,7 @@
 #include "FileSizeLimit.h"
 #include "KnownTrace.h"
 #include "ScratchDirectory.h"
-#include "display/PortRegisters.h"
+#include "port/PortRegisters.h"
 #include "module/BusRecorder.h"
 
 namespace lcd::testing {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "VcdReader.h"
-#include "display/PortRegisters.h"
+#include "port/PortRegisters.h"
 #include "module/BusRecorder.h"
 
 namespace lcd::testing {

@@ -248,7 +248,7 @@ TEST(PowerUp, PowerCycleRestoresThePowerUpStateAndKeepsTheCounters) {
     const ModuleSnapshot cycled = model.Snapshot();
     EXPECT_EQ(cycled.controllers, fresh.controllers);
     EXPECT_EQ(cycled.latched.unknownInstructions, 1u);
-    EXPECT_EQ(cycled.writeCount, 4u * 5 + 4);
+    EXPECT_EQ(cycled.stepCount, 4u * 5 + 4);
 }
 
 TEST(ChangeCount, AdvancesWhenAControllerActsAndNotForOtherWrites) {

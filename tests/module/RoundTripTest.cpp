@@ -5,11 +5,11 @@
 #include <string>
 
 #include "BusFixture.h"
-#include "display/ControllerAddressing.h"
-#include "display/DelaySource.h"
-#include "display/DisplayBus.h"
-#include "display/StopSignal.h"
-#include "display/TDLPortIO.h"
+#include "bus/ControllerAddressing.h"
+#include "bus/DelaySource.h"
+#include "bus/DisplayBus.h"
+#include "bus/StopSignal.h"
+#include "port/TDLPortIO.h"
 #include "module/ModuleModel.h"
 
 namespace lcd::testing {

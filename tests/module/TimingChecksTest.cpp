@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/PortRegisters.h"
+#include "port/PortRegisters.h"
 #include "module/ModuleModel.h"
 
 namespace lcd::testing {

@@ -168,7 +168,7 @@ void CaptureWindowTest::aCaptureThatCannotBeReadSaysWhyAndChangesNothing() {
     const ModuleSnapshot after = panel.form->Module().Snapshot();
     QVERIFY(after.controllers == before.controllers);
     QCOMPARE(after.latched, before.latched);
-    QCOMPARE(after.writeCount, before.writeCount);
+    QCOMPARE(after.stepCount, before.stepCount);
 }
 
 void CaptureWindowTest::aCancelledChoiceRunsNothing() {

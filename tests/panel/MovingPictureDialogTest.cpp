@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "PanelFixture.h"
-#include "display/PortRegisters.h"
-#include "drawing/AnimationFiles.h"
+#include "port/PortRegisters.h"
+#include "picture/AnimationFiles.h"
 #include "panel/FramePlayer.h"
 #include "panel/PictureDialog.h"
 #include "panel/PictureExport.h"
@@ -186,7 +186,7 @@ void MovingPictureDialogTest::thePreviewPlaysEachFrameForItsOwnTime() {
     QVERIFY(In<QWidget>(dialog, "PlayControls")->isVisible());
     QCOMPARE(In<QSpinBox>(dialog, "LoopsBox")->value(), 1);
     QVERIFY(!In<QCheckBox>(dialog, "WholeFramesBox")->isChecked());
-    QCOMPARE(panel.form->Module().Snapshot().writeCount, std::uint64_t{0});  // nothing sent before Play
+    QCOMPARE(panel.form->Module().Snapshot().stepCount, std::uint64_t{0});  // nothing sent before Play
 }
 
 void MovingPictureDialogTest::aChangeOfOptionAppliesFromTheNextFrame() {

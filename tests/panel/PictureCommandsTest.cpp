@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "PanelFixture.h"
-#include "display/ControllerAddressing.h"
-#include "drawing/BuiltInPicture.h"
+#include "bus/ControllerAddressing.h"
+#include "picture/BuiltInPicture.h"
 #include "panel/VirtualDisplay.h"
 
 namespace lcd::testing {
@@ -42,7 +42,7 @@ const QString CouldNotShow = QStringLiteral("Could not load or display bitmap");
 constexpr std::size_t PictureWrites = 8 * (4 * 5 + 128 * 4);
 
 QString CornerMarks() {
-    return QStringLiteral(LCD_TEST_SOURCE_DIR "/drawing/fixtures/corner-marks.bmp");
+    return QStringLiteral(LCD_TEST_SOURCE_DIR "/picture/fixtures/corner-marks.bmp");
 }
 
 // The black pixels of corner-marks.bmp, as its README describes them.
@@ -173,7 +173,7 @@ void PictureCommandsTest::openBmpOffersTwoFiltersAndACancelKeepsTheName() {
     ChooseFile(panel, "/pictures/second.dat");
     QCOMPARE(panel.form->OpenPictureDialog1.FileName, QString("/pictures/second.dat"));
     QVERIFY(panel.shown.isEmpty());
-    QCOMPARE(panel.form->Module().Snapshot().writeCount, std::uint64_t{0});
+    QCOMPARE(panel.form->Module().Snapshot().stepCount, std::uint64_t{0});
 }
 
 void PictureCommandsTest::showBmpOfAnImageMagickBitmapShowsItInTheWindowAndOnTheDisplay() {
@@ -212,7 +212,7 @@ void PictureCommandsTest::showBmpWithNoFileChosenChangesNothing() {
     QVERIFY(!PreviewShown(panel));
     QCOMPARE(panel.Find<QLabel>("StatusLine")->text(), statusBefore);
     const ModuleSnapshot after = panel.form->Module().Snapshot();
-    QCOMPARE(after.writeCount, before.writeCount);
+    QCOMPARE(after.stepCount, before.stepCount);
     QVERIFY(after.controllers == before.controllers);
 }
 
@@ -232,7 +232,7 @@ void PictureCommandsTest::showBmpWithABadDelayPreviewsThenReportsAndSendsNothing
     QVERIFY(PreviewShown(panel));
     QCOMPARE(Preview(panel)->geometry(), QRect(340, 100, 128, 64));
     const ModuleSnapshot after = panel.form->Module().Snapshot();
-    QCOMPARE(after.writeCount, before.writeCount);
+    QCOMPARE(after.stepCount, before.stepCount);
     QVERIFY(after.controllers == before.controllers);
     QVERIFY(panel.Find<QPushButton>("Button8")->isEnabled());
 }
@@ -293,7 +293,7 @@ void PictureCommandsTest::unusableFileGivesTheMessageWithoutHanging() {
     QCOMPARE(panel.shown[0].kind, QString("message"));
     QCOMPARE(panel.shown[0].text, CouldNotShow);
     QVERIFY(!PreviewShown(panel));
-    QCOMPARE(panel.form->Module().Snapshot().writeCount, std::uint64_t{0});
+    QCOMPARE(panel.form->Module().Snapshot().stepCount, std::uint64_t{0});
 }
 
 void PictureCommandsTest::statusLineNotesALayoutTheDisplayCannotShow_data() {

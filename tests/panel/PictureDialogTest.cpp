@@ -136,7 +136,7 @@ void PictureDialogTest::openingShowsThePictureUnderItsNameAsTheModuleWillShowIt(
     QCOMPARE(image.pixel(0, 0), image.pixel(127, 63));
     QCOMPARE(image.pixel(255, 0), image.pixel(128, 63));
     QVERIFY(In<QPushButton>(dialog, "SendButton")->isEnabled());
-    QCOMPARE(panel.form->Module().Snapshot().writeCount, std::uint64_t{0});  // nothing sent before Send
+    QCOMPARE(panel.form->Module().Snapshot().stepCount, std::uint64_t{0});  // nothing sent before Send
 }
 
 void PictureDialogTest::toneControlsRedrawAtOnceFromThePictureAlreadyRead() {
@@ -245,7 +245,7 @@ void PictureDialogTest::sendWithABadDelayReportsItAsEveryCommandDoes() {
     QCOMPARE(panel.shown.size(), 1);
     QCOMPARE(panel.shown[0].kind, QString("exception"));
     QCOMPARE(panel.shown[0].text, QString("'1O' is not a valid integer value"));
-    QCOMPARE(panel.form->Module().Snapshot().writeCount, std::uint64_t{0});
+    QCOMPARE(panel.form->Module().Snapshot().stepCount, std::uint64_t{0});
     const QString status = panel.Find<QLabel>("StatusLine")->text();
     QVERIFY2(status.contains("Show picture failed: '1O' is not a valid integer value"), qPrintable(status));
 }
@@ -289,7 +289,7 @@ void PictureDialogTest::saveAsWritesEveryFormat() {
         }
         QCOMPARE(saved, QByteArray("P4\n128 64\n") + rows);
     }
-    QCOMPARE(panel.form->Module().Snapshot().writeCount, std::uint64_t{0});
+    QCOMPARE(panel.form->Module().Snapshot().stepCount, std::uint64_t{0});
 }
 
 void PictureDialogTest::modulesSavePictureOffersEveryFormat() {
@@ -379,7 +379,7 @@ void PictureDialogTest::aBadPictureGivesOneMessageAndChangesNothing() {
     } else {
         QVERIFY(!In<QPushButton>(dialog, "SendButton")->isEnabled());
     }
-    QCOMPARE(panel.form->Module().Snapshot().writeCount, std::uint64_t{0});
+    QCOMPARE(panel.form->Module().Snapshot().stepCount, std::uint64_t{0});
 }
 
 }  // namespace lcd::testing

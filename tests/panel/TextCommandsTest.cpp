@@ -14,7 +14,7 @@
 
 #include "PanelFixture.h"
 #include "ThreadSleep.h"
-#include "display/PortRegisters.h"
+#include "port/PortRegisters.h"
 
 namespace lcd::testing {
 namespace {
@@ -474,7 +474,7 @@ void TextCommandsTest::stopEndsTestInsideItsPause() {
     panel.SetDelay("0");
     panel.form->testStepPause = std::chrono::hours(1);
     panel.form->DLPortIO1.AttachListener(commandThread);
-    const auto writesBefore = panel.form->Module().Snapshot().writeCount;
+    const auto writesBefore = panel.form->Module().Snapshot().stepCount;
     QSignalSpy ended(panel.form.get(), &TForm1::CommandEnded);
     QTest::mouseClick(panel.Find<QPushButton>("Button6"), Qt::LeftButton);
 
@@ -482,7 +482,7 @@ void TextCommandsTest::stopEndsTestInsideItsPause() {
     // 5 data bytes (4 writes); then the pause, which sleeps on the stop signal the window holds (nothing
     // else of the window can keep the command thread asleep here: no snapshot is taken meanwhile).
     constexpr std::uint64_t firstStepWrites = 2 * (4 * 5 + 5 * 4);
-    QTRY_COMPARE_WITH_TIMEOUT(panel.form->Module().Snapshot().writeCount - writesBefore, firstStepWrites,
+    QTRY_COMPARE_WITH_TIMEOUT(panel.form->Module().Snapshot().stepCount - writesBefore, firstStepWrites,
                               60000);
     QVERIFY(WaitUntilSleepingOnFutexIn(commandThread.id, *panel.form));
     auto* status = panel.Find<QLabel>("StatusLine");
@@ -496,7 +496,7 @@ void TextCommandsTest::stopEndsTestInsideItsPause() {
     QVERIFY2(ended.count() > 0 || ended.wait(60000), "Stop waited for the pause");
     qInfo("Stop to end of Test: %lld ms", static_cast<long long>(sinceStop.elapsed()));
     QCOMPARE(ended.first().first().value<CommandRunner::Outcome>(), CommandRunner::Outcome::Stopped);
-    QCOMPARE(panel.form->Module().Snapshot().writeCount - writesBefore, firstStepWrites);
+    QCOMPARE(panel.form->Module().Snapshot().stepCount - writesBefore, firstStepWrites);
     QVERIFY(panel.shown.isEmpty());
     QVERIFY(status->text().contains("Test stopped"));
     QVERIFY(panel.Find<QPushButton>("Button6")->isEnabled());

@@ -13,8 +13,8 @@
 
 #include "ModalAnswer.h"
 #include "PanelFixture.h"
-#include "display/PortAdvice.h"
-#include "display/PortRegisters.h"
+#include "port/PortAdvice.h"
+#include "port/PortRegisters.h"
 #include "panel/VirtualDisplay.h"
 
 namespace lcd::testing {
@@ -369,12 +369,12 @@ void WindowTest::badDelayReportsTheConversionErrorAndSendsNothing() {
     PanelFixture panel;
     panel.SetDelay(delay);
     QCOMPARE(panel.Find<QLineEdit>("Edit1")->text(), delay);
-    const auto writesBefore = panel.form->Module().Snapshot().writeCount;
+    const auto writesBefore = panel.form->Module().Snapshot().stepCount;
     QVERIFY(panel.ClickAndWait("Button3"));
     QCOMPARE(panel.shown.size(), 1);
     QCOMPARE(panel.shown[0].kind, QString("exception"));
     QCOMPARE(panel.shown[0].text, text);
-    QCOMPARE(panel.form->Module().Snapshot().writeCount, writesBefore);
+    QCOMPARE(panel.form->Module().Snapshot().stepCount, writesBefore);
     QCOMPARE(panel.form->Recorder().WriteCount(), std::size_t{0});
     QVERIFY(panel.Find<QPushButton>("Button3")->isEnabled());
 }
@@ -408,7 +408,7 @@ void WindowTest::stopEndsALongCommandLeavingTheBusClean() {
     QVERIFY(!panel.Find<QLineEdit>("Edit1")->isEnabled());
     QVERIFY(panel.Find<QPushButton>("StopButton")->isEnabled());
     // A few writes go out meanwhile, and the window keeps serving events.
-    QTRY_VERIFY_WITH_TIMEOUT(panel.form->Module().Snapshot().writeCount >= 3, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel.form->Module().Snapshot().stepCount >= 3, 60000);
 
     QElapsedTimer sinceStop;
     sinceStop.start();

@@ -16,7 +16,7 @@
 #include "RecordingListener.h"
 #include "ScratchDirectory.h"
 #include "SteppingCounter.h"
-#include "drawing/AnimationFiles.h"
+#include "picture/AnimationFiles.h"
 #include "session/PlaySummary.h"
 #include "session/Session.h"
 

@@ -15,7 +15,7 @@
 #include "SteppingCounter.h"
 #include "capture/FewTransactions.h"
 #include "capture/HandCapture.h"
-#include "display/StopSignal.h"
+#include "bus/StopSignal.h"
 #include "module/FaultReplay.h"
 #include "session/Session.h"
 

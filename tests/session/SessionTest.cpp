@@ -132,7 +132,7 @@ class StepsSeen : public CommandEvents {
     explicit StepsSeen(const Session& session) : session_(session) {}
     void WiringCheckStepShown(std::size_t step) override {
         steps.push_back(step);
-        writesAtStep.push_back(session_.Module().Snapshot().writeCount);
+        writesAtStep.push_back(session_.Module().Snapshot().stepCount);
         shown = steps.size();
     }
     // Written on the command thread before `shown` counts them; read after.
@@ -157,7 +157,7 @@ TEST_F(SessionTest, TheWiringCheckWaitsForNextAfterEachPictureWhenAskedTo) {
             while (seen.shown != step + 1 || !session.WaitingForNextStep()) {
                 std::this_thread::yield();
             }
-            EXPECT_EQ(session.Module().Snapshot().writeCount, seen.writesAtStep.at(step))
+            EXPECT_EQ(session.Module().Snapshot().stepCount, seen.writesAtStep.at(step))
                 << "nothing is sent while step " << step << " waits";
             session.AllowNextStep();
         }

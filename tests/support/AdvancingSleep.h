@@ -5,7 +5,7 @@
 
 #include "SteppingCounter.h"
 #include "commands/PlayFrames.h"
-#include "display/StopSignal.h"
+#include "bus/StopSignal.h"
 
 namespace lcd::testing {
 

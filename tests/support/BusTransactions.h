@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "display/PortRegisters.h"
+#include "port/PortRegisters.h"
 
 namespace lcd::testing {
 

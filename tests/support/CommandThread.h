@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "display/StopSignal.h"
+#include "bus/StopSignal.h"
 
 namespace lcd::testing {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "display/PortSystemCalls.h"
+#include "port/PortSystemCalls.h"
 
 namespace lcd::testing {
 

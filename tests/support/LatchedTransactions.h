@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/PortRegisters.h"
+#include "port/PortRegisters.h"
 #include "display/PortWriteListener.h"
-#include "module/PinLevels.h"
+#include "bus/PinLevels.h"
 #include "replay/Transactions.h"
 
 namespace lcd::testing {

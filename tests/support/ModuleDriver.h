@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "BusTransactions.h"
-#include "display/PortRegisters.h"
+#include "port/PortRegisters.h"
 #include "display/PortWriteListener.h"
 
 namespace lcd::testing {

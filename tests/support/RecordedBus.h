@@ -5,9 +5,9 @@
 #include "RecordingListener.h"
 #include "SteppingCounter.h"
 #include "WatchedDelayText.h"
-#include "display/DisplayBus.h"
-#include "display/StopSignal.h"
-#include "display/TDLPortIO.h"
+#include "bus/DisplayBus.h"
+#include "bus/StopSignal.h"
+#include "port/TDLPortIO.h"
 
 namespace lcd::testing {
 

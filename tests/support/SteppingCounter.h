@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "display/PerformanceCounter.h"
+#include "bus/PerformanceCounter.h"
 
 namespace lcd::testing {
 

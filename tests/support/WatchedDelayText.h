@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/DelaySource.h"
+#include "bus/DelaySource.h"
 
 namespace lcd::testing {
 

@@ -28,14 +28,14 @@ TEST(Transactions, FormatNamesHalvesKindAndByte) {
 
 TEST(Transactions, DecoderLatchesOnAFallingEdgeThatReachesAController) {
     // Pins as {E, DI, CS1, CS2}.
-    TransactionDecoder decoder(PinLevels{true, false, true, true}, 0x04);
-    decoder.Apply(PinLevels{false, false, true, true}, 0x04);    // falls: both halves, instruction 0x04
-    decoder.Apply(PinLevels{false, true, true, false}, 0x04);    // no edge
-    decoder.Apply(PinLevels{false, true, true, false}, 0x81);    // data lines only
-    decoder.Apply(PinLevels{true, true, true, false}, 0x81);     // rises: nothing
-    decoder.Apply(PinLevels{false, true, true, false}, 0x81);    // falls: left, data 0x81
-    decoder.Apply(PinLevels{true, false, false, false}, 0x81);   // rises with nothing selected
-    decoder.Apply(PinLevels{false, false, false, false}, 0x81);  // falls but reaches no controller
+    TransactionDecoder decoder(ControlPins{true, false, true, true}, 0x04);
+    decoder.Apply(ControlPins{false, false, true, true}, 0x04);    // falls: both halves, instruction 0x04
+    decoder.Apply(ControlPins{false, true, true, false}, 0x04);    // no edge
+    decoder.Apply(ControlPins{false, true, true, false}, 0x81);    // data lines only
+    decoder.Apply(ControlPins{true, true, true, false}, 0x81);     // rises: nothing
+    decoder.Apply(ControlPins{false, true, true, false}, 0x81);    // falls: left, data 0x81
+    decoder.Apply(ControlPins{true, false, false, false}, 0x81);   // rises with nothing selected
+    decoder.Apply(ControlPins{false, false, false, false}, 0x81);  // falls but reaches no controller
     EXPECT_EQ(decoder.Transactions(), (List{{true, true, false, 0x04}, {true, false, true, 0x81}}));
     EXPECT_FALSE(decoder.Pins().e);
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 // Reads the module's 128 x 64 image back from a binary PBM (P4), lit pixels black, as lcdctl --image and
-// the replay write it (drawing/PictureFiles), so two images can be compared pixel for pixel.
+// the replay write it (picture/PictureFiles), so two images can be compared pixel for pixel.
 
 #include <bitset>
 #include <istream>

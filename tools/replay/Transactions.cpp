@@ -29,7 +29,7 @@ Wire WireNamed(const std::string& name) {
 
 // Control-pin changes of one register write, not yet applied.
 struct PendingPins {
-    PinLevels pins;
+    ControlPins pins;
     unsigned changed = 0;  // bit per Signal
 
     bool Has(Signal signal) const { return (changed >> static_cast<unsigned>(signal)) & 1u; }
@@ -90,7 +90,7 @@ std::string FormatTransaction(const Transaction& transaction) {
     return text;
 }
 
-void TransactionDecoder::Apply(PinLevels pins, std::uint8_t data) {
+void TransactionDecoder::Apply(ControlPins pins, std::uint8_t data) {
     const bool falling = pins_.e && !pins.e;
     // The controllers take D/I, the selects and the data lines as they stand at the edge, which is after
     // the write that made it.
@@ -137,7 +137,7 @@ std::vector<Transaction> ReadVcdTransactions(std::istream& in) {
     // changes of one time step that belong to one register write are applied together: a data write moves
     // only data lines, a control write only control pins.
     PendingData data;
-    PendingPins pending{PinLevels{}, 0};
+    PendingPins pending{ControlPins{}, 0};
     std::optional<TransactionDecoder> decoder;
     auto flush = [&] {
         if (decoder && pending.changed != 0) {

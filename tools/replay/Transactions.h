@@ -10,9 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "module/PinLevels.h"
-
 namespace lcd {
+
+// The module's control pins as this witness decodes them from the port's control register, on its own:
+// bits 0 (nStrobe), 1 (nAutoFeed) and 3 (nSelectIn) are inverted at the connector, bit 2 (nInit) is not.
+struct ControlPins {
+    bool e;    // enable, pin 1
+    bool di;   // high = data, low = instruction, pin 17
+    bool cs1;  // left controller, pin 14
+    bool cs2;  // right controller, pin 16
+
+    static constexpr ControlPins FromControl(std::uint8_t control) {
+        return ControlPins{(control & 0x01) == 0, (control & 0x08) == 0, (control & 0x02) == 0,
+                           (control & 0x04) != 0};
+    }
+    friend constexpr bool operator==(ControlPins, ControlPins) = default;
+};
 
 struct Transaction {
     bool left;   // CS1 high at the edge
@@ -28,16 +41,16 @@ std::string FormatTransaction(const Transaction& transaction);
 // Follows the pins and collects the transactions.
 class TransactionDecoder {
   public:
-    TransactionDecoder(PinLevels pins, std::uint8_t data) : pins_(pins), data_(data) {}
+    TransactionDecoder(ControlPins pins, std::uint8_t data) : pins_(pins), data_(data) {}
 
     // New levels, all at once: the data lines and pins as they stand after one register write.
-    void Apply(PinLevels pins, std::uint8_t data);
+    void Apply(ControlPins pins, std::uint8_t data);
 
-    PinLevels Pins() const { return pins_; }
+    ControlPins Pins() const { return pins_; }
     const std::vector<Transaction>& Transactions() const { return transactions_; }
 
   private:
-    PinLevels pins_;
+    ControlPins pins_;
     std::uint8_t data_;
     std::vector<Transaction> transactions_;
 };

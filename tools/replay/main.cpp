@@ -14,7 +14,7 @@
 #include "QemuTrace.h"
 #include "Replay.h"
 #include "Transactions.h"
-#include "drawing/PictureFiles.h"
+#include "picture/PictureFiles.h"
 #include "files/SaveFile.h"
 
 namespace {

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <iosfwd>
+#include <span>
+#include <string>
+
+#include "picture/PictureFiles.h"
+#include "picture/PictureOptions.h"
+#include "session/Command.h"
+
+namespace lcd::cli {
+
+// convert: one picture file to another through the converter, touching no port.
+struct ConvertCommand {
+    static constexpr CommandInfo Info{
+        "Convert", "convert", "convert FILE OUT [PICTURE OPTIONS] [--name NAME] [--progmem]",
+        "the picture image would send, written to OUT in the format its extension\n"
+        "names; a moving picture written to a C array keeps every frame; no port is\n"
+        "touched",
+        true};
+    static std::span<const OptionRow<ConvertCommand>> Options();
+
+    std::string input;
+    std::string output;  // its extension chooses the format (picture/PictureFiles)
+    PictureOptions picture;
+    PictureFileOptions file;
+
+    std::string Parse(Arguments arguments);
+    // Returns lcdctl's exit status, having said on `errors` why it failed.
+    int Run(std::ostream& errors) const;
+    friend bool operator==(const ConvertCommand&, const ConvertCommand&) = default;
+};
+
+}  // namespace lcd::cli

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PictureDecoder.h"
+
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+#include <utility>
+
+#include "picture/PictureCompleteness.h"
+#include "picture/PictureError.h"
+#include "picture/PictureLayout.h"
+#include "files/RegularFile.h"
+#include "files/VisibleText.h"
+
+namespace lcd {
+namespace {
+
+// Qt refuses to decode into more than 128 MB by default, a third of what a picture just under the
+// 100-megapixel limit needs; 16 bits a channel take 8 bytes a pixel.
+constexpr int DecodingLimitMegabytes = static_cast<int>(MaxPicturePixels * 8 / 1'000'000);
+
+// An SVG is drawn at the size it takes on the display unless that is absurdly long (a thin picture under
+// cover); then it is drawn at its declared size and scaled like any other picture.
+constexpr std::int64_t MaxDrawnSvgSide = 4096;
+
+void AllowDecodingUpToTheLimit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const int current = QImageReader::allocationLimit();
+        if (current != 0 && current < DecodingLimitMegabytes) {
+            QImageReader::setAllocationLimit(DecodingLimitMegabytes);
+        }
+    });
+}
+
+// Names are shown as VisibleText shows them: a terminal or a message box must not act on a control
+// character in a file name.
+bool IsSvg(const QByteArray& format) {
+    return format == "svg" || format == "svgz";
+}
+
+bool HasGuiApplication() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+[[noreturn]] void ThrowTooLarge(const std::string& name, QSize size) {
+    throw PictureError(QuotedPictureName(name) + " is " + std::to_string(size.width()) + " x " +
+                       std::to_string(size.height()) + "; pictures over 100 megapixels are refused");
+}
+
+bool IsAbsurd(QSize size) {
+    return static_cast<long long>(size.width()) * size.height() > MaxPicturePixels;
+}
+
+// A regular file, opened for reading and no larger than a picture file can sensibly be.
+std::unique_ptr<QFile> OpenPictureFile(const std::string& path) {
+    int fd = -1;
+    try {
+        fd = OpenRegularFileForReading(path);
+    } catch (const std::runtime_error& error) {
+        throw PictureError(error.what());
+    }
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw PictureError("Could not read " + QuotedPictureName(path) + ": " +
+                           file->errorString().toStdString());
+    }
+    if (file->size() > MaxPictureFileBytes) {
+        throw PictureError(QuotedPictureName(path) + " is " + std::to_string(file->size() >> 20) +
+                           " MiB; picture files over 1 GiB are refused");
+    }
+    return file;
+}
+
+}  // namespace
+
+std::string QuotedPictureName(const std::string& name) {
+    return "'" + VisibleText(name) + "'";
+}
+
+PictureDecoder PictureDecoder::OpenFile(const std::string& path) {
+    return PictureDecoder(OpenPictureFile(path), path);
+}
+
+QByteArray ReadPictureFile(const std::string& path) {
+    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError) {
+        throw PictureError("Could not read " + QuotedPictureName(path) + ": " +
+                           file->errorString().toStdString());
+    }
+    return bytes;
+}
+
+PictureDecoder PictureDecoder::FromBytes(const QByteArray& bytes, const std::string& name) {
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    return PictureDecoder(std::move(buffer), name);
+}
+
+PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string name)
+    : name_(std::move(name)),
+      device_(std::move(device)),
+      reader_(std::make_unique<QImageReader>(device_.get())) {
+    if (device_->size() == 0) {
+        throw PictureError(QuotedPictureName(name_) + " is empty");
+    }
+    reader_->setAutoTransform(true);
+    if (!reader_->canRead()) {
+        throw PictureError(QuotedPictureName(name_) + " is not a picture in a format this program reads");
+    }
+    if (IsAbsurd(reader_->size())) {
+        ThrowTooLarge(name_, reader_->size());
+    }
+    if (IsSvg(reader_->format()) && !HasGuiApplication()) {
+        throw PictureNeedsGuiApplication(
+            QuotedPictureName(name_) +
+            " is an SVG picture, which needs a QGuiApplication for its fonts; none has been created");
+    }
+    ThrowIfCutShort();
+    AllowDecodingUpToTheLimit();
+}
+
+// The reader has read the header and goes on from where the device stands, so the device is put back
+// exactly there after the look at the whole file.
+void PictureDecoder::ThrowIfCutShort() {
+    const qint64 readerPlace = device_->pos();
+    const bool cutShort = device_->seek(0) && EndsBeforeItsPicture(*device_);
+    if (!device_->seek(readerPlace)) {
+        throw PictureError("Could not read " + QuotedPictureName(name_) + ": " +
+                           device_->errorString().toStdString());
+    }
+    if (cutShort) {
+        throw PictureError(QuotedPictureName(name_) + " ends before its picture does: the file is cut short");
+    }
+}
+
+PictureDecoder::PictureDecoder(PictureDecoder&&) noexcept = default;
+PictureDecoder& PictureDecoder::operator=(PictureDecoder&&) noexcept = default;
+PictureDecoder::~PictureDecoder() = default;
+
+QSize PictureDecoder::DeclaredSize() const {
+    return reader_->size();
+}
+
+QSize PictureDecoder::DecodeSize(const PictureGeometry& geometry) const {
+    const QSize declared = reader_->size();
+    if (declared.isEmpty() || geometry.fit == Fit::None) {
+        return {};
+    }
+    const PixelSize stored{declared.width(), declared.height()};
+    const bool ownTurnSwaps = reader_->transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    const PixelSize oriented = ownTurnSwaps ? PixelSize{stored.height, stored.width} : stored;
+    const PixelSize fitted = FittedSize(RotatedSize(oriented, geometry.rotation), geometry.fit);
+    // The fitted lengths along the file's own width and height.
+    const PixelSize needed =
+        ownTurnSwaps != SwapsAxes(geometry.rotation) ? PixelSize{fitted.height, fitted.width} : fitted;
+    const QByteArray format = reader_->format();
+    if (format == "jpeg") {
+        // libjpeg decodes at 1/k for k = 2, 4, 8 at a fraction of the cost; Qt's reader asks it for the
+        // largest k that stays at or above the size requested.
+        for (const std::int64_t k : {8, 4, 2}) {
+            if (stored.width >= k * needed.width && stored.height >= k * needed.height) {
+                return {static_cast<int>(stored.width / k), static_cast<int>(stored.height / k)};
+            }
+        }
+    } else if (IsSvg(format) && needed.width <= MaxDrawnSvgSide && needed.height <= MaxDrawnSvgSide) {
+        return {static_cast<int>(needed.width), static_cast<int>(needed.height)};
+    }
+    return {};
+}
+
+QImage PictureDecoder::DecodeFrame(const PictureGeometry& geometry) {
+    reader_->setScaledSize(DecodeSize(geometry));
+    QImage frame = reader_->read();
+    if (frame.isNull()) {
+        throw PictureError(QuotedPictureName(name_) +
+                           " could not be decoded: " + reader_->errorString().toStdString());
+    }
+    // A format that does not declare its size before decoding is held to the same limit afterwards.
+    if (IsAbsurd(frame.size())) {
+        ThrowTooLarge(name_, frame.size());
+    }
+    return frame;
+}
+
+std::size_t PictureDecoder::FrameCount() const {
+    if (!reader_->supportsAnimation()) {
+        return 1;
+    }
+    return static_cast<std::size_t>(std::max(reader_->imageCount(), 0));
+}
+
+std::chrono::milliseconds PictureDecoder::FrameDuration() const {
+    return std::chrono::milliseconds(std::max(reader_->nextImageDelay(), 0));
+}
+
+}  // namespace lcd

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "picture/PictureOptions.h"
+
+class QIODevice;
+class QImageReader;
+
+namespace lcd {
+
+// Pictures whose declared width x height exceeds this are refused before anything is decoded.
+inline constexpr long long MaxPicturePixels = 100'000'000;
+// Files larger than this are refused before they are read: even uncompressed, 100 megapixels at 16 bits
+// a channel take 800 MB.
+inline constexpr long long MaxPictureFileBytes = 1LL << 30;
+
+// Reads a picture through Qt Gui's image readers (PNG, JPEG, GIF, BMP, PBM/PGM/PPM, XBM, XPM, and with
+// Debian's libqt6svg6 and qt6-image-formats-plugins also SVG, WebP and TIFF), one frame at a time. The
+// format is told from the content, never from the name. Opening decodes nothing: it reads the header and,
+// for JPEG, GIF and BMP, follows the file's structure to its end. Every refusal is a PictureError whose one
+// line names the picture: missing or unreadable, not a regular file (a directory, a named pipe: never
+// opened, so nothing blocks), empty, over 1 GiB, not a picture, declared over 100 megapixels, or cut short
+// (which Qt's JPEG, GIF and BMP readers would show as a half picture).
+//
+// Qt refuses by default to decode into more than 128 MB; the first decoder raises that process-wide
+// limit to 800 MB, what a picture just under 100 megapixels needs at 16 bits a channel.
+//
+// No QCoreApplication is needed, except for SVG: Qt draws SVG text with the font database, which exists
+// only once a QGuiApplication does (without one Qt aborts the process), so an SVG is refused with a
+// PictureNeedsGuiApplication unless a QGuiApplication has been created (the offscreen platform will do).
+class PictureDecoder {
+  public:
+    // A file, by path. Only a regular file is opened.
+    static PictureDecoder OpenFile(const std::string& path);
+    // Bytes already in memory; name stands for them in messages.
+    static PictureDecoder FromBytes(const QByteArray& bytes, const std::string& name);
+
+    PictureDecoder(PictureDecoder&&) noexcept;
+    PictureDecoder& operator=(PictureDecoder&&) noexcept;
+    ~PictureDecoder();
+
+    // The size the file declares, before its own orientation is applied (invalid when the format does not
+    // say before decoding).
+    QSize DeclaredSize() const;
+
+    // Decodes the next frame (the first, on the first call) with the file's own orientation applied as
+    // viewers apply it (EXIF), at no more detail than the geometry needs: a JPEG is decoded at 1/2, 1/4 or
+    // 1/8 of its size when the display would show no more, an SVG drawn at the size it takes on the display.
+    // Transparent pixels are left as they are (MakeGrayPicture lays them on white). Throws PictureError
+    // when the frame cannot be decoded (a truncated or damaged file).
+    QImage DecodeFrame(const PictureGeometry& geometry);
+
+    // How many frames the picture holds: an animation's (GIF, WebP) as the reader counts them, otherwise 1
+    // (the pages of a TIFF are no animation). 0 when an animation does not say.
+    std::size_t FrameCount() const;
+
+    // After DecodeFrame: how long the frame just decoded says it lasts (0 when the file does not say).
+    std::chrono::milliseconds FrameDuration() const;
+
+  private:
+    PictureDecoder(std::unique_ptr<QIODevice> device, std::string name);
+    void ThrowIfCutShort();
+    QSize DecodeSize(const PictureGeometry& geometry) const;
+
+    std::string name_;
+    std::unique_ptr<QIODevice> device_;
+    std::unique_ptr<QImageReader> reader_;
+};
+
+// The whole file in memory, for a face that decodes it more than once (the window's dialog, as the fit or
+// the rotation changes): read once, so every decode sees the same picture even if the file changes.
+// Refused as OpenFile refuses it (missing, not a regular file, over 1 GiB), with a PictureError.
+QByteArray ReadPictureFile(const std::string& path);
+
+}  // namespace lcd

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QImage>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "bus/PageBuffer.h"
+#include "picture/FrameSource.h"
+
+namespace lcd {
+
+// Display pictures as files, the format chosen by the name's extension (any case), for the window and the
+// command line alike. Every format holds the 128 x 64 picture at 1:1 with lit pixels as the format's ink:
+//   .h    a C array for firmware, static const uint8_t NAME[1024], with an include guard
+//   .c    the same array with external linkage, const uint8_t NAME[1024]
+//         (both: byte page * 128 + column, bit 0 the page's top row, 1 lit; #include <stdint.h>)
+//   .xbm  an X bitmap, 1 = lit (the foreground), as GIMP and ImageMagick read it
+//   .pbm  a binary PBM (P4), 1 = lit (black)
+//   .bmp  the 1086-byte one-bit bitmap Show BMP reads (MakeBMPFile)
+//   .png  lit pixels black on white
+enum class PictureFileFormat { CHeader, CSource, Xbm, Pbm, Bmp, Png };
+
+struct PictureFileOptions {
+    // The C array's or the X bitmap's name; empty: the file's base name made a C identifier.
+    std::string name;
+    // C arrays only: placed in an AVR's program memory (PROGMEM, #include <avr/pgmspace.h>).
+    bool progmem = false;
+};
+
+// A name whose extension is none of the above. Thrown before anything is made or written, and of its own
+// type so that a caller can tell a wrong name (a usage mistake) from a save that failed.
+class UnknownPictureExtension : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+std::optional<PictureFileFormat> PictureFileFormatFor(std::string_view path);
+
+// The extensions, for a usage line or a file dialog's filter: ".h .c .xbm .pbm .bmp .png".
+std::string PictureFileExtensions();
+
+// True for a name a C compiler takes as an ordinary identifier: letters, digits and '_', not starting
+// with a digit or '_' (reserved at file scope), and no keyword.
+bool IsCIdentifier(std::string_view name);
+
+// The file's base name made an identifier: every other character becomes '_', and a name that would
+// still not be one (empty, starting with a digit or '_', a keyword) gains "picture".
+std::string CIdentifierFor(std::string_view path);
+
+// The picture as black pixels on white, one bit a pixel (for a preview, and the PNG export).
+QImage MakePictureImage(const PageBuffer& pages);
+
+// Any image as the bytes of a PNG file (the window's enlarged display image uses it too); path names the
+// file in the std::runtime_error thrown when Qt cannot encode it.
+std::string EncodePng(const QImage& image, const std::string& path);
+
+// The bytes of the file for this path. Throws UnknownPictureExtension, or std::invalid_argument when
+// options.name is given and is not a C identifier.
+std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
+                              const PictureFileOptions& options = {});
+
+// Writes the file whole or not at all (SaveFileAtomically). Throws UnknownPictureExtension or
+// std::invalid_argument as EncodePictureFile does, before touching the disk, and std::runtime_error
+// naming the path and the reason when the file cannot be written.
+void SavePictureFile(const std::string& path, const PageBuffer& pages,
+                     const PictureFileOptions& options = {});
+
+// True for the names whose format holds every frame of an animation: .h and .c.
+bool HoldsAnimation(std::string_view path);
+
+// An animation for firmware, as a .h or .c file laid out as a still picture's array is, frame by frame:
+//   NAME[FRAMES][1024]   each frame's bytes, page * 128 + column
+//   NAME_ms[FRAMES]      how long each frame shows, in milliseconds (uint32_t)
+// Throws UnknownPictureExtension for any other extension, std::invalid_argument for a name that is no C
+// identifier or for no frames.
+std::string EncodeAnimationFile(const std::string& path, std::span<const TimedFrame> frames,
+                                const PictureFileOptions& options = {});
+
+// Writes it whole or not at all, as SavePictureFile does.
+void SaveAnimationFile(const std::string& path, std::span<const TimedFrame> frames,
+                       const PictureFileOptions& options = {});
+
+}  // namespace lcd

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PictureFrames.h"
+
+#include <QBuffer>
+#include <stdexcept>
+#include <utility>
+
+#include "picture/GrayPicture.h"
+#include "picture/OneBit.h"
+#include "picture/PictureCompleteness.h"
+#include "picture/PictureError.h"
+
+namespace lcd {
+
+PictureFrames::PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options)
+    : file_(std::move(file)), options_(options) {
+    // Qt's reader judges every picture first, an animated PNG's default image included.
+    OpenDecoder();
+    apng_ = ApngFrames::Open(file_->bytes, file_->name);
+    if (apng_) {
+        decoder_.reset();
+        count_ = apng_->FrameCount();
+        return;
+    }
+    count_ = decoder_->FrameCount();
+    if (count_ == 0) {
+        throw PictureError(QuotedPictureName(file_->name) +
+                           " is an animation that does not say how many frames it holds");
+    }
+    if (count_ > MaxAnimationFrames) {
+        throw PictureError(QuotedPictureName(file_->name) + " has " + std::to_string(count_) +
+                           " frames; animations of over " + std::to_string(MaxAnimationFrames) +
+                           " are refused");
+    }
+    QBuffer whole;
+    whole.setData(file_->bytes);
+    whole.open(QIODevice::ReadOnly);
+    if (count_ > 1 && EndsBeforeItsLastFrame(whole)) {
+        throw PictureError(QuotedPictureName(file_->name) +
+                           " ends before its last frame does: the file is cut short");
+    }
+}
+
+void PictureFrames::OpenDecoder() {
+    decoder_.emplace(PictureDecoder::FromBytes(file_->bytes, file_->name));
+}
+
+std::optional<TimedFrame> PictureFrames::Next() {
+    std::optional<LaidOutFrame> frame = NextLaidOut();
+    if (!frame) {
+        return std::nullopt;
+    }
+    return TimedFrame{ToOneBit(frame->gray, options_.tone), frame->duration};
+}
+
+std::optional<LaidOutFrame> PictureFrames::NextLaidOut() {
+    if (next_ == count_) {
+        return std::nullopt;
+    }
+    QImage image;
+    std::chrono::milliseconds duration{};
+    if (apng_) {
+        std::optional<ApngFrames::Frame> frame = apng_->Next();
+        if (!frame) {
+            throw PictureError(QuotedPictureName(file_->name) + " holds fewer frames than it declares");
+        }
+        image = std::move(frame->canvas);
+        duration = frame->duration;
+    } else {
+        try {
+            image = decoder_->DecodeFrame(options_.geometry);
+        } catch (const PictureError& error) {
+            if (count_ == 1) {
+                throw;
+            }
+            throw PictureError(std::string(error.what()) + " (frame " + std::to_string(next_ + 1) + " of " +
+                               std::to_string(count_) + ")");
+        }
+        duration = decoder_->FrameDuration();
+    }
+    ++next_;
+    return LaidOutFrame{MakeGrayPicture(image, options_.geometry), ShownDuration(duration)};
+}
+
+void PictureFrames::Rewind() {
+    next_ = 0;
+    if (apng_) {
+        apng_->Rewind();
+    } else {
+        OpenDecoder();
+    }
+}
+
+std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
+    std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options, std::stop_token stop) {
+    std::optional<PictureFrames> frames;
+    try {
+        frames.emplace(std::move(file), options);
+    } catch (const PictureNeedsGuiApplication&) {
+        return std::nullopt;  // an SVG, which is still
+    }
+    if (frames->FrameCount() < 2) {
+        return std::nullopt;
+    }
+    std::vector<TimedFrame> all;
+    all.reserve(frames->FrameCount());
+    while (std::optional<TimedFrame> frame = frames->Next()) {
+        if (stop.stop_requested()) {
+            throw FramesAbandoned();
+        }
+        all.push_back(*frame);
+    }
+    return all;
+}
+
+}  // namespace lcd

@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "picture/ApngFrames.h"
+#include "picture/FrameSource.h"
+#include "picture/GrayPicture.h"
+#include "picture/PictureDecoder.h"
+#include "picture/PictureOptions.h"
+
+namespace lcd {
+
+// A picture file read whole, once: what a face reads before anything is sent, and a play reads again for
+// every pass.
+struct PictureFileBytes {
+    std::string name;  // the path, for messages
+    QByteArray bytes;
+};
+
+// Reads a picture file whole, for playing: every pass then reads the same bytes. Refused as
+// ReadPictureFile refuses it.
+inline PictureFileBytes ReadPlayedFile(const std::string& path) {
+    return {path, ReadPictureFile(path)};
+}
+
+// One frame laid on the display with a geometry but not yet made pixels, and how long it stays: what a
+// preview keeps, so that a change of tone redraws the frame shown at once.
+struct LaidOutFrame {
+    GrayPicture gray;
+    std::chrono::milliseconds duration{};
+};
+
+// The frames of a picture file, each converted as a still picture is (PictureConverter's pipeline, with
+// the same options) as it is asked for: one frame at a time is decoded, and only the animation's canvas is
+// kept at full size between frames. A GIF's and a WebP's frames come through Qt's readers, which lay each
+// frame on the ones before as the file says; an animated PNG's through ApngFrames; any other picture is one
+// frame. Each frame lasts as long as the file says (ShownDuration: 10 ms or less is 100 ms).
+//
+// Opening refuses, with a PictureError, everything the still converter refuses (not a picture, over 100
+// megapixels a frame, cut short), and also an animation with a frame cut short or over MaxAnimationFrames
+// frames. It decodes nothing; a frame that cannot be decoded throws PictureError from Next.
+class PictureFrames : public FrameSource {
+  public:
+    PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options);
+
+    std::size_t FrameCount() const override { return count_; }
+    // The next frame made pixels with the options' tone: NextLaidOut's frame through ToOneBit.
+    std::optional<TimedFrame> Next() override;
+    void Rewind() override;
+
+    // The next frame laid on the display with the options' geometry, or nothing after the last.
+    std::optional<LaidOutFrame> NextLaidOut();
+    // The options of the frames made from here on: a preview applies a change from its next frame.
+    void SetOptions(const PictureOptions& options) { options_ = options; }
+
+  private:
+    void OpenDecoder();
+
+    std::shared_ptr<const PictureFileBytes> file_;
+    PictureOptions options_;
+    std::optional<ApngFrames> apng_;
+    std::optional<PictureDecoder> decoder_;  // every other format
+    std::size_t count_ = 0;
+    std::size_t next_ = 0;
+};
+
+// Every frame of a moving picture (one of more than one frame) converted with the options, as a file that
+// holds an animation keeps them (SaveAnimationFile); nothing for a still picture, an SVG included. Throws
+// PictureError as PictureFrames does, and FramesAbandoned once `stop` is asked for (checked between frames).
+std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
+    std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options, std::stop_token stop = {});
+
+class FramesAbandoned : public std::runtime_error {
+  public:
+    FramesAbandoned() : std::runtime_error("making the frames was abandoned") {}
+};
+
+}  // namespace lcd

@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "session/Command.h"
+
+namespace lcd {
+
+// Write Text: the lines for the eight pages (UTF-8), in the large 8 x 8 font or the small 5 x 7 one.
+struct WriteTextCommand {
+    static constexpr CommandInfo Info{
+        "Write Text", "text", "text [--small] [LINE...]",
+        "up to eight lines onto the eight pages, large 8 x 8 font (code page 437) or\n"
+        "--small 5 x 7; with no LINE they are read from standard input (a line that is a\n"
+        "lone + can only come that way); arguments are read as UTF-8 whatever the locale"};
+    static std::span<const OptionRow<WriteTextCommand>> Options();
+
+    std::vector<std::string> lines{};
+    bool smallFont = false;
+    bool linesFromInput = false;  // lcdctl: no LINE given, the lines come from standard input
+
+    std::string Parse(Arguments arguments);
+    // Takes the lines from the input when none were given; keeps at most eight, each at most the
+    // characters a line can hold, warning of the rest.
+    void Prepare(Preparation& preparation);
+    std::uint64_t ExpectedPortWrites() const { return 0; }
+    void Run(CommandContext& context) const;
+    friend bool operator==(const WriteTextCommand&, const WriteTextCommand&) = default;
+};
+
+}  // namespace lcd

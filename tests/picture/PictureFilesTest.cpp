@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The display picture as files, each format's bytes worked out by hand.
+#include "picture/PictureFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "PictureFixtures.h"
+#include "ScratchDirectory.h"
+#include "picture/BitmapExport.h"
+#include "picture/BitmapImport.h"
+
+namespace lcd::testing {
+namespace {
+
+// Three lit pixels: the top left corner, (9, 5) and the bottom right corner.
+PageBuffer ThreePixels() {
+    return PagesWhere(
+        [](int x, int y) { return (x == 0 && y == 0) || (x == 9 && y == 5) || (x == 127 && y == 63); });
+}
+
+// The values of every "0x.." in a text, in order.
+std::vector<std::uint8_t> HexValues(const std::string& text) {
+    std::vector<std::uint8_t> values;
+    const std::regex hex("0x([0-9a-fA-F]{2})");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), hex); it != std::sregex_iterator(); ++it) {
+        values.push_back(static_cast<std::uint8_t>(std::stoi((*it)[1].str(), nullptr, 16)));
+    }
+    return values;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct ExtensionCase {
+    const char* name;
+    std::string path;
+    std::optional<PictureFileFormat> format;
+};
+
+class ExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
+
+TEST_P(ExtensionTest, ChoosesTheFormatByTheExtensionInAnyCase) {
+    EXPECT_EQ(PictureFileFormatFor(GetParam().path), GetParam().format);
+    // Only the C arrays hold every frame of an animation.
+    EXPECT_EQ(HoldsAnimation(GetParam().path), GetParam().format == PictureFileFormat::CHeader ||
+                                                   GetParam().format == PictureFileFormat::CSource);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ExtensionTest,
+    ::testing::Values(ExtensionCase{"Header", "logo.h", PictureFileFormat::CHeader},
+                      ExtensionCase{"Source", "out/logo.c", PictureFileFormat::CSource},
+                      ExtensionCase{"Xbm", "a.xbm", PictureFileFormat::Xbm},
+                      ExtensionCase{"PbmUpperCase", "A.PBM", PictureFileFormat::Pbm},
+                      ExtensionCase{"BmpMixedCase", "a.Bmp", PictureFileFormat::Bmp},
+                      ExtensionCase{"Png", "a.b.png", PictureFileFormat::Png},
+                      ExtensionCase{"Jpeg", "a.jpg", std::nullopt},
+                      ExtensionCase{"NoExtension", "png", std::nullopt},
+                      ExtensionCase{"HiddenFileNamedLikeAnExtension", "dir/.png", std::nullopt},
+                      ExtensionCase{"ExtensionOfTheFolder", "pictures.png/logo", std::nullopt}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PictureFiles, TheExtensionsAreListedForMessages) {
+    EXPECT_EQ(PictureFileExtensions(), ".h .c .xbm .pbm .bmp .png");
+}
+
+struct IdentifierCase {
+    const char* name;
+    std::string path;
+    std::string identifier;
+};
+
+class IdentifierTest : public ::testing::TestWithParam<IdentifierCase> {};
+
+TEST_P(IdentifierTest, MakesTheBaseNameACIdentifier) {
+    EXPECT_EQ(CIdentifierFor(GetParam().path), GetParam().identifier);
+    EXPECT_TRUE(IsCIdentifier(CIdentifierFor(GetParam().path)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, IdentifierTest,
+                         ::testing::Values(IdentifierCase{"Plain", "dir/logo.h", "logo"},
+                                           IdentifierCase{"Dashes", "my-logo v2.c", "my_logo_v2"},
+                                           IdentifierCase{"LeadingDigit", "2x.h", "picture_2x"},
+                                           IdentifierCase{"LeadingUnderscore", "_x.h", "picture__x"},
+                                           IdentifierCase{"Keyword", "int.h", "int_picture"},
+                                           IdentifierCase{"NotAscii", "\xc3\xa9t\xc3\xa9.h",
+                                                          "picture___t__"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PictureFiles, OnlyOrdinaryIdentifiersAreCIdentifiers) {
+    EXPECT_TRUE(IsCIdentifier("splash_2"));
+    EXPECT_TRUE(IsCIdentifier("Logo"));
+    EXPECT_FALSE(IsCIdentifier(""));
+    EXPECT_FALSE(IsCIdentifier("2x"));
+    EXPECT_FALSE(IsCIdentifier("_x"));
+    EXPECT_FALSE(IsCIdentifier("a-b"));
+    EXPECT_FALSE(IsCIdentifier("static"));
+    EXPECT_FALSE(IsCIdentifier("_Bool"));
+}
+
+TEST(PictureFiles, PbmIsOneBitRowsTheLeftmostPixelHighest) {
+    std::string expected = "P4\n128 64\n" + std::string(1024, '\0');
+    expected[10] = '\x80';                 // row 0, column 0
+    expected[10 + 5 * 16 + 1] = '\x40';    // row 5, column 9: second byte, second bit from the top
+    expected[10 + 63 * 16 + 15] = '\x01';  // row 63, column 127
+    EXPECT_EQ(EncodePictureFile("a.pbm", ThreePixels()), expected);
+}
+
+TEST(PictureFiles, XbmIsRowsTheLeftmostPixelLowestOneLit) {
+    const std::string text = EncodePictureFile("splash.xbm", ThreePixels());
+    EXPECT_EQ(
+        text.rfind(
+            "#define splash_width 128\n#define splash_height 64\nstatic unsigned char splash_bits[] = {\n",
+            0),
+        0U)
+        << text;
+    std::vector<std::uint8_t> expected(1024, 0);
+    expected[0] = 0x01;             // row 0, column 0
+    expected[5 * 16 + 1] = 0x02;    // row 5, column 9
+    expected[63 * 16 + 15] = 0x80;  // row 63, column 127
+    EXPECT_EQ(HexValues(text), expected);
+    EXPECT_EQ(text.substr(text.size() - 3), "};\n");
+}
+
+// A page layout with a different value in every byte that matters: bytes 0, 1, 127, 128 and 1023.
+PageBuffer MarkedBytes() {
+    PageBuffer pages{};
+    pages[0] = 0x01;
+    pages[1] = 0x80;
+    pages[127] = 0x3c;
+    pages[128] = 0xa5;
+    pages[1023] = 0xff;
+    return pages;
+}
+
+TEST(PictureFiles, AHeaderHoldsAStaticArrayInPageOrderBehindAGuard) {
+    const std::string text = EncodePictureFile("logo.h", MarkedBytes());
+    EXPECT_EQ(
+        text.rfind(
+            "#ifndef LOGO_H\n#define LOGO_H\n\n#include <stdint.h>\n\n"
+            "/* 128 x 64 KS0108 picture: byte page * 128 + column, bit 0 the page's top row, 1 lit. */\n"
+            "static const uint8_t logo[1024] = {\n",
+            0),
+        0U)
+        << text;
+    const PageBuffer pages = MarkedBytes();
+    EXPECT_EQ(HexValues(text), std::vector<std::uint8_t>(pages.begin(), pages.end()));
+    const std::string end = "};\n\n#endif /* LOGO_H */\n";
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+}
+
+TEST(PictureFiles, ASourceFileHoldsAnArrayOtherFilesCanReach) {
+    const std::string text = EncodePictureFile("logo.c", MarkedBytes(), {"splash", false});
+    EXPECT_EQ(text.find("#ifndef"), std::string::npos);
+    EXPECT_EQ(text.find("static"), std::string::npos);
+    EXPECT_NE(text.find("\nconst uint8_t splash[1024] = {\n"), std::string::npos) << text;
+    EXPECT_EQ(HexValues(text).size(), 1024U);
+}
+
+TEST(PictureFiles, ProgmemPutsTheArrayInAnAvrsProgramMemory) {
+    const std::string text = EncodePictureFile("logo.h", MarkedBytes(), {"", true});
+    EXPECT_NE(text.find("#include <stdint.h>\n#include <avr/pgmspace.h>\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("static const uint8_t logo[1024] PROGMEM = {\n"), std::string::npos) << text;
+}
+
+TEST(PictureFiles, ANameThatIsNoIdentifierIsRefused) {
+    EXPECT_THROW(EncodePictureFile("logo.h", MarkedBytes(), {"2x", false}), std::invalid_argument);
+    EXPECT_THROW(EncodePictureFile("logo.xbm", MarkedBytes(), {"my logo", false}), std::invalid_argument);
+}
+
+TEST(PictureFiles, BmpIsTheFileShowBMPReadsAndGivesTheSamePagesBack) {
+    const PageBuffer pages = MarkedBytes();
+    const BMPFileBuffer bmp = MakeBMPFile(pages);
+    EXPECT_EQ(EncodePictureFile("a.BMP", pages), std::string(bmp.begin(), bmp.end()));
+
+    ScratchDirectory scratch;
+    const std::string path = scratch.Path("back.bmp");
+    SavePictureFile(path, pages);
+    BitmapImport import;
+    import.LoadBMPFile(path);
+    import.ConvertBMPToPages();
+    EXPECT_EQ(import.LoadedByteCount, BMPFileSize);
+    EXPECT_EQ(import.BMPPageBuffer, pages);
+}
+
+TEST(PictureFiles, PngIsLitBlackOnWhite) {
+    const std::string png = EncodePictureFile("a.png", ThreePixels());
+    const QImage image = QImage::fromData(QByteArray(png.data(), static_cast<qsizetype>(png.size())), "PNG");
+    ASSERT_EQ(image.size(), QSize(128, 64));
+    for (int y = 0; y < DisplayRows; ++y) {
+        for (int x = 0; x < DisplayColumns; ++x) {
+            const bool lit = (x == 0 && y == 0) || (x == 9 && y == 5) || (x == 127 && y == 63);
+            ASSERT_EQ(image.pixel(x, y), lit ? qRgb(0, 0, 0) : qRgb(255, 255, 255)) << x << ", " << y;
+        }
+    }
+}
+
+TEST(PictureFiles, AnUnknownExtensionIsItsOwnErrorAndWritesNothing) {
+    ScratchDirectory scratch;
+    const std::string path = scratch.Path("picture.jpg");
+    try {
+        SavePictureFile(path, MarkedBytes());
+        FAIL() << "no error";
+    } catch (const UnknownPictureExtension& error) {
+        EXPECT_EQ(
+            std::string(error.what()),
+            "'" + path + "' does not end in one of .h .c .xbm .pbm .bmp .png, so its format is unknown");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Root()));
+}
+
+TEST(PictureFiles, ASaveThatFailsSaysWhyAndLeavesNothing) {
+    ScratchDirectory scratch;
+    const std::string path = scratch.Path("missing/logo.h");
+    try {
+        SavePictureFile(path, MarkedBytes());
+        FAIL() << "no error";
+    } catch (const UnknownPictureExtension&) {
+        FAIL() << "a failed save is not a wrong name";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Root()));
+}
+
+TEST(PictureFiles, ASaveWritesExactlyTheEncodedBytes) {
+    ScratchDirectory scratch;
+    for (const char* name : {"a.h", "a.c", "a.xbm", "a.pbm", "a.bmp", "a.png"}) {
+        SavePictureFile(scratch.Path(name), ThreePixels());
+        EXPECT_EQ(FileText(scratch.Path(name)), EncodePictureFile(scratch.Path(name), ThreePixels())) << name;
+    }
+}
+
+// Two frames: the marked bytes, then the same with the first and last bytes cleared.
+std::vector<TimedFrame> TwoFrames() {
+    TimedFrame second{MarkedBytes(), std::chrono::milliseconds(40)};
+    second.pages.front() = 0;
+    second.pages.back() = 0;
+    return {{MarkedBytes(), std::chrono::milliseconds(100)}, second};
+}
+
+TEST(PictureFiles, AnAnimationHoldsEveryFrameInPageOrderAndEachFramesDuration) {
+    const std::vector<TimedFrame> frames = TwoFrames();
+    const std::string text = EncodeAnimationFile("walk.h", frames);
+    EXPECT_EQ(
+        text.rfind("#ifndef WALK_H\n#define WALK_H\n\n#include <stdint.h>\n\n"
+                   "/* 2 frames of a 128 x 64 KS0108 animation: walk[frame][page * 128 + column], bit 0 the "
+                   "page's top row, 1 lit;\n"
+                   "   walk_ms[frame] how long the frame shows, in milliseconds. */\n"
+                   "static const uint8_t walk[2][1024] = {\n"
+                   "    /* frame 0 */\n    {\n        /* page 0 */\n",
+                   0),
+        0U)
+        << text.substr(0, 400);
+    std::vector<std::uint8_t> bytes(frames[0].pages.begin(), frames[0].pages.end());
+    bytes.insert(bytes.end(), frames[1].pages.begin(), frames[1].pages.end());
+    EXPECT_EQ(HexValues(text), bytes);
+    const std::string end =
+        "};\n\nstatic const uint32_t walk_ms[2] = {\n    100, 40,\n};\n\n#endif /* WALK_H */\n";
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
+
+    const std::string source = EncodeAnimationFile("walk.c", frames, {"steps", true});
+    EXPECT_NE(source.find("\nconst uint8_t steps[2][1024] PROGMEM = {\n"), std::string::npos) << source;
+    EXPECT_NE(source.find("\nconst uint32_t steps_ms[2] PROGMEM = {\n    100, 40,\n};\n"), std::string::npos);
+    EXPECT_EQ(source.find("static"), std::string::npos);
+}
+
+TEST(PictureFiles, AnAnimationIsWrittenOnlyAsACArray) {
+    ScratchDirectory scratch;
+    for (const char* name : {"walk.png", "walk.bmp", "walk.xbm", "walk.pbm", "walk"}) {
+        EXPECT_THROW(SaveAnimationFile(scratch.Path(name), TwoFrames()), UnknownPictureExtension) << name;
+    }
+    EXPECT_THROW(SaveAnimationFile(scratch.Path("walk.h"), {}), std::invalid_argument);
+    EXPECT_THROW(SaveAnimationFile(scratch.Path("walk.h"), TwoFrames(), {"2x", false}),
+                 std::invalid_argument);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Root()));
+    SaveAnimationFile(scratch.Path("walk.c"), TwoFrames());
+    EXPECT_EQ(FileText(scratch.Path("walk.c")), EncodeAnimationFile(scratch.Path("walk.c"), TwoFrames()));
+}
+
+}  // namespace
+}  // namespace lcd::testing

@@ -26,14 +26,15 @@
 #include "AdvancingSleep.h"
 #include "NoPortSystemCalls.h"
 #include "SteppingCounter.h"
-#include "commands/PlayFrames.h"
 #include "bus/DelaySource.h"
 #include "bus/DisplayBus.h"
+#include "bus/PinFanOut.h"
 #include "bus/StopSignal.h"
-#include "port/TDLPortIO.h"
-#include "picture/PictureFrames.h"
+#include "commands/PlayFrames.h"
 #include "module/BusRecorder.h"
 #include "module/ModuleModel.h"
+#include "picture/PictureFrames.h"
+#include "port/TDLPortIO.h"
 
 namespace {
 
@@ -41,24 +42,23 @@ using lcd::testing::AdvancingSleep;
 using lcd::testing::NoPortSystemCalls;
 using lcd::testing::SteppingCounter;
 
-// What a session drives on a machine with no port: the module and the bus recorder behind the port, Delay 0.
+// What a session drives on a machine with no port: the port-access component with none open, the module
+// and the bus recorder, Delay 0.
 struct VirtualDisplay {
     VirtualDisplay() {
-        port.AttachListener(module);
-        port.AttachListener(recorder);
-    }
-    ~VirtualDisplay() {
-        port.DetachListener(recorder);
-        port.DetachListener(module);
+        pins.Attach(port);
+        pins.Attach(module);
+        pins.Attach(recorder);
     }
 
     NoPortSystemCalls noPort;
     lcd::TDLPortIO port{noPort};
+    lcd::PinFanOut pins;
     lcd::ModuleModel module;
     lcd::BusRecorder recorder;
     lcd::FixedDelayText delay{"0"};
     lcd::StopSignal stop;
-    lcd::DisplayBus bus{port, delay, stop};
+    lcd::DisplayBus bus{pins, delay, stop};
 };
 
 std::string AnimationPath() {
@@ -140,14 +140,14 @@ void PlayAnimation(benchmark::State& state, bool wholeFrames, Frames frames) {
         held->Rewind();
         lcd::FrameSource& source = decoded ? static_cast<lcd::FrameSource&>(*decoded) : *held;
         lcd::PlayProgress progress;
-        const std::uint64_t before = display.module.Snapshot().writeCount;
+        const std::uint64_t before = display.module.Snapshot().stepCount;
         lcd::PlayFrames(display.bus, source, lcd::PlaySettings{.wholeFrames = wholeFrames}, clock,
                         display.stop, progress);
         const double playing = ThreadSeconds() - start;
         secondsPlaying += playing;
         state.PauseTiming();
         framesSent += progress.framesSent;
-        const std::uint64_t passWrites = display.module.Snapshot().writeCount - before;
+        const std::uint64_t passWrites = display.module.Snapshot().stepCount - before;
         writes += passWrites;
         const double alone = SecondsForWritesAlone(display.bus, passWrites);
         secondsAlone += alone;

@@ -15,23 +15,29 @@
 #include <string>
 #include <vector>
 
+#include "bus/PinListener.h"
+#include "bus/StopSignal.h"
 #include "capture/CaptureReplay.h"
 #include "capture/EdgeFeeder.h"
-#include "display/PortWriteListener.h"
-#include "bus/StopSignal.h"
 #include "module/BusRecorder.h"
 #include "module/ModuleModel.h"
 #include "module/WiringLayer.h"
 
 namespace {
 
-// The chain a command's writes go through: the wiring layer in front of the module, the bus recorder
-// beside them.
-class CommandChain : public lcd::PortWriteListener {
+// The chain a capture's steps go through in a session: the wiring layer in front of the module, the bus
+// recorder beside them.
+class CommandChain : public lcd::CaptureTarget {
   public:
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override {
-        wiring.PortWritten(address, value, timestampNs);
-        recorder.PortWritten(address, value, timestampNs);
+    void CaptureBegins(lcd::PinLevels start, std::int64_t startNs, bool timed) override {
+        recorder.ClearFrom(start);
+        model.AssumeRunning(timed);
+        wiring.TakeLevels(start, startNs);
+    }
+    void CaptureEnds() override {}
+    void PinsSet(lcd::PinLevels levels, lcd::LineGroup set, std::int64_t timestampNs) override {
+        wiring.PinsSet(levels, set, timestampNs);
+        recorder.PinsSet(levels, set, timestampNs);
     }
     lcd::ModuleModel model;
     lcd::WiringLayer wiring{model};
@@ -49,7 +55,9 @@ void ReplayLargeCapture(benchmark::State& state) {
     lcd::CaptureSummary summary;
     for (auto _ : state) {
         CommandChain chain;
-        summary = lcd::ReplayCapture(path, {}, chain, chain.model, stop);
+        const lcd::ModuleSnapshot before = chain.model.Snapshot();
+        summary = lcd::ReplayCapture(path, {}, chain, stop);
+        lcd::AddModuleFindings(summary, before, chain.model.Snapshot());
         benchmark::DoNotOptimize(summary);
     }
     state.counters["samples"] = static_cast<double>(summary.samples);
@@ -61,9 +69,9 @@ void ReplayLargeCapture(benchmark::State& state) {
 }
 BENCHMARK(ReplayLargeCapture)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class NoListener : public lcd::PortWriteListener {
+class NoListener : public lcd::PinListener {
   public:
-    void PortWritten(std::uint16_t, std::uint16_t, std::int64_t) override {}
+    void PinsSet(lcd::PinLevels, lcd::LineGroup, std::int64_t) override {}
 };
 
 // 64 MiB of 2-byte samples, the module's twelve channels on bits 0-11, in which the lines change every
@@ -83,7 +91,8 @@ void FindChanges(benchmark::State& state) {
     lcd::StopSignal stop;
     std::uint64_t changes = 0;
     for (auto _ : state) {
-        lcd::EdgeFeeder feeder(layout, lcd::SampleClock(25'000'000), bus, [] {});
+        lcd::EdgeFeeder feeder(layout, lcd::SampleClock(25'000'000), bus,
+                               [](lcd::PinLevels, std::int64_t) {});
         feeder.Feed(bytes, stop);
         changes = feeder.Changes();
     }

@@ -9,30 +9,34 @@
 #include "bus/DelaySource.h"
 #include "bus/DisplayBus.h"
 #include "bus/PerformanceCounter.h"
+#include "bus/PinFanOut.h"
 #include "bus/StopSignal.h"
 #include "port/TDLPortIO.h"
 
 namespace {
 
-class CountingListener : public lcd::PortWriteListener {
+class CountingListener : public lcd::PinListener {
   public:
-    void PortWritten(std::uint16_t, std::uint16_t value, std::int64_t) override {
+    void PinsSet(lcd::PinLevels levels, lcd::LineGroup, std::int64_t) override {
         ++writes;
-        checksum += value;
+        checksum += levels.data + levels.lines;
     }
     std::int64_t writes = 0;
     std::uint64_t checksum = 0;
 };
 
-// Our own cost per port write at Delay "0": the Delay text read and converted, the counter read, the
-// component's dispatch to one listener.
+// Our own cost per port write (one step of the pins) at Delay "0": the Delay text read and converted, the
+// counter read, the step handed to the port-access component with no port open and to one listener, as a
+// session hands it.
 void FullScreenWrite(benchmark::State& state) {
     lcd::TDLPortIO port;
     CountingListener listener;
-    port.AttachListener(listener);
+    lcd::PinFanOut pins;
+    pins.Attach(port);
+    pins.Attach(listener);
     lcd::FixedDelayText delay("0");
     lcd::StopSignal stop;
-    lcd::DisplayBus bus(port, delay, stop);
+    lcd::DisplayBus bus(pins, delay, stop);
     lcd::PageBuffer picture{};
     for (std::size_t i = 0; i < picture.size(); ++i) {
         picture[i] = static_cast<std::uint8_t>(i * 37);

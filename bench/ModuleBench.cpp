@@ -14,21 +14,26 @@ using lcd::testing::DataWrites;
 using lcd::testing::InstructionWrites;
 using lcd::testing::Left;
 using lcd::testing::PortWrite;
+using lcd::testing::RegisterLevels;
 using lcd::testing::Right;
 
 struct Write {
-    PortWrite write;
+    lcd::PinLevels levels;
+    lcd::LineGroup set;
     std::int64_t timestampNs;
 };
 
 // A whole screen as the display bus sends it: per page, the page and column instructions to both
-// controllers, then 128 data bytes, one write per microsecond so that no timing rule is broken.
+// controllers, then 128 data bytes, one step per microsecond so that no timing rule is broken.
 std::vector<Write> FullScreenWrites() {
     std::vector<Write> writes;
+    RegisterLevels registers;
     std::int64_t now = 0;
     const auto add = [&](const std::vector<PortWrite>& transaction) {
         for (const PortWrite& write : transaction) {
-            writes.push_back(Write{write, now});
+            lcd::LineGroup set = lcd::LineGroup::Data;
+            const lcd::PinLevels levels = registers.Write(write, set);
+            writes.push_back(Write{levels, set, now});
             now += 1000;
         }
     };
@@ -52,8 +57,8 @@ void ModelDecode(benchmark::State& state) {
     for (auto _ : state) {
         recorder.Clear();
         for (const Write& write : writes) {
-            model.PortWritten(write.write.address, write.write.value, write.timestampNs + offset);
-            recorder.PortWritten(write.write.address, write.write.value, write.timestampNs + offset);
+            model.PinsSet(write.levels, write.set, write.timestampNs + offset);
+            recorder.PinsSet(write.levels, write.set, write.timestampNs + offset);
         }
         offset += static_cast<std::int64_t>(writes.size()) * 1000;
         benchmark::DoNotOptimize(model.ChangeCount());

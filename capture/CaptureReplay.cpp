@@ -3,13 +3,22 @@
 
 #include <optional>
 
+#include "bus/StopSignal.h"
 #include "capture/CaptureError.h"
 #include "capture/SigrokReader.h"
-#include "bus/StopSignal.h"
 #include "files/VisibleText.h"
 
 namespace lcd {
 namespace {
+
+LatchCounts Difference(const LatchCounts& after, const LatchCounts& before) {
+    return LatchCounts{after.displayOnOff - before.displayOnOff,
+                       after.setY - before.setY,
+                       after.setPage - before.setPage,
+                       after.startLine - before.startLine,
+                       after.unknownInstructions - before.unknownInstructions,
+                       after.dataBytes - before.dataBytes};
+}
 
 class ReplaySink : public CaptureSink {
   public:
@@ -183,6 +192,12 @@ CaptureSummary ReplayCapture(const std::string& path, const ReplayOptions& optio
     } catch (const CaptureError& error) {
         throw CaptureError(VisibleText(path + ": " + error.what()));
     }
+}
+
+void AddModuleFindings(CaptureSummary& summary, const ModuleSnapshot& before, const ModuleSnapshot& after) {
+    summary.latched = Difference(after.latched, before.latched);
+    summary.displayOnAssumed = after.displayOnAssumed;
+    summary.timing = after.timing;
 }
 
 std::vector<std::string> SummaryLines(const CaptureSummary& summary) {

@@ -48,9 +48,9 @@ struct CaptureSummary {
     std::array<CaptureChannel, BusSignalCount> channels;  // the capture's channel carrying each signal
     SelectPolarity selects = SelectPolarity::ActiveHigh;
     std::uint64_t samples = 0;
-    std::uint64_t sampleRateHz = 0;          // 0: the capture gives none
-    std::int64_t lengthNs = 0;               // the samples' duration; 0 without a sample rate
-    std::uint64_t changes = 0;               // samples in which one of the module's signals changed
+    std::uint64_t sampleRateHz = 0;  // 0: the capture gives none
+    std::int64_t lengthNs = 0;       // the samples' duration; 0 without a sample rate
+    std::uint64_t changes = 0;       // samples in which one of the module's signals changed
     // What the module made of it, filled in by whoever owns the module the target feeds:
     LatchCounts latched;                     // what the controllers took during the replay
     std::array<bool, 2> displayOnAssumed{};  // [0] left, [1] right: never switched on or off, taken as on
@@ -69,6 +69,10 @@ struct CaptureSummary {
 // Throws CommandStopped, promptly, when stop is asked for; what was replayed stays.
 CaptureSummary ReplayCapture(const std::string& path, const ReplayOptions& options, CaptureTarget& target,
                              const StopSignal& stop);
+
+// What a module made of the replay, from its snapshots before and after it: the transactions it latched,
+// the halves taken as on, its timing.
+void AddModuleFindings(CaptureSummary& summary, const ModuleSnapshot& before, const ModuleSnapshot& after);
 
 // The summary for a person, a line each: what was read, the channels used, what the controllers latched,
 // the halves taken as on, and the timing verdict rule by rule (or why there is none).

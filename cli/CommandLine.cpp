@@ -16,7 +16,8 @@ std::string TakeImage(RunOptions& options, std::string_view value) {
     }
     // A wrong name is a mistake of the command line, found before anything is sent.
     if (!PictureFileFormatFor(value)) {
-        return "--image FILE must end in one of " + PictureFileExtensions() + ", not '" + VisibleText(value) + "'";
+        return "--image FILE must end in one of " + PictureFileExtensions() + ", not '" + VisibleText(value) +
+               "'";
     }
     options.plan.imagePath = std::string(value);
     return {};
@@ -45,8 +46,8 @@ const OptionRow<RunOptions> ImageOption{
     "(1 in the C arrays), in the format FILE's extension names: .bmp (Show BMP's\n"
     "layout), .png, .pbm, .xbm, .h or .c (a C array)",
     &TakeImage};
-const OptionRow<RunOptions> TraceOption{"--trace", "FILE.vcd",
-                                        "the pins' steps of the whole run as a value change dump", &TakeTrace};
+const OptionRow<RunOptions> TraceOption{
+    "--trace", "FILE.vcd", "the pins' steps of the whole run as a value change dump", &TakeTrace};
 const OptionRow<RunOptions> FaultOption{
     "--wiring-fault", "NAME",
     "with --port none: the virtual module is wired with this one fault (d3-low, d2-d5,\n"
@@ -81,8 +82,9 @@ const std::array<OptionRow<RunOptions>, 4> AfterStandAloneOptions{{
     ImageOption,
     TraceOption,
     FaultOption,
-    {"--strict", "", "exit 4 when a timing limit broke, an unknown instruction was latched, or the\n"
-                     "capture gives no sample rate to check the timing by",
+    {"--strict", "",
+     "exit 4 when a timing limit broke, an unknown instruction was latched, or the\n"
+     "capture gives no sample rate to check the timing by",
      [](RunOptions& options, std::string_view) {
          options.plan.strict = true;
          return std::string();
@@ -102,8 +104,9 @@ std::string CommandWords() {
 template <std::size_t... I>
 std::optional<OwnCommand> OwnCommandFor(std::string_view word, std::index_sequence<I...>) {
     std::optional<OwnCommand> command;
-    ((std::variant_alternative_t<I, OwnCommand>::Info.word == word ? void(command.emplace(std::in_place_index<I>))
-                                                                    : void()),
+    ((std::variant_alternative_t<I, OwnCommand>::Info.word == word
+          ? void(command.emplace(std::in_place_index<I>))
+          : void()),
      ...);
     return command;
 }
@@ -164,8 +167,8 @@ std::string ParseStandAlone(const CommandInfo& info, Arguments arguments, RunOpt
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument == "--") {
-            commandArguments.insert(commandArguments.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i),
-                                    arguments.end());
+            commandArguments.insert(commandArguments.end(),
+                                    arguments.begin() + static_cast<std::ptrdiff_t>(i), arguments.end());
             break;
         }
         const auto row = std::find_if(AfterStandAloneOptions.begin(), AfterStandAloneOptions.end(),
@@ -202,8 +205,8 @@ std::string ParseStandAlone(const CommandInfo& info, Arguments arguments, RunOpt
 
 std::vector<const CommandInfo*> EveryCommand() {
     std::vector<const CommandInfo*> infos = CommandInfos();
-    infos.push_back(&ConvertCommand::Info);
     infos.push_back(&FaultsCommand::Info);
+    infos.push_back(&ConvertCommand::Info);
     return infos;
 }
 
@@ -214,25 +217,24 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
     const Arguments all(arguments);
     std::size_t first = 0;
     while (first < all.size() && all[first].starts_with("-")) {
-        if (all[first] == "--help" || all[first] == "-h") {
+        const std::string& argument = all[first];
+        if (argument == "--help" || argument == "-h") {
             plan.helpFor = "";
             return result;
         }
         // The run's options, one at a time, up to the command's word.
-        std::size_t end = first + 1;
-        const bool joined = all[first].find('=') != std::string::npos;
-        if (!joined && end < all.size() && std::any_of(GlobalOptions.begin(), GlobalOptions.end(), [&](const auto& o) {
-                return o.name == all[first];
-            })) {
-            ++end;
+        const auto row = std::find_if(GlobalOptions.begin(), GlobalOptions.end(), [&](const auto& option) {
+            return argument == option.name || argument.starts_with(std::string(option.name) + "=");
+        });
+        if (row == GlobalOptions.end()) {
+            result.error = "unknown option '" + argument + "'";
+            return result;
         }
+        const std::size_t end = std::min(all.size(), argument == row->name ? first + 2 : first + 1);
         std::vector<std::string> rest;
-        result.error = ParseOptions("lcdctl", all.subspan(first, end - first),
-                                    std::span<const OptionRow<RunOptions>>(GlobalOptions), OptionOrder::Anywhere,
-                                    options, rest);
-        if (result.error.starts_with("lcdctl has no option")) {
-            result.error = "unknown option '" + all[first] + "'";
-        }
+        result.error = ParseOptions("", all.subspan(first, end - first),
+                                    std::span<const OptionRow<RunOptions>>(GlobalOptions),
+                                    OptionOrder::Anywhere, options, rest);
         if (!result.error.empty()) {
             return result;
         }
@@ -263,7 +265,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         if (std::find(rest.begin(), rest.end(), "+") != rest.end()) {
             result.error = word + " stands alone, with no '+': lcdctl " + std::string(info->synopsis);
         } else if (first != 0) {
-            result.error = word + " stands alone and takes its options after it: lcdctl " +
+            result.error = word + " takes its options after it and touches no port: lcdctl " +
                            std::string(info->synopsis);
         } else {
             result.error = ParseStandAlone(*info, rest, options);
@@ -290,9 +292,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
         std::optional<CommandRequest> request = RequestFor(name);
         if (!request) {
             const CommandInfo* other = InfoFor(name);
-            result.error = other   ? name + " stands alone, with no '+': lcdctl " + std::string(other->synopsis)
-                           : name.starts_with("-") ? "unknown option '" + name + "'"
-                                                   : "unknown command '" + name + "' (" + CommandWords() + ")";
+            result.error = other ? name + " stands alone, with no '+': lcdctl " + std::string(other->synopsis)
+                           : name.starts_with("-")
+                               ? "unknown option '" + name + "'"
+                               : "unknown command '" + name + "' (" + CommandWords() + ")";
             return result;
         }
         if (AsksForHelp(rest)) {
@@ -301,7 +304,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
             return result;
         }
         if (InfoOf(*request).standsAlone) {
-            result.error = name + " stands alone, with no '+': lcdctl " + std::string(InfoOf(*request).synopsis);
+            result.error =
+                name + " stands alone, with no '+': lcdctl " + std::string(InfoOf(*request).synopsis);
             return result;
         }
         if (result.error = Parse(*request, rest); !result.error.empty()) {

@@ -16,7 +16,7 @@
 namespace lcd::cli {
 
 // lcdctl's own commands, which run without a session: they touch no port.
-using OwnCommand = std::variant<ConvertCommand, FaultsCommand>;
+using OwnCommand = std::variant<FaultsCommand, ConvertCommand>;
 
 // What one run of lcdctl does: either the session's commands in order on one port (a replay stands alone
 // among them, on the virtual module only), or one of lcdctl's own, or a help text.
@@ -32,7 +32,9 @@ struct Plan {
     std::vector<CommandRequest> commands;
     std::optional<OwnCommand> own;
 
-    bool IsReplay() const { return commands.size() == 1 && std::holds_alternative<ReplayCommand>(commands[0]); }
+    bool IsReplay() const {
+        return commands.size() == 1 && std::holds_alternative<ReplayCommand>(commands[0]);
+    }
 };
 
 // A plan, or the one-line reason the command line is wrong (error is then not empty).

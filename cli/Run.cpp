@@ -14,9 +14,9 @@
 #include "StandardInput.h"
 #include "WiringReport.h"
 #include "bus/StrToInt.h"
-#include "picture/PictureFiles.h"
 #include "files/SaveTarget.h"
 #include "files/VisibleText.h"
+#include "picture/PictureFiles.h"
 #include "session/PlaySummary.h"
 #include "session/Session.h"
 
@@ -74,7 +74,8 @@ bool RunCommands(const Plan& plan, Session& session, std::ostream& errors, bool 
     } events(output);
 
     for (const CommandRequest& command : plan.commands) {
-        const ProgressReport progress([&] { return Progress(command, session.State()); }, errors, showProgress);
+        const ProgressReport progress([&] { return Progress(command, session.State()); }, errors,
+                                      showProgress);
         const RunReport report = session.Run(command, events);
         if (report.play && (report.outcome != RunOutcome::Failed || report.play->framesSent > 0)) {
             output << PlaySummaryLine(*report.play) << "\n";
@@ -202,13 +203,16 @@ std::string PortFailureLine(const PortFailure& failure) {
 
 RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
                   std::ostream& output) {
-    if (const std::optional<PortFailure> failure = session.OpenPort(plan.port)) {
+    // A replay drives the virtual module alone, whatever port was named.
+    if (const std::optional<PortFailure> failure =
+            plan.IsReplay() ? std::nullopt : session.OpenPort(plan.port)) {
         errors << "lcdctl: " << PortFailureLine(*failure) << "\n";
         return RunResult{ExitNoPort, false};
     }
     // A port found elsewhere than where one would look first is named, so a script's log says which one
     // was driven.
-    if (const Transport* opened = session.Port().Opened(); plan.port.Automatic() && opened && !opened->Expected()) {
+    if (const Transport* opened = session.Port().Opened();
+        plan.port.Automatic() && opened && !opened->Expected()) {
         errors << "lcdctl: using the " << opened->Description() << "\n";
     }
     if (plan.wiringFault != CorrectWiring) {

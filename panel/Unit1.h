@@ -50,6 +50,9 @@ class TForm1 : public QWidget {
     const BusRecorder& Recorder() const { return session_.Recorder(); }
     const CommandRunner& Runner() const { return runner_; }
     VirtualDisplay& Display() const;
+    // Every step of the pins also goes to this listener while it is attached (on the command thread).
+    void AttachListener(PinListener& listener) { session_.AttachListener(listener); }
+    void DetachListener(PinListener& listener) { session_.DetachListener(listener); }
     // The pause after each step of Test; tests set it to zero.
     std::chrono::milliseconds testStepPause = TestStepPause;
 

@@ -33,10 +33,11 @@ enum class OptionOrder {
 };
 
 // Reads the arguments after a command's word: options by the table, everything else (and all after a
-// lone --) into `rest`. Returns what is wrong, naming the command, or empty.
+// lone --) into `rest`. Returns what is wrong, naming the command (when one is named), or empty.
 template <typename Target>
-std::string ParseOptions(std::string_view command, Arguments arguments, std::span<const OptionRow<Target>> options,
-                         OptionOrder order, Target& target, std::vector<std::string>& rest);
+std::string ParseOptions(std::string_view command, Arguments arguments,
+                         std::span<const OptionRow<Target>> options, OptionOrder order, Target& target,
+                         std::vector<std::string>& rest);
 
 // A whole unsigned number in the given base, or nothing.
 std::optional<unsigned> WholeNumber(std::string_view text, int base = 10);
@@ -59,6 +60,10 @@ struct OptionView {
 // Finds the row for an argument ("--fit=cover" or "--fit"): its index, or -1.
 int FindOption(std::span<const OptionView> options, std::string_view argument);
 std::string OptionsHelp(std::span<const OptionView> options);
+// "text " for a message about text's arguments; nothing for the run's own options.
+inline std::string Prefix(std::string_view command) {
+    return command.empty() ? std::string() : std::string(command) + " ";
+}
 }  // namespace detail
 
 template <typename Target>
@@ -71,8 +76,9 @@ std::vector<detail::OptionView> Views(std::span<const OptionRow<Target>> options
 }
 
 template <typename Target>
-std::string ParseOptions(std::string_view command, Arguments arguments, std::span<const OptionRow<Target>> options,
-                         OptionOrder order, Target& target, std::vector<std::string>& rest) {
+std::string ParseOptions(std::string_view command, Arguments arguments,
+                         std::span<const OptionRow<Target>> options, OptionOrder order, Target& target,
+                         std::vector<std::string>& rest) {
     const std::vector<detail::OptionView> views = Views(options);
     bool optionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -88,7 +94,7 @@ std::string ParseOptions(std::string_view command, Arguments arguments, std::spa
         }
         const int found = detail::FindOption(views, argument);
         if (found < 0) {
-            return std::string(command) + " has no option '" + argument + "'" +
+            return detail::Prefix(command) + "has no option '" + argument + "'" +
                    (order == OptionOrder::First ? " (put -- before a line that starts with -)" : "");
         }
         const OptionRow<Target>& option = options[static_cast<std::size_t>(found)];
@@ -96,14 +102,14 @@ std::string ParseOptions(std::string_view command, Arguments arguments, std::spa
         const bool joined = argument.size() > option.name.size();
         if (option.value.empty()) {
             if (joined) {
-                return std::string(command) + " " + std::string(option.name) + " takes no value";
+                return detail::Prefix(command) + std::string(option.name) + " takes no value";
             }
         } else if (joined) {
             value = std::string_view(argument).substr(option.name.size() + 1);
         } else if (i + 1 < arguments.size()) {
             value = arguments[++i];
         } else {
-            return std::string(command) + " " + std::string(option.name) + " needs a value";
+            return detail::Prefix(command) + std::string(option.name) + " needs a value";
         }
         if (std::string error = option.apply(target, value); !error.empty()) {
             return error;

@@ -22,9 +22,9 @@
 
 namespace lcd {
 
-using CommandRequest =
-    std::variant<InitializeLCDCommand, ClearDisplayCommand, WriteTextCommand, DrawPictureCommand, TestCommand,
-                 ShowBMPCommand, WiringCheckCommand, ShowPictureCommand, PlayCommand, ReplayCommand>;
+using CommandRequest = std::variant<InitializeLCDCommand, ClearDisplayCommand, WriteTextCommand,
+                                    DrawPictureCommand, ShowBMPCommand, ShowPictureCommand, TestCommand,
+                                    WiringCheckCommand, PlayCommand, ReplayCommand>;
 
 // Every command's names and help, in the table's order.
 std::vector<const CommandInfo*> CommandInfos();

@@ -11,15 +11,6 @@
 namespace lcd {
 namespace {
 
-LatchCounts Difference(const LatchCounts& after, const LatchCounts& before) {
-    return LatchCounts{after.displayOnOff - before.displayOnOff,
-                       after.setY - before.setY,
-                       after.setPage - before.setPage,
-                       after.startLine - before.startLine,
-                       after.unknownInstructions - before.unknownInstructions,
-                       after.dataBytes - before.dataBytes};
-}
-
 // Checks the shape of the value; whether the capture has those channels, or libsigrok that format, only
 // reading it tells.
 template <typename Parse>
@@ -48,7 +39,8 @@ const std::array<OptionRow<ReplayCommand>, 3> ReplayOptionRows{{
          if (value != "active-high" && value != "active-low") {
              return "replay --cs takes active-high or active-low, not '" + std::string(value) + "'";
          }
-         command.replay.selects = value == "active-high" ? SelectPolarity::ActiveHigh : SelectPolarity::ActiveLow;
+         command.replay.selects =
+             value == "active-high" ? SelectPolarity::ActiveHigh : SelectPolarity::ActiveLow;
          return std::string();
      }},
     {"--format", "FMT", "a format libsigrok cannot tell by content, e.g. csv:samplerate=1M",
@@ -68,7 +60,8 @@ std::span<const OptionRow<ReplayCommand>> ReplayCommand::Options() {
 
 std::string ReplayCommand::Parse(Arguments arguments) {
     std::vector<std::string> files;
-    if (std::string error = ParseOptions(Info.word, arguments, Options(), OptionOrder::Anywhere, *this, files);
+    if (std::string error =
+            ParseOptions(Info.word, arguments, Options(), OptionOrder::Anywhere, *this, files);
         !error.empty()) {
         return error;
     }
@@ -86,12 +79,9 @@ std::string ReplayCommand::Parse(Arguments arguments) {
 }
 
 void ReplayCommand::Run(CommandContext& context) const {
-    const LatchCounts before = context.module.Snapshot().latched;
+    const ModuleSnapshot before = context.module.Snapshot();
     CaptureSummary summary = ReplayCapture(file, replay, context.capture, context.stop);
-    const ModuleSnapshot after = context.module.Snapshot();
-    summary.latched = Difference(after.latched, before);
-    summary.displayOnAssumed = after.displayOnAssumed;
-    summary.timing = after.timing;
+    AddModuleFindings(summary, before, context.module.Snapshot());
     context.report.capture = std::move(summary);
 }
 

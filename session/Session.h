@@ -23,6 +23,7 @@
 #include "bus/DelaySource.h"
 #include "bus/DisplayBus.h"
 #include "bus/PerformanceCounter.h"
+#include "bus/PinFanOut.h"
 #include "bus/StopSignal.h"
 #include "capture/CaptureReplay.h"
 #include "module/BusRecorder.h"
@@ -34,8 +35,8 @@
 #include "session/CommandEvents.h"
 #include "session/CommandRequest.h"
 #include "session/CommandState.h"
-#include "session/PinFanOut.h"
 #include "session/RunReport.h"
+#include "session/StepCounter.h"
 
 namespace lcd {
 

@@ -106,7 +106,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--data", type=pathlib.Path, default=root / "tools" / "large-font-8x8.txt",
                         help="the glyph data file")
-    parser.add_argument("--output", type=pathlib.Path, default=root / "drawing" / "LargeFont.cpp",
+    parser.add_argument("--output", type=pathlib.Path, default=root / "text" / "LargeFont.cpp",
                         help="the C++ table to write")
     parser.add_argument("--check", type=pathlib.Path, metavar="FILE",
                         help="compare FILE with what would be written instead of writing")

@@ -212,7 +212,7 @@ def write_previews(directory, grey, dark):
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--output", default=os.path.join(root, "drawing", "BuiltInPicture.cpp"))
+    parser.add_argument("--output", default=os.path.join(root, "picture", "BuiltInPicture.cpp"))
     parser.add_argument("--check", metavar="FILE")
     parser.add_argument("--preview", metavar="DIR")
     args = parser.parse_args()

@@ -20,6 +20,29 @@ TEST_F(DisplayBusTest, InstructionToEachControllerIsFiveWritesEndingWithDataZero
               (std::vector<PortWrite>{Control(0x09), Data(0xB8), Control(0x08), Control(0x09), Data(0x00)}));
 }
 
+TEST_F(DisplayBusTest, EachStepIsTheLevelsOfEveryPinAtThatMoment) {
+    constexpr std::uint8_t E = PinLevels::E;
+    constexpr std::uint8_t DI = PinLevels::DI;
+    constexpr std::uint8_t CS1 = PinLevels::CS1;
+    constexpr std::uint8_t CS2 = PinLevels::CS2;
+    bus.WriteLCDCommand(0x3F, DisplayHalf::Right);
+    const std::uint8_t byte = 0xA5;
+    bus.CurrentColumn = 0;
+    bus.WriteLCDData(&byte, 1);
+    EXPECT_EQ(recorder.steps, (std::vector<PinLevels>{
+                                  {0x00, CS2},
+                                  {0x3F, CS2},
+                                  {0x3F, CS2 | E},
+                                  {0x3F, CS2},
+                                  {0x00, CS2},  // instruction
+                                  {0x00, CS1 | DI},
+                                  {0xA5, CS1 | DI},
+                                  {0xA5, CS1 | DI | E},
+                                  {0xA5, CS1 | DI},  // data
+                              }));
+    EXPECT_EQ(bus.Levels(), (PinLevels{0xA5, CS1 | DI}));
+}
+
 struct DataByteCase {
     std::uint8_t column;
     std::vector<PortWrite> expected;

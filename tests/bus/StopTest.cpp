@@ -13,11 +13,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Watches the writes from the command thread and asks for a stop once enough of them went by.
-class StopAfter : public PortWriteListener {
+// Watches the steps from the command thread and asks for a stop once enough of them went by.
+class StopAfter : public PinListener {
   public:
     StopAfter(StopSignal& stop, std::size_t writes) : stop_(stop), writes_(writes) {}
-    void PortWritten(std::uint16_t, std::uint16_t, std::int64_t) override {
+    void PinsSet(PinLevels, LineGroup, std::int64_t) override {
         if (++seen_ == writes_) {
             stop_.RequestStop();
         }
@@ -78,9 +78,9 @@ TEST_F(StopTest, StopMidDataRunLeavesOnlyWholeBytes) {
         recorder.writes.clear();
         stop.Clear();
         StopAfter stopper(stop, stopAt);
-        port.AttachListener(stopper);
+        pins.Attach(stopper);
         ClearStoppedAt(0);
-        port.DetachListener(stopper);
+        pins.Detach(stopper);
         ExpectWholeTransactionsOfAClear();
         EXPECT_GE(recorder.writes.size(), stopAt);
     }

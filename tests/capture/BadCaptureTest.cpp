@@ -52,7 +52,7 @@ TEST_P(BadCaptureTest, GivesOneLineNamingTheFileAndWhatIsWrongAndDoesNothingElse
         }
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
-    EXPECT_TRUE(recorded.writes.empty()) << "the bus was written";
+    EXPECT_TRUE(recorded.steps.empty()) << "the bus was written";
     EXPECT_EQ(model.ChangeCount(), changes) << "the module was changed";
 }
 

@@ -32,16 +32,16 @@ TEST_F(ReplayFixture, AHandMadeVcdLatchesItsTransactions) {
     }
 }
 
-TEST_F(ReplayFixture, TheByteThatChangesAsEFallsIsTheOneTaken) {
+// An analyser whose sample is longer than the data's hold time sees the next byte in the very sample in
+// which E falls: the controller took the byte that stood while E was high, which kept its setup time.
+TEST_F(ReplayFixture, TheByteStandingWhileEWasHighIsTheOneTaken) {
     HandCapture capture;
     capture.At(0).DI(true).CS1(true).Data(0x11);
     capture.At(1000).E(true);
     capture.At(1500).E(false).Data(0x22);
     Replay(Save(capture));
-    EXPECT_EQ(model.Snapshot().controllers[0].ram[0], 0x22);
-    const TimingRuleResult dataSetup = model.Snapshot().timing[TimingRule::DataSetup];
-    EXPECT_EQ(dataSetup.count, 1u);
-    EXPECT_EQ(dataSetup.worstNs, 0);
+    EXPECT_EQ(model.Snapshot().controllers[0].ram[0], 0x11);
+    EXPECT_EQ(model.Snapshot().timing[TimingRule::DataSetup].count, 0u);
 }
 
 TEST_F(ReplayFixture, ChannelsNamedOtherwiseAreFoundThroughTheMap) {
@@ -203,15 +203,15 @@ TEST_F(ReplayFixture, AStopAskedForBeforehandEndsTheReplayBeforeAnyWrite) {
     const std::uint64_t changes = model.ChangeCount();
     stop.RequestStop();
     EXPECT_THROW(Replay(path), CommandStopped);
-    EXPECT_TRUE(recorded.writes.empty());
+    EXPECT_TRUE(recorded.steps.empty());
     EXPECT_EQ(model.ChangeCount(), changes);
 }
 
 // Asks for a stop once it has seen a given number of writes.
-class StopAfter : public PortWriteListener {
+class StopAfter : public PinListener {
   public:
     StopAfter(StopSignal& stop, std::size_t writes) : stop_(stop), left_(writes) {}
-    void PortWritten(std::uint16_t, std::uint16_t, std::int64_t) override {
+    void PinsSet(PinLevels, LineGroup, std::int64_t) override {
         ++seen;
         if (--left_ == 0) {
             stop_.RequestStop();
@@ -235,7 +235,7 @@ TEST_F(ReplayFixture, AStopAskedForMidwayEndsALongReplayPromptly) {
     options.inputFormat = "binary:numchannels=16:samplerate=1000000";
     options.channels = ParseChannelMap("D0=0,D1=1,D2=2,D3=3,D4=4,D5=5,D6=6,D7=7,E=8,DI=9,CS1=10,CS2=11");
     StopAfter stopping(stop, 1000);
-    EXPECT_THROW(ReplayCapture(scratch.Write("toggling.bin", bytes), options, stopping, model, stop),
+    EXPECT_THROW(ReplayInto(scratch.Write("toggling.bin", bytes), options, model, stopping, stop),
                  CommandStopped);
     EXPECT_LE(stopping.seen, 1000u + 4096u);
 }

@@ -37,16 +37,15 @@ TEST_P(CommandRoundTripTest, TheReplayedTraceLatchesWhatTheModuleLatched) {
     ModuleModel originalModule;
     BusRecorder recorder;
     LatchedTransactions originalTransactions;
-    original.port.AttachListener(originalModule);
-    original.port.AttachListener(recorder);
-    original.port.AttachListener(originalTransactions);
+    original.pins.Attach(originalModule);
+    original.pins.Attach(recorder);
+    original.pins.Attach(originalTransactions);
     GetParam().run(original.bus);
     const std::string trace = scratch.Path("trace.vcd");
     recorder.SaveVcd(trace);
 
     LatchedTransactions replayedTransactions;
-    Tee replayBus(bus, replayedTransactions);
-    const CaptureSummary summary = ReplayCapture(trace, {}, replayBus, model, stop);
+    const CaptureSummary summary = ReplayInto(trace, {}, model, replayedTransactions, stop);
 
     ASSERT_FALSE(originalTransactions.Transactions().empty());
     EXPECT_EQ(replayedTransactions.Transactions(), originalTransactions.Transactions());
@@ -55,7 +54,7 @@ TEST_P(CommandRoundTripTest, TheReplayedTraceLatchesWhatTheModuleLatched) {
     EXPECT_EQ(model.Snapshot().controllers, before.controllers)
         << "every command here begins with Initialize LCD, which writes every RAM byte";
     // The trace's time 0 lies 1000 ns before the first write.
-    const std::int64_t origin = recorder.Writes().front().timestampNs - 1000;
+    const std::int64_t origin = recorder.Steps().front().timestampNs - 1000;
     ASSERT_TRUE(before.timing.AnyViolation()) << "the fast clock should break a rule";
     for (std::size_t i = 0; i < TimingRuleCount; ++i) {
         const TimingRuleResult& expected = before.timing.rules[i];

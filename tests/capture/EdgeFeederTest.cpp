@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "BusTransactions.h"
 #include "RecordingListener.h"
+#include "bus/StopSignal.h"
 #include "capture/CaptureError.h"
 #include "capture/EdgeFeeder.h"
-#include "port/PortRegisters.h"
-#include "bus/StopSignal.h"
 
 namespace lcd::testing {
 namespace {
@@ -39,39 +39,47 @@ std::vector<std::uint8_t> Samples(std::size_t unitSize, std::size_t count,
     return bytes;
 }
 
-struct Written {
-    PortWrite write;
+constexpr std::uint8_t E = PinLevels::E;
+constexpr std::uint8_t DI = PinLevels::DI;
+constexpr std::uint8_t CS1 = PinLevels::CS1;
+constexpr std::uint8_t CS2 = PinLevels::CS2;
+
+struct Step {
+    PinLevels levels;
+    LineGroup set;
     std::int64_t atNs;
-    friend bool operator==(const Written&, const Written&) = default;
+    friend bool operator==(const Step&, const Step&) = default;
 };
-std::ostream& operator<<(std::ostream& out, const Written& w) {
-    return out << w.write << " at " << w.atNs;
+std::ostream& operator<<(std::ostream& out, const Step& step) {
+    return out << step.levels << " (" << static_cast<int>(step.set) << ") at " << step.atNs;
 }
 
-std::vector<Written> WritesOf(const RecordingListener& listener) {
-    std::vector<Written> writes;
-    for (std::size_t i = 0; i < listener.writes.size(); ++i) {
-        writes.push_back({listener.writes[i], listener.timestamps[i]});
+class StepRecorder : public PinListener {
+  public:
+    void PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) override {
+        steps.push_back({levels, set, timestampNs});
     }
-    return writes;
-}
+    std::vector<Step> steps;
+};
 
 class EdgeFeederTest : public ::testing::Test {
   protected:
     EdgeFeeder Feeder(const SampleLayout& layout, std::uint64_t rateHz = OneGigahertz) {
-        return EdgeFeeder(layout, SampleClock(rateHz), listener, [this] {
+        return EdgeFeeder(layout, SampleClock(rateHz), listener, [this](PinLevels levels, std::int64_t atNs) {
             ++preparations;
-            writesWhenPrepared = listener.writes.size();
+            start = {levels, LineGroup::Both, atNs};
+            stepsWhenPrepared = listener.steps.size();
         });
     }
 
-    RecordingListener listener;
+    StepRecorder listener;
     StopSignal stop;
     int preparations = 0;
-    std::size_t writesWhenPrepared = 0;
+    Step start{};
+    std::size_t stepsWhenPrepared = 0;
 };
 
-TEST_F(EdgeFeederTest, WritesTheLevelsAsTheyStoodThenEachChangeDataFirst) {
+TEST_F(EdgeFeederTest, HandsOverTheLevelsAsTheyStoodThenAStepForEachChange) {
     EdgeFeeder feeder = Feeder(TwelveChannels());
     feeder.Feed(Samples(2, 10,
                         {{0, 0x0400},    // CS1 high, an instruction, E low, data 0
@@ -80,15 +88,13 @@ TEST_F(EdgeFeederTest, WritesTheLevelsAsTheyStoodThenEachChangeDataFirst) {
                          {7, 0x0400},    // E falls as the data lines clear
                          {8, 0x0A00}}),  // data for the right half
                 stop);
-    EXPECT_EQ(WritesOf(listener), (std::vector<Written>{{Data(0x00), 0},
-                                                        {Control(0x09), 0},
-                                                        {Data(0x3F), 3},
-                                                        {Control(0x08), 5},
-                                                        {Data(0x00), 7},
-                                                        {Control(0x09), 7},
-                                                        {Control(0x07), 8}}));
+    EXPECT_EQ(start, (Step{{0x00, CS1}, LineGroup::Both, 0}));
+    EXPECT_EQ(listener.steps, (std::vector<Step>{{{0x3F, CS1}, LineGroup::Data, 3},
+                                                 {{0x3F, CS1 | E}, LineGroup::Control, 5},
+                                                 {{0x00, CS1}, LineGroup::Both, 7},
+                                                 {{0x00, CS2 | DI}, LineGroup::Control, 8}}));
     EXPECT_EQ(preparations, 1);
-    EXPECT_EQ(writesWhenPrepared, 0u);
+    EXPECT_EQ(stepsWhenPrepared, 0u);
     EXPECT_EQ(feeder.Samples(), 10u);
     EXPECT_EQ(feeder.Changes(), 4u);
 }
@@ -96,22 +102,23 @@ TEST_F(EdgeFeederTest, WritesTheLevelsAsTheyStoodThenEachChangeDataFirst) {
 TEST_F(EdgeFeederTest, TimesComeFromTheSampleRate) {
     EdgeFeeder feeder = Feeder(TwelveChannels(), 25'000'000);  // 40 ns a sample
     feeder.Feed(Samples(2, 4, {{0, 0x0000}, {3, 0x0100}}), stop);
-    EXPECT_EQ(listener.timestamps, (std::vector<std::int64_t>{0, 0, 120}));
+    EXPECT_EQ(start.atNs, 0);
+    EXPECT_EQ(listener.steps, (std::vector<Step>{{{0x00, E}, LineGroup::Control, 120}}));
 }
 
 TEST_F(EdgeFeederTest, ActiveLowSelectsAreTakenInverted) {
     EdgeFeeder feeder = Feeder(TwelveChannels(2, SelectPolarity::ActiveLow));
     // CS1 low and CS2 high on the wires: the left half is selected, as CS1 high and CS2 low would be.
     feeder.Feed(Samples(2, 3, {{0, 0x0800}, {2, 0x0900}}), stop);
-    EXPECT_EQ(WritesOf(listener),
-              (std::vector<Written>{{Data(0x00), 0}, {Control(0x09), 0}, {Control(0x08), 2}}));
+    EXPECT_EQ(start.levels, (PinLevels{0x00, CS1}));
+    EXPECT_EQ(listener.steps, (std::vector<Step>{{{0x00, CS1 | E}, LineGroup::Control, 2}}));
 }
 
 TEST_F(EdgeFeederTest, NoChangeWritesNothingAndPreparesNothing) {
     EdgeFeeder feeder = Feeder(TwelveChannels());
     feeder.Feed(Samples(2, 100, {{0, 0x0A55}}), stop);
     feeder.Feed(Samples(2, 100, {{0, 0x0A55}}), stop);
-    EXPECT_TRUE(listener.writes.empty());
+    EXPECT_TRUE(listener.steps.empty());
     EXPECT_EQ(preparations, 0);
     EXPECT_EQ(feeder.Changes(), 0u);
     EXPECT_EQ(feeder.Samples(), 200u);
@@ -121,8 +128,8 @@ TEST_F(EdgeFeederTest, AChangeBetweenTwoPiecesIsFound) {
     EdgeFeeder feeder = Feeder(TwelveChannels());
     feeder.Feed(Samples(2, 40, {{0, 0x0000}}), stop);
     feeder.Feed(Samples(2, 40, {{0, 0x0100}}), stop);  // E rises at sample 40
-    EXPECT_EQ(WritesOf(listener),
-              (std::vector<Written>{{Data(0x00), 0}, {Control(0x0B), 0}, {Control(0x0A), 40}}));
+    EXPECT_EQ(start.levels, (PinLevels{0x00, 0}));
+    EXPECT_EQ(listener.steps, (std::vector<Step>{{{0x00, E}, LineGroup::Control, 40}}));
 }
 
 // The samples at which E toggles, picked around the 32-byte blocks and 8-byte words the search compares.
@@ -173,13 +180,13 @@ TEST_P(EdgeSearchTest, FindsEveryChangeOfAUsedChannelAndNoOtherInAnySampleSize) 
 
     RecordingListener listener;
     StopSignal stop;
-    EdgeFeeder feeder(layout, SampleClock(OneGigahertz), listener, [] {});
+    EdgeFeeder feeder(layout, SampleClock(OneGigahertz), listener, [](PinLevels, std::int64_t) {});
     for (std::size_t s = 0; s < Count; s += GetParam().piece) {
         const std::size_t n = std::min(GetParam().piece, Count - s);
         feeder.Feed(std::span(bytes).subspan(s * unit, n * unit), stop);
     }
 
-    std::vector<std::int64_t> expected{0, 0};  // the levels as they stood, written at the first change
+    std::vector<std::int64_t> expected;
     for (std::size_t s : ToggleSamples) {
         expected.push_back(static_cast<std::int64_t>(s));
     }
@@ -198,16 +205,16 @@ TEST_F(EdgeFeederTest, AStopAskedForBeforeEndsItBeforeAnyWrite) {
     EdgeFeeder feeder = Feeder(TwelveChannels());
     stop.RequestStop();
     EXPECT_THROW(feeder.Feed(Samples(2, 4, {{0, 0x0000}, {2, 0x0100}}), stop), CommandStopped);
-    EXPECT_TRUE(listener.writes.empty());
+    EXPECT_TRUE(listener.steps.empty());
 }
 
-// A listener that asks for a stop once it has seen a given number of writes.
-class StoppingListener : public RecordingListener {
+// A listener that asks for a stop once it has seen a given number of steps.
+class StoppingListener : public StepRecorder {
   public:
     StoppingListener(StopSignal& stop, std::size_t after) : stop_(stop), after_(after) {}
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override {
-        RecordingListener::PortWritten(address, value, timestampNs);
-        if (writes.size() == after_) {
+    void PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) override {
+        StepRecorder::PinsSet(levels, set, timestampNs);
+        if (steps.size() == after_) {
             stop_.RequestStop();
         }
     }
@@ -219,15 +226,15 @@ class StoppingListener : public RecordingListener {
 
 TEST_F(EdgeFeederTest, AStopAskedForMidwayEndsALongPieceWithinAFewThousandChanges) {
     StoppingListener stopping(stop, 100);
-    EdgeFeeder feeder(TwelveChannels(), SampleClock(OneGigahertz), stopping, [] {});
-    // E toggles at every one of 100000 samples: one control write each.
+    EdgeFeeder feeder(TwelveChannels(), SampleClock(OneGigahertz), stopping, [](PinLevels, std::int64_t) {});
+    // E toggles at every one of 100000 samples: one step each.
     std::vector<std::uint8_t> bytes(2 * 100'000);
     for (std::size_t s = 0; s < 100'000; ++s) {
         bytes[2 * s + 1] = s % 2 ? 0x01 : 0x00;
     }
     EXPECT_THROW(feeder.Feed(bytes, stop), CommandStopped);
-    EXPECT_GE(stopping.writes.size(), 100u);
-    EXPECT_LE(stopping.writes.size(), 100u + 4096u);
+    EXPECT_GE(stopping.steps.size(), 100u);
+    EXPECT_LE(stopping.steps.size(), 100u + 4096u);
 }
 
 TEST_F(EdgeFeederTest, PartOfASampleIsAnError) {

@@ -8,26 +8,41 @@
 #include "HandCapture.h"
 #include "RecordingListener.h"
 #include "ScratchDirectory.h"
-#include "capture/CaptureReplay.h"
 #include "bus/StopSignal.h"
+#include "capture/CaptureReplay.h"
 #include "module/ModuleModel.h"
 
 namespace lcd::testing {
 
-// Hands every write to the module and to a recorder, as a command's writes reach the model and the bus
-// recorder.
-class Tee : public PortWriteListener {
+// A module (and something beside it) fed a capture as a session feeds its own: taken as running with
+// the capture's first levels, then every step.
+class ModuleTarget : public CaptureTarget {
   public:
-    Tee(PortWriteListener& first, PortWriteListener& second) : first_(first), second_(second) {}
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override {
-        first_.PortWritten(address, value, timestampNs);
-        second_.PortWritten(address, value, timestampNs);
+    ModuleTarget(ModuleModel& model, PinListener& beside) : model_(model), beside_(beside) {}
+    void CaptureBegins(PinLevels start, std::int64_t, bool timed) override {
+        model_.AssumeRunning(timed);
+        model_.TakeLevels(start);
+    }
+    void CaptureEnds() override {}
+    void PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) override {
+        model_.PinsSet(levels, set, timestampNs);
+        beside_.PinsSet(levels, set, timestampNs);
     }
 
   private:
-    PortWriteListener& first_;
-    PortWriteListener& second_;
+    ModuleModel& model_;
+    PinListener& beside_;
 };
+
+// Replays a capture into the module and completes the summary with what the module made of it.
+inline CaptureSummary ReplayInto(const std::string& path, const ReplayOptions& options, ModuleModel& model,
+                                 PinListener& beside, const StopSignal& stop) {
+    const ModuleSnapshot before = model.Snapshot();
+    ModuleTarget target(model, beside);
+    CaptureSummary summary = ReplayCapture(path, options, target, stop);
+    AddModuleFindings(summary, before, model.Snapshot());
+    return summary;
+}
 
 // A fresh module with a recorder beside it, and a scratch folder for the captures.
 class ReplayFixture : public ::testing::Test {
@@ -39,13 +54,12 @@ class ReplayFixture : public ::testing::Test {
     }
 
     CaptureSummary Replay(const std::string& path, const ReplayOptions& options = {}) {
-        return ReplayCapture(path, options, bus, model, stop);
+        return ReplayInto(path, options, model, recorded, stop);
     }
 
     ScratchDirectory scratch;
     ModuleModel model;
     RecordingListener recorded;
-    Tee bus{model, recorded};
     StopSignal stop;
 };
 

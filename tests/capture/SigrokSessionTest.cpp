@@ -78,10 +78,10 @@ TEST_F(SigrokSession, KeepsTheTimeOfABrokenRule) {
 }
 
 // Asks for a stop at the first write it sees.
-class StopAtFirstWrite : public PortWriteListener {
+class StopAtFirstWrite : public PinListener {
   public:
     explicit StopAtFirstWrite(StopSignal& stop) : stop_(stop) {}
-    void PortWritten(std::uint16_t, std::uint16_t, std::int64_t) override {
+    void PinsSet(PinLevels, LineGroup, std::int64_t) override {
         ++seen;
         stop_.RequestStop();
     }
@@ -101,7 +101,7 @@ TEST_F(SigrokSession, AStopEndsTheSessionsReplayPromptly) {
     const std::string session = Converted(capture);
     ASSERT_FALSE(session.empty());
     StopAtFirstWrite stopping(stop);
-    EXPECT_THROW(ReplayCapture(session, {}, stopping, model, stop), CommandStopped);
+    EXPECT_THROW(ReplayInto(session, {}, model, stopping, stop), CommandStopped);
     // The stop is seen within 4096 changes, or at the next piece of samples, whichever comes first.
     EXPECT_GE(stopping.seen, 1u);
     EXPECT_LE(stopping.seen, 2u + 4096u);
@@ -124,7 +124,7 @@ TEST_F(SigrokSession, CutShortIsOneLineAndChangesNothing) {
             << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << message;
     }
-    EXPECT_TRUE(recorded.writes.empty());
+    EXPECT_TRUE(recorded.steps.empty());
     EXPECT_EQ(model.ChangeCount(), changes);
 }
 

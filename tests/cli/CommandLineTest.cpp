@@ -14,55 +14,41 @@ namespace lcd::testing {
 namespace {
 
 using cli::ParseCommandLine;
-using cli::PlannedCommand;
 using Words = std::vector<std::string>;
 
-PlannedCommand Command(CommandKind kind) {
-    PlannedCommand command;
-    command.request.kind = kind;
-    return command;
+CommandRequest Text(Words lines, bool smallFont = false) {
+    const bool fromInput = lines.empty();
+    return WriteTextCommand{std::move(lines), smallFont, fromInput};
 }
 
-PlannedCommand Text(Words lines, bool smallFont = false) {
-    PlannedCommand command = Command(CommandKind::WriteText);
-    command.request.smallFont = smallFont;
-    command.linesFromInput = lines.empty();
-    command.request.lines = std::move(lines);
-    return command;
-}
-
-PlannedCommand Bmp(std::string file) {
-    PlannedCommand command = Command(CommandKind::ShowBMP);
-    command.request.file = std::move(file);
-    return command;
+CommandRequest Bmp(std::string file) {
+    return ShowBMPCommand{.file = std::move(file)};
 }
 
 // A play as its options set it, starting from the defaults.
-PlannedCommand Play(
-    std::string file, const std::function<void(CommandRequest&)>& set = [](CommandRequest&) {}) {
-    PlannedCommand command = Command(CommandKind::PlayAnimation);
-    command.request.file = std::move(file);
-    set(command.request);
+CommandRequest Play(
+    std::string file, const std::function<void(PlayCommand&)>& set = [](PlayCommand&) {}) {
+    PlayCommand command{.file = std::move(file)};
+    set(command);
     return command;
 }
 
-PlannedCommand Image(std::string file, PictureOptions options = {}) {
-    PlannedCommand command = Command(CommandKind::ShowPicture);
-    command.request.file = std::move(file);
-    command.request.picture = options;
-    return command;
+CommandRequest Image(std::string file, PictureOptions options = {}) {
+    return ShowPictureCommand{.file = std::move(file), .picture = options};
 }
 
-PlannedCommand Test(int pauseMs) {
-    PlannedCommand command = Command(CommandKind::Test);
-    command.request.pause = std::chrono::milliseconds(pauseMs);
-    return command;
+CommandRequest Test(int pauseMs) {
+    return TestCommand{.pause = std::chrono::milliseconds(pauseMs)};
 }
+
+const CommandRequest Init = InitializeLCDCommand{};
+const CommandRequest Clear = ClearDisplayCommand{};
+const CommandRequest Picture = DrawPictureCommand{};
 
 struct GoodCase {
     const char* name;
     Words arguments;
-    std::vector<PlannedCommand> commands;
+    std::vector<CommandRequest> commands;
 };
 
 class GoodCommandLine : public ::testing::TestWithParam<GoodCase> {};
@@ -76,11 +62,10 @@ TEST_P(GoodCommandLine, GivesThePlannedCommandsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Commands, GoodCommandLine,
     ::testing::Values(
-        GoodCase{"Init", {"init"}, {Command(CommandKind::InitializeLCD)}},
+        GoodCase{"Init", {"init"}, {Init}},
         GoodCase{"Chain",
                  {"init", "+", "clear", "+", "picture", "+", "bmp", "logo.bmp"},
-                 {Command(CommandKind::InitializeLCD), Command(CommandKind::ClearDisplay),
-                  Command(CommandKind::DrawPicture), Bmp("logo.bmp")}},
+                 {Init, Clear, Picture, Bmp("logo.bmp")}},
         GoodCase{"TextLines", {"text", "Hello", "", "wörld"}, {Text({"Hello", "", "wörld"})}},
         GoodCase{"TextSmall", {"text", "--small", "a"}, {Text({"a"}, true)}},
         GoodCase{"TextFromInput", {"text", "+", "text", "--small"}, {Text({}), Text({}, true)}},
@@ -91,16 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {Text({"1", "2", "3", "4", "5", "6", "7", "8", "9"})}},
         GoodCase{"TestDefaultPause", {"test"}, {Test(100)}},
         GoodCase{"TestPause", {"test", "--pause-ms", "0"}, {Test(0)}},
-        GoodCase{"TestPauseJoined",
-                 {"test", "--pause-ms=250", "+", "clear"},
-                 {Test(250), Command(CommandKind::ClearDisplay)}},
+        GoodCase{"TestPauseJoined", {"test", "--pause-ms=250", "+", "clear"}, {Test(250), Clear}},
         GoodCase{"BmpFileNamedLikeACommand", {"bmp", "init"}, {Bmp("init")}},
         GoodCase{"PlayOnceAtItsOwnTimes", {"play", "walk.gif"}, {Play("walk.gif")}},
         GoodCase{"PlayEveryOption",
                  {"play", "--fps", "12.5", "walk.gif", "--loop=0", "--full", "--fit", "cover",
                   "--dither=bayer", "--threshold", "90", "--invert", "--rotate", "270", "--flip=h"},
                  {Play("walk.gif",
-                       [](CommandRequest& request) {
+                       [](PlayCommand& request) {
                            request.play = {0, std::chrono::milliseconds(80), true};
                            request.picture = {{Rotation::Clockwise270, Flip::Horizontal, Fit::Cover},
                                               {true, 90, Dither::Bayer}};
@@ -108,14 +91,14 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"PlayThenClear",
                  {"play", "a.png", "--fps", "1000", "--loop", "1000000", "+", "clear"},
                  {Play("a.png",
-                       [](CommandRequest& request) {
+                       [](PlayCommand& request) {
                            request.play = {1'000'000, std::chrono::milliseconds(1), false};
                        }),
-                  Command(CommandKind::ClearDisplay)}},
+                  Clear}},
         GoodCase{"PlayAThirdOfAFrameASecond",
                  {"play", "a.webp", "--fps", "0.3"},
                  {Play("a.webp",
-                       [](CommandRequest& request) {
+                       [](PlayCommand& request) {
                            request.play.frameDuration = std::chrono::nanoseconds(3'333'333'333);
                        })}},
         GoodCase{"Image", {"image", "cat.png"}, {Image("cat.png")}},
@@ -131,18 +114,14 @@ INSTANTIATE_TEST_SUITE_P(
                   Image("b.png", {{Rotation::None, Flip::None, Fit::None}, {false, 255, Dither::Bayer}})}},
         GoodCase{"ImageChainedWithAFileAfterDoubleDash",
                  {"init", "+", "image", "--dither", "floyd-steinberg", "--", "--odd.png", "+", "clear"},
-                 {Command(CommandKind::InitializeLCD),
-                  Image("--odd.png", {{}, {false, 128, Dither::FloydSteinberg}}),
-                  Command(CommandKind::ClearDisplay)}}),
+                 {Init, Image("--odd.png", {{}, {false, 128, Dither::FloydSteinberg}}), Clear}}),
     [](const auto& row) { return std::string(row.param.name); });
 
 struct OptionCase {
     const char* name;
     Words arguments;
-    bool virtualOnly;
-    PortWay::Kind port;
-    std::string device;
-    std::uint16_t directBase;
+    const char* port;  // the transport's row, "" for auto
+    std::string argument;
     std::string delay;
     std::string image;
     std::string trace;
@@ -154,76 +133,50 @@ TEST_P(OptionLine, SetsThePortTheDelayAndTheFiles) {
     const OptionCase& c = GetParam();
     const auto result = ParseCommandLine(c.arguments);
     ASSERT_EQ(result.error, "");
-    EXPECT_EQ(result.plan.virtualOnly, c.virtualOnly);
-    EXPECT_EQ(result.plan.port.kind, c.port);
-    EXPECT_EQ(result.plan.port.device, c.device);
-    EXPECT_EQ(result.plan.port.directBase, c.directBase);
+    const PortSpec& port = result.plan.port;
+    EXPECT_EQ(port.row == nullptr ? std::string() : std::string(port.row->name), c.port);
+    EXPECT_EQ(port.argument, c.argument);
     EXPECT_EQ(result.plan.delayText, c.delay);
     EXPECT_EQ(result.plan.imagePath, c.image);
     EXPECT_EQ(result.plan.tracePath, c.trace);
-    EXPECT_FALSE(result.plan.help);
+    EXPECT_FALSE(result.plan.helpFor.has_value());
 }
-
-using Kind = PortWay::Kind;
 
 INSTANTIATE_TEST_SUITE_P(
     Options, OptionLine,
     ::testing::Values(
-        OptionCase{"Defaults", {"clear"}, false, Kind::Auto, "", 0x378, "1", "", ""},
-        OptionCase{"None", {"--port", "none", "clear"}, true, Kind::Auto, "", 0x378, "1", "", ""},
-        OptionCase{"Auto", {"--port=auto", "clear"}, false, Kind::Auto, "", 0x378, "1", "", ""},
-        OptionCase{"Parport", {"--port", "parport", "clear"}, false, Kind::Parport, "", 0x378, "1", "", ""},
+        OptionCase{"Defaults", {"clear"}, "", "", "1", "", ""},
+        OptionCase{"None", {"--port", "none", "clear"}, "none", "", "1", "", ""},
+        OptionCase{"Auto", {"--port=auto", "clear"}, "", "", "1", "", ""},
+        OptionCase{"Parport", {"--port", "parport", "clear"}, "parport", "", "1", "", ""},
         OptionCase{"ParportDevice",
                    {"--port", "parport:/dev/parport1", "clear"},
-                   false,
-                   Kind::Parport,
+                   "parport",
                    "/dev/parport1",
-                   0x378,
                    "1",
                    "",
                    ""},
-        OptionCase{"Direct", {"--port", "direct", "clear"}, false, Kind::Direct, "", 0x378, "1", "", ""},
-        OptionCase{
-            "DirectBase", {"--port", "direct:0xD010", "clear"}, false, Kind::Direct, "", 0xD010, "1", "", ""},
+        OptionCase{"Direct", {"--port", "direct", "clear"}, "direct", "", "1", "", ""},
+        OptionCase{"DirectBase", {"--port", "direct:0xD010", "clear"}, "direct", "0xD010", "1", "", ""},
         OptionCase{"Files",
                    {"--image", "a.png", "--trace=t.vcd", "--delay", "-3", "init"},
-                   false,
-                   Kind::Auto,
                    "",
-                   0x378,
+                   "",
                    "-3",
                    "a.png",
                    "t.vcd"},
         // The Delay text is checked as the window checks its box, when the run starts, not here.
-        OptionCase{
-            "DelayTextKeptAsItIs", {"--delay", " 1x", "init"}, false, Kind::Auto, "", 0x378, " 1x", "", ""},
-        OptionCase{"EmptyDelay", {"--delay=", "init"}, false, Kind::Auto, "", 0x378, "", "", ""},
+        OptionCase{"DelayTextKeptAsItIs", {"--delay", " 1x", "init"}, "", "", " 1x", "", ""},
+        OptionCase{"EmptyDelay", {"--delay=", "init"}, "", "", "", "", ""},
         // Given twice, every option takes its last value, as getopt tools do.
-        OptionCase{"LastPortWinsOverNone",
-                   {"--port", "none", "--port", "auto", "clear"},
-                   false,
-                   Kind::Auto,
-                   "",
-                   0x378,
-                   "1",
-                   "",
-                   ""},
-        OptionCase{"LastPortIsNone",
-                   {"--port", "direct", "--port=none", "clear"},
-                   true,
-                   Kind::Auto,
-                   "",
-                   0x378,
-                   "1",
-                   "",
-                   ""},
+        OptionCase{
+            "LastPortWinsOverNone", {"--port", "none", "--port", "auto", "clear"}, "", "", "1", "", ""},
+        OptionCase{"LastPortIsNone", {"--port", "direct", "--port=none", "clear"}, "none", "", "1", "", ""},
         OptionCase{"LastFilesAndDelayWin",
                    {"--image", "a.png", "--delay", "5", "--trace", "a.vcd", "--image", "b.png", "--delay=7",
                     "--trace=b.vcd", "init"},
-                   false,
-                   Kind::Auto,
                    "",
-                   0x378,
+                   "",
                    "7",
                    "b.png",
                    "b.vcd"}),
@@ -232,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ErrorCase {
     const char* name;
     Words arguments;
-    const char* error;
+    std::string error;
 };
 
 class WrongCommandLine : public ::testing::TestWithParam<ErrorCase> {};
@@ -249,19 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"Nothing",
                   {},
                   "no command given (commands: init, clear, text, picture, bmp, image, test, wiring-check, "
-                  "play, faults, convert, replay)"},
+                  "play, replay, faults, convert, help)"},
         ErrorCase{"OnlyOptions",
                   {"--port", "none"},
                   "no command given (commands: init, clear, text, picture, bmp, image, test, wiring-check, "
-                  "play, faults, convert, replay)"},
+                  "play, replay, faults, convert, help)"},
         ErrorCase{"UnknownCommand",
                   {"frob"},
                   "unknown command 'frob' (commands: init, clear, text, picture, bmp, image, test, "
-                  "wiring-check, play, faults, convert, replay)"},
+                  "wiring-check, play, replay, faults, convert, help)"},
         ErrorCase{"UnknownCommandLater",
                   {"init", "+", "Init"},
                   "unknown command 'Init' (commands: init, clear, text, picture, bmp, image, test, "
-                  "wiring-check, play, faults, convert, replay)"},
+                  "wiring-check, play, replay, faults, convert, help)"},
         ErrorCase{"UnknownOption", {"--colour", "init"}, "unknown option '--colour'"},
         ErrorCase{"OptionAfterCommandSeparator", {"init", "+", "--port", "none"}, "unknown option '--port'"},
         ErrorCase{"BadPort",
@@ -289,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TextUnknownOption",
                   {"text", "--big", "a"},
                   "text has no option '--big' (put -- before a line that starts with -)"},
-        ErrorCase{"PauseMissing", {"test", "--pause-ms"}, "test --pause-ms needs a number of milliseconds"},
+        ErrorCase{"PauseMissing", {"test", "--pause-ms"}, "test --pause-ms needs a value"},
         ErrorCase{"PauseNegative",
                   {"test", "--pause-ms", "-1"},
                   "test --pause-ms needs a whole number of milliseconds from 0 to 3600000, not '-1'"},
@@ -363,10 +316,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "convert OUT must end in one of .h .c .xbm .pbm .bmp .png, not 'b.gif'"},
         ErrorCase{"ConvertAfterAnOption",
                   {"--port", "none", "convert", "a.png", "b.h"},
-                  "convert touches no port and stands alone: no option goes before it"},
-        ErrorCase{"ConvertChained",
-                  {"convert", "a.png", "b.h", "+", "init"},
-                  "convert stands alone: it cannot be chained with +"},
+                  "convert takes its options after it and touches no port: lcdctl convert FILE OUT [PICTURE "
+                  "OPTIONS] [--name NAME] [--progmem]"},
+        ErrorCase{
+            "ConvertChained",
+            {"convert", "a.png", "b.h", "+", "init"},
+            "convert stands alone, with no '+': lcdctl convert FILE OUT [PICTURE OPTIONS] [--name NAME] "
+            "[--progmem]"},
+        ErrorCase{
+            "FaultsChained", {"init", "+", "faults"}, "faults stands alone, with no '+': lcdctl faults"},
         ErrorCase{"ConvertProgmemForAPicture",
                   {"convert", "a.png", "b.png", "--progmem"},
                   "--progmem puts a C array in program memory: OUT must end in .h or .c"},
@@ -389,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ConversionCase {
     const char* name;
     Words arguments;
-    cli::Conversion conversion;
+    cli::ConvertCommand conversion;
 };
 
 class ConversionLine : public ::testing::TestWithParam<ConversionCase> {};
@@ -397,13 +355,15 @@ class ConversionLine : public ::testing::TestWithParam<ConversionCase> {};
 TEST_P(ConversionLine, IsTheWholePlan) {
     const auto result = ParseCommandLine(GetParam().arguments);
     ASSERT_EQ(result.error, "");
-    ASSERT_TRUE(result.plan.conversion.has_value());
-    const cli::Conversion& expected = GetParam().conversion;
-    EXPECT_EQ(result.plan.conversion->input, expected.input);
-    EXPECT_EQ(result.plan.conversion->output, expected.output);
-    EXPECT_EQ(result.plan.conversion->options, expected.options);
-    EXPECT_EQ(result.plan.conversion->file.name, expected.file.name);
-    EXPECT_EQ(result.plan.conversion->file.progmem, expected.file.progmem);
+    ASSERT_TRUE(result.plan.own.has_value());
+    const auto* conversion = std::get_if<cli::ConvertCommand>(&*result.plan.own);
+    ASSERT_NE(conversion, nullptr);
+    const cli::ConvertCommand& expected = GetParam().conversion;
+    EXPECT_EQ(conversion->input, expected.input);
+    EXPECT_EQ(conversion->output, expected.output);
+    EXPECT_EQ(conversion->picture, expected.picture);
+    EXPECT_EQ(conversion->file.name, expected.file.name);
+    EXPECT_EQ(conversion->file.progmem, expected.file.progmem);
     EXPECT_TRUE(result.plan.commands.empty());
 }
 
@@ -429,21 +389,62 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(HelpOption, AsksForTheUsageWhereverItStandsAmongTheOptions) {
-    EXPECT_TRUE(ParseCommandLine({"--help"}).plan.help);
-    EXPECT_TRUE(ParseCommandLine({"--port", "none", "-h", "frob"}).plan.help);
-    EXPECT_THAT(cli::UsageText(),
-                ::testing::StartsWith("Usage: lcdctl [--port auto|parport|direct|none] "
-                                      "[--delay TEXT] [--image FILE] [--trace FILE.vcd] "
-                                      "[--wiring-fault NAME] COMMAND [ARGS] [+ COMMAND [ARGS]]...\n"
-                                      "       lcdctl faults\n"
-                                      "       lcdctl convert FILE OUT [PICTURE OPTIONS] [--name NAME] "
-                                      "[--progmem]\n"
-                                      "       lcdctl replay CAPTURE [--channels MAP] "
-                                      "[--cs active-high|active-low] [--format FMT] [--image FILE] "
-                                      "[--trace FILE.vcd] [--wiring-fault NAME] [--strict]\n"
-                                      "COMMAND: init | clear | text [--small] [LINE...] | "
-                                      "picture | bmp FILE | image FILE [PICTURE OPTIONS] | "
-                                      "test [--pause-ms N] | wiring-check [--step-ms N]\n"));
+    EXPECT_EQ(ParseCommandLine({"--help"}).plan.helpFor, "");
+    EXPECT_EQ(ParseCommandLine({"--port", "none", "-h", "frob"}).plan.helpFor, "");
+    EXPECT_EQ(ParseCommandLine({"help"}).plan.helpFor, "");
+}
+
+// Every command's own help, whichever way it is asked for, and never a command run instead: bmp does not
+// take --help for its FILE, text takes it for a line only after --.
+TEST(HelpOption, AsksForOneCommandsHelp) {
+    const std::vector<std::pair<Words, std::string>> rows{
+        {{"help", "convert"}, "convert"},
+        {{"convert", "--help"}, "convert"},
+        {{"bmp", "--help"}, "bmp"},
+        {{"replay", "-h"}, "replay"},
+        {{"play", "a.gif", "--help"}, "play"},
+        {{"faults", "--help"}, "faults"},
+        {{"init", "+", "text", "--help"}, "text"},
+    };
+    for (const auto& [arguments, word] : rows) {
+        const auto result = ParseCommandLine(arguments);
+        EXPECT_EQ(result.error, "") << arguments.front();
+        EXPECT_EQ(result.plan.helpFor, word) << arguments.front();
+        EXPECT_TRUE(result.plan.commands.empty());
+    }
+    EXPECT_EQ(ParseCommandLine({"text", "--", "--help"}).plan.commands,
+              (std::vector<CommandRequest>{Text({"--help"})}));
+    EXPECT_EQ(ParseCommandLine({"help", "frob"}).error,
+              "help: unknown command 'frob' (commands: init, clear, text, picture, bmp, image, test, "
+              "wiring-check, play, replay, faults, convert, help)");
+}
+
+TEST(HelpOption, EveryCommandsHelpGivesItsSynopsisAndEveryOption) {
+    for (const CommandInfo* info : cli::EveryCommand()) {
+        const std::string help = cli::HelpText(info->word);
+        EXPECT_THAT(help, ::testing::StartsWith("Usage: lcdctl " + std::string(info->synopsis) + "\n"))
+            << info->word;
+    }
+    const std::string play = cli::HelpText("play");
+    for (const char* option : {"--fps N", "--loop N", "--full", "--fit contain|cover|stretch|none",
+                               "--dither", "--threshold N", "--invert", "--rotate", "--flip"}) {
+        EXPECT_THAT(play, ::testing::HasSubstr(option));
+    }
+    EXPECT_THAT(cli::HelpText("convert"), ::testing::HasSubstr("--progmem"));
+    EXPECT_THAT(cli::HelpText("replay"), ::testing::HasSubstr("--strict"));
+    EXPECT_EQ(cli::HelpText("frob"), "");
+}
+
+TEST(HelpOption, TheUsageNamesEveryCommandAndTransport) {
+    const std::string usage = cli::UsageText();
+    EXPECT_THAT(usage,
+                ::testing::StartsWith("Usage: lcdctl [OPTIONS] COMMAND [ARGS] [+ COMMAND [ARGS]]...\n"));
+    for (const CommandInfo* info : cli::EveryCommand()) {
+        EXPECT_THAT(usage, ::testing::HasSubstr("  " + std::string(info->synopsis))) << info->word;
+    }
+    for (const char* port : {"parport[:DEVICE]", "direct[:0xADDR]", "none"}) {
+        EXPECT_THAT(usage, ::testing::HasSubstr(port));
+    }
 }
 
 struct ReplayCase {
@@ -473,9 +474,10 @@ TEST_P(ReplayLine, StandsAloneOnTheVirtualModuleWithItsOwnOptions) {
     ASSERT_EQ(result.error, "");
     const cli::Plan& plan = result.plan;
     ASSERT_TRUE(plan.IsReplay());
-    EXPECT_TRUE(plan.virtualOnly) << "a replay touches no port";
-    EXPECT_EQ(plan.commands[0].request.file, c.capture);
-    EXPECT_EQ(plan.commands[0].request.replay, c.replay);
+    EXPECT_TRUE(plan.port.OpensNothing()) << "a replay touches no port";
+    const auto& replay = std::get<ReplayCommand>(plan.commands[0]);
+    EXPECT_EQ(replay.file, c.capture);
+    EXPECT_EQ(replay.replay, c.replay);
     EXPECT_EQ(plan.imagePath, c.image);
     EXPECT_EQ(plan.tracePath, c.trace);
     EXPECT_EQ(plan.wiringFault, c.fault);
@@ -523,16 +525,18 @@ INSTANTIATE_TEST_SUITE_P(
             "TwoCaptures", {"replay", "a.sr", "b.sr"}, "replay takes one CAPTURE, but got a second, 'b.sr'"},
         ErrorCase{"OptionBefore",
                   {"--port", "none", "replay", "a.sr"},
-                  "replay takes its options after it and touches no port: lcdctl replay CAPTURE [OPTIONS]"},
+                  "replay takes its options after it and touches no port: lcdctl " +
+                      std::string(ReplayCommand::Info.synopsis)},
         ErrorCase{"ImageBefore",
                   {"--image", "a.png", "replay", "a.sr"},
-                  "replay takes its options after it and touches no port: lcdctl replay CAPTURE [OPTIONS]"},
+                  "replay takes its options after it and touches no port: lcdctl " +
+                      std::string(ReplayCommand::Info.synopsis)},
         ErrorCase{"AfterACommand",
                   {"init", "+", "replay", "a.sr"},
-                  "replay stands alone, with no '+': lcdctl replay CAPTURE [OPTIONS]"},
+                  "replay stands alone, with no '+': lcdctl " + std::string(ReplayCommand::Info.synopsis)},
         ErrorCase{"FollowedByACommand",
                   {"replay", "a.sr", "+", "init"},
-                  "replay stands alone, with no '+': lcdctl replay CAPTURE [OPTIONS]"},
+                  "replay stands alone, with no '+': lcdctl " + std::string(ReplayCommand::Info.synopsis)},
         ErrorCase{"PortOption", {"replay", "a.sr", "--port", "none"}, "replay has no option '--port'"},
         ErrorCase{"BadSelects",
                   {"replay", "a.sr", "--cs", "low"},
@@ -555,7 +559,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(HelpOption, IsTakenAmongReplaysOptionsToo) {
-    EXPECT_TRUE(ParseCommandLine({"replay", "a.sr", "--help"}).plan.help);
+    EXPECT_EQ(ParseCommandLine({"replay", "a.sr", "--help"}).plan.helpFor, "replay");
 }
 
 }  // namespace

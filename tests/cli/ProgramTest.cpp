@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{"UnknownCommand",
                   {"--port", "none", "blink"},
                   "unknown command 'blink' (commands: init, clear, text, picture, bmp, image, test, "
-                  "wiring-check, play, faults, convert, replay)"},
+                  "wiring-check, play, replay, faults, convert, help)"},
         WrongLine{"UnknownOption", {"--port", "none", "--fast", "init"}, "unknown option '--fast'"},
         WrongLine{"BmpWithoutFile", {"--port", "none", "init", "+", "bmp"}, "bmp needs a FILE"},
         WrongLine{"WiringFaultOnARealPort",
@@ -225,8 +225,26 @@ TEST_F(LcdctlTest, FaultsListsEveryFaultAndWritesNothing) {
 TEST_F(LcdctlTest, HelpShowsTheUsage) {
     const auto result = Run({"--help"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_THAT(result.out, StartsWith("Usage: lcdctl [--port auto|parport|direct|none]"));
+    EXPECT_THAT(result.out, StartsWith("Usage: lcdctl [OPTIONS] COMMAND [ARGS] [+ COMMAND [ARGS]]...\n"));
     EXPECT_EQ(result.err, "");
+}
+
+// Each command's own help, on standard output with exit status 0, the way a person asks for it.
+TEST_F(LcdctlTest, EachCommandGivesItsOwnHelp) {
+    const std::vector<std::pair<std::vector<std::string>, std::string>> rows{
+        {{"help", "convert"}, "Usage: lcdctl convert FILE OUT"},
+        {{"convert", "--help"}, "Usage: lcdctl convert FILE OUT"},
+        {{"bmp", "--help"}, "Usage: lcdctl bmp FILE\n"},
+        {{"replay", "--help"}, "Usage: lcdctl replay CAPTURE"},
+        {{"play", "-h"}, "Usage: lcdctl play FILE"},
+        {{"faults", "--help"}, "Usage: lcdctl faults\n"},
+    };
+    for (const auto& [arguments, start] : rows) {
+        const auto result = Run(arguments);
+        EXPECT_EQ(result.status, 0) << arguments.front();
+        EXPECT_THAT(result.out, StartsWith(start)) << arguments.front();
+        EXPECT_EQ(result.err, "") << arguments.front();
+    }
 }
 
 // The last value the trace gives the E pin.

@@ -16,9 +16,9 @@
 #include "capture/FewTransactions.h"
 #include "cli/Run.h"
 #include "commands/Commands.h"
-#include "port/PortAdvice.h"
 #include "picture/AnimationFiles.h"
 #include "picture/BitmapFiles.h"
+#include "port/ParallelPort.h"
 #include "session/Session.h"
 
 namespace lcd::testing {
@@ -40,21 +40,17 @@ class CountingNoPort : public NoPortSystemCalls {
     int attempts = 0;
 };
 
-cli::Plan PlanOf(std::vector<cli::PlannedCommand> commands) {
+cli::Plan PlanOf(std::vector<CommandRequest> commands) {
     cli::Plan plan;
     plan.commands = std::move(commands);
     return plan;
 }
 
-cli::PlannedCommand Command(CommandKind kind) {
-    cli::PlannedCommand command;
-    command.request.kind = kind;
-    return command;
-}
+const PortSpec NoPort{&NoTransportRow(), {}};
 
-// The one-line failure of opening the port the way given.
-std::string PortFailureOf(Session& session, const PortWay& way = PortWay()) {
-    const std::optional<PortFailure> failure = session.OpenPort(way);
+// The one-line failure of opening the port the spec names.
+std::string PortFailureOf(Session& session, const PortSpec& spec = PortSpec()) {
+    const std::optional<PortFailure> failure = session.OpenPort(spec);
     return failure ? cli::PortFailureLine(*failure) : "";
 }
 
@@ -66,7 +62,7 @@ TEST(PortFailureLine, AutoWithNoPortGivesEachWaysReasonAndTheAdviceOnOneLine) {
     EXPECT_THAT(error, ::testing::StartsWith("could not open the parallel port. Parallel-port device: "));
     EXPECT_THAT(error, HasSubstr("no parallel-port driver loaded"));
     EXPECT_THAT(error, HasSubstr(" Direct I/O (ioperm): operation not permitted."));
-    EXPECT_THAT(error, ::testing::EndsWith(PortAdvice()));
+    EXPECT_THAT(error, ::testing::EndsWith(PortAdvice(PortSpec())));
     EXPECT_THAT(error, ::testing::Not(HasSubstr("\n")));
     EXPECT_EQ(calls.attempts, 1) << "direct I/O tried once";
 }
@@ -96,9 +92,8 @@ TEST(RunPlan, SaysWhichPortAutoFoundElsewhereAndNothingForTheUsualOne) {
         Session session(card);
         std::ostringstream errors;
         std::ostringstream output;
-        EXPECT_EQ(
-            cli::RunPlan(PlanOf({Command(CommandKind::ClearDisplay)}), session, errors, false, output).status,
-            cli::ExitDone);
+        EXPECT_EQ(cli::RunPlan(PlanOf({ClearDisplayCommand{}}), session, errors, false, output).status,
+                  cli::ExitDone);
         EXPECT_EQ(errors.str(), row.said);
     }
 }
@@ -106,8 +101,8 @@ TEST(RunPlan, SaysWhichPortAutoFoundElsewhereAndNothingForTheUsualOne) {
 TEST(RunPlan, NoneTriesNoPortAndIsNoFailure) {
     CountingNoPort calls;
     Session session(calls);
-    cli::Plan plan = PlanOf({Command(CommandKind::ClearDisplay)});
-    plan.virtualOnly = true;
+    cli::Plan plan = PlanOf({ClearDisplayCommand{}});
+    plan.port = NoPort;
     std::ostringstream errors;
     std::ostringstream output;
     EXPECT_EQ(cli::RunPlan(plan, session, errors, false, output).status, cli::ExitDone);
@@ -118,7 +113,7 @@ TEST(RunPlan, NoneTriesNoPortAndIsNoFailure) {
 TEST(PortFailureLine, ParportOnlyNeverTriesDirectIo) {
     CountingNoPort calls;
     Session session(calls);
-    const std::string error = PortFailureOf(session, PortWay{PortWay::Kind::Parport, "/dev/parport3"});
+    const std::string error = PortFailureOf(session, PortSpec{&ParportRow, "/dev/parport3"});
     EXPECT_THAT(error, HasSubstr("/dev/parport3 does not exist"));
     EXPECT_THAT(error, ::testing::Not(HasSubstr("Direct I/O (ioperm)")));
     EXPECT_EQ(calls.attempts, 1) << "the one open of the named device";
@@ -150,7 +145,7 @@ class RunTest : public ::testing::Test {
 };
 
 TEST_F(RunTest, ABadDelayTextStopsTheRunBeforeThePortOpens) {
-    cli::Plan plan = PlanOf({Command(CommandKind::ClearDisplay)});
+    cli::Plan plan = PlanOf({ClearDisplayCommand{}});
     plan.delayText = "1O";
     plan.imagePath = scratch.Path("out.png");
     EXPECT_EQ(Run(plan), cli::ExitFailed);
@@ -161,9 +156,7 @@ TEST_F(RunTest, ABadDelayTextStopsTheRunBeforeThePortOpens) {
 }
 
 TEST_F(RunTest, AnUnusableBmpFileInALaterCommandStopsTheRunBeforeAnyWrite) {
-    cli::PlannedCommand bmp = Command(CommandKind::ShowBMP);
-    bmp.request.file = scratch.Root();
-    cli::Plan plan = PlanOf({Command(CommandKind::InitializeLCD), bmp});
+    cli::Plan plan = PlanOf({InitializeLCDCommand{}, ShowBMPCommand{.file = scratch.Root()}});
     plan.tracePath = scratch.Path("bus.vcd");
     EXPECT_EQ(Run(plan), cli::ExitFailed);
     EXPECT_EQ(errors.str(), "lcdctl: '" + scratch.Root() + "' is not a regular file\n");
@@ -175,10 +168,8 @@ TEST_F(RunTest, AnUnusableBmpFileInALaterCommandStopsTheRunBeforeAnyWrite) {
 // sent is still the one that was checked.
 TEST_F(RunTest, ABmpFileReplacedAfterItWasCheckedIsSentAsItWasRead) {
     const std::string path = scratch.Write("picture.bmp", MonochromeFile(0x00));  // every pixel black
-    cli::PlannedCommand bmp = Command(CommandKind::ShowBMP);
-    bmp.request.file = path;
-    cli::Plan plan = PlanOf({Command(CommandKind::InitializeLCD), bmp});
-    plan.virtualOnly = true;
+    cli::Plan plan = PlanOf({InitializeLCDCommand{}, ShowBMPCommand{.file = path}});
+    plan.port = NoPort;
     ASSERT_EQ(cli::PrepareRun(plan, InputPipe().Fd(), errors), cli::ExitDone) << errors.str();
     std::filesystem::remove(path);
     scratch.Write("picture.bmp", {'n', 'o', 't', ' ', 'a', ' ', 'b', 'm', 'p'});
@@ -191,24 +182,21 @@ TEST_F(RunTest, ABmpFileReplacedAfterItWasCheckedIsSentAsItWasRead) {
 // An image's picture is decoded once, before the first write: a file that is no picture stops the run
 // there, and one replaced while an earlier command runs is sent as it was decoded.
 TEST_F(RunTest, AnImageThatIsNoPictureStopsTheRunBeforeAnyWrite) {
-    cli::PlannedCommand image = Command(CommandKind::ShowPicture);
-    image.request.file = scratch.Write("notes.png", {'h', 'i', '\n'});
-    cli::Plan plan = PlanOf({Command(CommandKind::InitializeLCD), image});
+    const ShowPictureCommand image{.file = scratch.Write("notes.png", {'h', 'i', '\n'})};
+    cli::Plan plan = PlanOf({InitializeLCDCommand{}, image});
     plan.tracePath = scratch.Path("bus.vcd");
     EXPECT_EQ(Run(plan), cli::ExitFailed);
-    EXPECT_EQ(errors.str(),
-              "lcdctl: '" + image.request.file + "' is not a picture in a format this program reads\n");
+    EXPECT_EQ(errors.str(), "lcdctl: '" + image.file + "' is not a picture in a format this program reads\n");
     EXPECT_EQ(calls.registerWrites, 0);
     EXPECT_FALSE(std::filesystem::exists(plan.tracePath));
 }
 
 TEST_F(RunTest, AnImageReplacedAfterItWasDecodedIsSentAsItWasDecoded) {
     const std::string path = scratch.Write("black.pbm", {'P', '1', ' ', '1', ' ', '1', ' ', '1', '\n'});
-    cli::PlannedCommand image = Command(CommandKind::ShowPicture);
-    image.request.file = path;
-    image.request.picture.geometry.fit = Fit::Stretch;
-    cli::Plan plan = PlanOf({Command(CommandKind::InitializeLCD), image});
-    plan.virtualOnly = true;
+    ShowPictureCommand image{.file = path};
+    image.picture.geometry.fit = Fit::Stretch;
+    cli::Plan plan = PlanOf({InitializeLCDCommand{}, image});
+    plan.port = NoPort;
     ASSERT_EQ(cli::PrepareRun(plan, InputPipe().Fd(), errors), cli::ExitDone) << errors.str();
     std::filesystem::remove(path);
     scratch.Write("black.pbm", {'P', '1', ' ', '1', ' ', '1', ' ', '0', '\n'});
@@ -219,8 +207,7 @@ TEST_F(RunTest, AnImageReplacedAfterItWasDecodedIsSentAsItWasDecoded) {
 }
 
 TEST_F(RunTest, AnOpenPortGetsTheIdleStateThenEveryWriteOfTheCommands) {
-    EXPECT_EQ(Run(PlanOf({Command(CommandKind::ClearDisplay), Command(CommandKind::DrawPicture)})),
-              cli::ExitDone);
+    EXPECT_EQ(Run(PlanOf({ClearDisplayCommand{}, DrawPictureCommand{}})), cli::ExitDone);
     EXPECT_EQ(errors.str(), "");
     EXPECT_TRUE(session.Port().ActiveHW()) << "the port stays open for the whole run";
     EXPECT_EQ(calls.registerWrites, 4 + 4266 + 4256);
@@ -228,8 +215,8 @@ TEST_F(RunTest, AnOpenPortGetsTheIdleStateThenEveryWriteOfTheCommands) {
 }
 
 TEST_F(RunTest, AStopAskedForBeforeACommandEndsTheRunWithoutWritingAndStillSavesTheFiles) {
-    cli::Plan plan = PlanOf({Command(CommandKind::ClearDisplay)});
-    plan.virtualOnly = true;
+    cli::Plan plan = PlanOf({ClearDisplayCommand{}});
+    plan.port = NoPort;
     plan.imagePath = scratch.Path("out.pbm");
     session.RequestStop();
     EXPECT_EQ(Run(plan), cli::ExitFailed);
@@ -240,27 +227,25 @@ TEST_F(RunTest, AStopAskedForBeforeACommandEndsTheRunWithoutWritingAndStillSaves
 }
 
 TEST_F(RunTest, TextReadsEightLinesFromInputAndWarnsOnceAboutTheNinth) {
-    cli::PlannedCommand fromInput = Command(CommandKind::WriteText);
-    fromInput.linesFromInput = true;
-    cli::PlannedCommand nineArguments = Command(CommandKind::WriteText);
-    nineArguments.request.lines = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+    const WriteTextCommand fromInput{.linesFromInput = true};
+    const WriteTextCommand nineArguments{.lines = {"a", "b", "c", "d", "e", "f", "g", "h", "i"}};
     cli::Plan plan = PlanOf({fromInput, fromInput, nineArguments});
-    plan.virtualOnly = true;
+    plan.port = NoPort;
     EXPECT_EQ(Run(plan, "1\n2\r\n+\n4\n5\n6\n7\n8\n9\n10"), cli::ExitDone);
     EXPECT_EQ(errors.str(),
               "lcdctl: warning: the display has 8 text lines; the ninth line read is ignored\n"
               "lcdctl: warning: the display has 8 text lines; the lines after the eighth are ignored\n");
     ASSERT_EQ(prepared.commands.size(), 3u);
-    EXPECT_EQ(prepared.commands[0].request.lines,
+    EXPECT_EQ(std::get<WriteTextCommand>(prepared.commands[0]).lines,
               (std::vector<std::string>{"1", "2", "+", "4", "5", "6", "7", "8"}));
-    EXPECT_EQ(prepared.commands[1].request.lines, (std::vector<std::string>{"10"}))
+    EXPECT_EQ(std::get<WriteTextCommand>(prepared.commands[1]).lines, (std::vector<std::string>{"10"}))
         << "the ninth line is skipped";
-    EXPECT_EQ(prepared.commands[2].request.lines,
+    EXPECT_EQ(std::get<WriteTextCommand>(prepared.commands[2]).lines,
               (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"}));
 }
 
 TEST_F(RunTest, AnImageThatCannotBeWrittenFailsTheRunAfterTheCommandsRan) {
-    cli::Plan plan = PlanOf({Command(CommandKind::ClearDisplay)});
+    cli::Plan plan = PlanOf({ClearDisplayCommand{}});
     plan.imagePath = scratch.Path("missing/out.png");
     EXPECT_EQ(Run(plan), cli::ExitFailed);
     EXPECT_THAT(errors.str(), ::testing::StartsWith("lcdctl: "));
@@ -270,10 +255,8 @@ TEST_F(RunTest, AnImageThatCannotBeWrittenFailsTheRunAfterTheCommandsRan) {
 }
 
 cli::Plan TextFromInput() {
-    cli::PlannedCommand text = Command(CommandKind::WriteText);
-    text.linesFromInput = true;
-    cli::Plan plan = PlanOf({text});
-    plan.virtualOnly = true;
+    cli::Plan plan = PlanOf({WriteTextCommand{.linesFromInput = true}});
+    plan.port = NoPort;
     return plan;
 }
 
@@ -288,15 +271,14 @@ TEST_F(RunTest, AnEndlessInputIsReadOnlyAsFarAsTheDisplayCanShow) {
         "is ignored\n"
         "lcdctl: warning: standard input goes on past 64 KiB, more than the display can show; the rest "
         "is not read\n");
-    EXPECT_EQ(prepared.commands[0].request.lines, std::vector<std::string>{std::string(255, '\0')});
+    EXPECT_EQ(std::get<WriteTextCommand>(prepared.commands[0]).lines,
+              std::vector<std::string>{std::string(255, '\0')});
 }
 
 TEST_F(RunTest, ALongLineIsCutToWhatALineHoldsWhereverItComesFrom) {
     const std::string longLine = std::string(254, 'x') + "é" + "yz";  // é is one character of two bytes
-    cli::PlannedCommand given = Command(CommandKind::WriteText);
-    given.request.lines = {"short", longLine};
     cli::Plan plan = TextFromInput();
-    plan.commands.push_back(given);
+    plan.commands.push_back(WriteTextCommand{.lines = {"short", longLine}});
     EXPECT_EQ(Run(plan, longLine + "\n"), cli::ExitDone);
     EXPECT_EQ(
         errors.str(),
@@ -305,8 +287,9 @@ TEST_F(RunTest, ALongLineIsCutToWhatALineHoldsWhereverItComesFrom) {
         "lcdctl: warning: line 2 is longer than the 255 characters a line can hold; the rest of it is "
         "ignored\n");
     const std::string cut = std::string(254, 'x') + "é";
-    EXPECT_EQ(prepared.commands[0].request.lines, std::vector<std::string>{cut});
-    EXPECT_EQ(prepared.commands[1].request.lines, (std::vector<std::string>{"short", cut}));
+    EXPECT_EQ(std::get<WriteTextCommand>(prepared.commands[0]).lines, std::vector<std::string>{cut});
+    EXPECT_EQ(std::get<WriteTextCommand>(prepared.commands[1]).lines,
+              (std::vector<std::string>{"short", cut}));
 }
 
 TEST_F(RunTest, AnInputThatCannotBeReadFailsTheRunBeforeAnyWrite) {
@@ -324,7 +307,7 @@ TEST_F(RunTest, AnInputThatCannotBeReadFailsTheRunBeforeAnyWrite) {
     for (const Row& row : rows) {
         errors.str("");
         cli::Plan plan = TextFromInput();
-        plan.virtualOnly = false;
+        plan.port = PortSpec();
         plan.imagePath = scratch.Path("out.png");
         EXPECT_EQ(Run(plan, row.fd), cli::ExitFailed) << row.name;
         EXPECT_EQ(errors.str(), std::string("lcdctl: could not read standard input: ") + row.reason + "\n");
@@ -345,7 +328,7 @@ TEST_F(RunTest, TheSameFileForImageAndTraceIsRefusedBeforeAnyWrite) {
     };
     for (const auto& [image, trace] : rows) {
         errors.str("");
-        cli::Plan plan = PlanOf({Command(CommandKind::ClearDisplay)});
+        cli::Plan plan = PlanOf({ClearDisplayCommand{}});
         plan.imagePath = image;
         plan.tracePath = trace;
         EXPECT_EQ(Run(plan), cli::ExitUsage) << image;
@@ -366,10 +349,8 @@ class PlayRunTest : public ::testing::Test {
     }
 
     cli::Plan PlayPlan(const std::string& file) const {
-        cli::PlannedCommand play = Command(CommandKind::PlayAnimation);
-        play.request.file = file;
-        cli::Plan plan = PlanOf({play});
-        plan.virtualOnly = true;
+        cli::Plan plan = PlanOf({PlayCommand{.file = file}});
+        plan.port = NoPort;
         plan.delayText = "0";
         return plan;
     }
@@ -408,7 +389,7 @@ TEST_F(PlayRunTest, APictureThatCannotBePlayedStopsTheRunBeforeAnyWrite) {
           std::pair{damaged, "'" + damaged + "' ends before its picture does: the file is cut short"},
           std::pair{scratch.Root(), "'" + scratch.Root() + "' is not a regular file"}}) {
         cli::Plan plan = PlayPlan(path);
-        plan.commands.insert(plan.commands.begin(), Command(CommandKind::InitializeLCD));
+        plan.commands.insert(plan.commands.begin(), InitializeLCDCommand{});
         errors.str("");
         EXPECT_EQ(cli::PrepareRun(plan, InputPipe().Fd(), errors), cli::ExitFailed);
         EXPECT_EQ(errors.str(), "lcdctl: " + error + "\n");
@@ -420,9 +401,7 @@ TEST_F(PlayRunTest, APictureThatCannotBePlayedStopsTheRunBeforeAnyWrite) {
 TEST_F(RunTest, AReplayNeverOpensThePort) {
     const std::string capture = scratch.Path("capture.vcd");
     FewTransactions().Save(capture);
-    cli::PlannedCommand replay = Command(CommandKind::ReplayCapture);
-    replay.request.file = capture;
-    cli::Plan plan = PlanOf({replay});
+    cli::Plan plan = PlanOf({ReplayCommand{.file = capture}});
     plan.imagePath = scratch.Path("out.pbm");
     EXPECT_EQ(Run(plan), cli::ExitDone) << errors.str();
     EXPECT_EQ(errors.str(), "");

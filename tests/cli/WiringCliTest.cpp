@@ -66,10 +66,11 @@ TEST(WiringCommandLine, ParsesTheWiringCheckAndTheFaultList) {
         {{"wiring-check"}, "", 5000},
         {{"wiring-check", "--step-ms", "250"}, "", 250},
         {{"wiring-check", "--step-ms=0"}, "", 0},
-        {{"wiring-check", "--step-ms"}, "wiring-check --step-ms needs a number of milliseconds"},
+        {{"wiring-check", "--step-ms"}, "wiring-check --step-ms needs a value"},
         {{"wiring-check", "--step-ms", "-1"},
          "wiring-check --step-ms needs a whole number of milliseconds from 0 to 3600000, not '-1'"},
-        {{"wiring-check", "--pause-ms", "5"}, "wiring-check takes only --step-ms N, not '--pause-ms'"},
+        {{"wiring-check", "--pause-ms", "5"}, "wiring-check has no option '--pause-ms'"},
+        {{"wiring-check", "5"}, "wiring-check takes only --step-ms N, not '5'"},
         {{"faults", "init"}, "faults takes no arguments and stands alone, but got 'init'"},
     };
     for (const Row& row : rows) {
@@ -77,19 +78,21 @@ TEST(WiringCommandLine, ParsesTheWiringCheckAndTheFaultList) {
         EXPECT_EQ(result.error, row.error) << ::testing::PrintToString(row.arguments);
         if (row.error.empty()) {
             ASSERT_EQ(result.plan.commands.size(), 1u);
-            EXPECT_EQ(result.plan.commands[0].request.kind, CommandKind::WiringCheck);
-            EXPECT_EQ(result.plan.commands[0].request.pause, std::chrono::milliseconds(row.stepMs));
+            const auto& check = std::get<WiringCheckCommand>(result.plan.commands[0]);
+            EXPECT_EQ(check.pause, std::chrono::milliseconds(row.stepMs));
+            EXPECT_FALSE(check.untilNext);
         }
     }
     const ParseResult faults = ParseCommandLine({"faults"});
     EXPECT_EQ(faults.error, "");
-    EXPECT_TRUE(faults.plan.listFaults);
+    ASSERT_TRUE(faults.plan.own.has_value());
+    EXPECT_TRUE(std::holds_alternative<FaultsCommand>(*faults.plan.own));
     EXPECT_TRUE(faults.plan.commands.empty());
 }
 
 TEST(WiringReport, ListsEveryFaultWithItsAdvice) {
     std::ostringstream out;
-    ListFaults(out);
+    FaultsCommand{}.Run(out);
     std::vector<std::string> lines;
     std::istringstream in(out.str());
     for (std::string line; std::getline(in, line);) {

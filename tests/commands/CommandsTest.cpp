@@ -11,19 +11,19 @@
 
 #include "BusFixture.h"
 #include "ScratchDirectory.h"
-#include "commands/Commands.h"
 #include "bus/ControllerAddressing.h"
+#include "commands/Commands.h"
+#include "module/ModuleModel.h"
 #include "picture/BitmapFiles.h"
 #include "picture/BitmapImport.h"
 #include "picture/GrayPicture.h"
-#include "module/ModuleModel.h"
 
 namespace lcd::testing {
 namespace {
 
 class CommandsTest : public BusFixture {
   protected:
-    CommandsTest() { port.AttachListener(module); }
+    CommandsTest() { pins.Attach(module); }
 
     // The byte of one page and column as the module shows it: bit k lit for row 8 * page + k.
     std::uint8_t Shown(int page, int column) const {
@@ -59,23 +59,21 @@ class CommandsTest : public BusFixture {
 // whole-screen transfer is its page and column instructions (20) and 128 bytes (512), 532 in all.
 TEST_F(CommandsTest, EachCommandMakesTheWritesItsProgressCountsOn) {
     struct Row {
-        CommandKind kind;
+        const char* name;
+        std::uint64_t expected;
         std::uint64_t writes;
     };
     // Initialize LCD: display on (10), Clear (10 + 8 * 532), five banner lines each addressed (20) and
     // six columns a character (24) for 12 + 4 * 13 = 64 characters.
     // Test: per page, 128 steps of two addressed glyphs (40) and 1240 glyph bytes cut at the edge.
     const Row rows[] = {
-        {CommandKind::InitializeLCD, 10 + 10 + 8 * 532 + 5 * 20 + 64 * 24},
-        {CommandKind::ClearDisplay, 10 + 8 * 532},
-        {CommandKind::DrawPicture, 8 * 532},
-        {CommandKind::ShowBMP, 8 * 532},
-        {CommandKind::Test, 8 * (128 * 40 + 1240 * 4)},
-        {CommandKind::WriteText, 0},
-        {CommandKind::ShowPicture, 8 * 532},
+        {"Initialize LCD", InitLCDSteps(), 10 + 10 + 8 * 532 + 5 * 20 + 64 * 24},
+        {"Clear Display", ClearDisplaySteps(), 10 + 8 * 532},
+        {"a whole screen", WholeScreenSteps(), 8 * 532},
+        {"Test", TestSteps(), 8 * (128 * 40 + 1240 * 4)},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(ExpectedPortWrites(row.kind), row.writes) << CommandName(row.kind);
+        EXPECT_EQ(row.expected, row.writes) << row.name;
     }
 
     const auto writesOf = [this](auto command) {
@@ -87,7 +85,7 @@ TEST_F(CommandsTest, EachCommandMakesTheWritesItsProgressCountsOn) {
     EXPECT_EQ(writesOf([this] { ClearDisplay(bus); }), rows[1].writes);
     EXPECT_EQ(writesOf([this] { DrawPicture(bus); }), rows[2].writes);
     TestProgress progress;
-    EXPECT_EQ(writesOf([&] { RunTest(bus, stop, progress, std::chrono::milliseconds(0)); }), rows[4].writes);
+    EXPECT_EQ(writesOf([&] { RunTest(bus, stop, progress, std::chrono::milliseconds(0)); }), rows[3].writes);
 }
 
 TEST_F(CommandsTest, InitializeLcdSwitchesOnClearsAndDrawsTheBanner) {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "BusFixture.h"
-#include "commands/FrameSender.h"
 #include "bus/ControllerAddressing.h"
 #include "bus/DisplayBus.h"
 #include "bus/StopSignal.h"
+#include "commands/FrameSender.h"
 #include "module/ModuleModel.h"
 
 namespace lcd::testing {
@@ -29,7 +29,7 @@ std::size_t At(int page, int column) {
 class FrameSenderTest : public BusFixture {
   protected:
     FrameSenderTest() {
-        port.AttachListener(module);
+        pins.Attach(module);
         LCDDisplayOn(bus);
         SetLCDStartLine(bus, 0);
         recorder.writes.clear();
@@ -123,10 +123,10 @@ TEST_F(FrameSenderTest, WholeFramesAndForgettingSendEveryByte) {
 }
 
 // Asks for a stop once a given number of port writes has gone by, as the Stop button would at any moment.
-class StopAfterWrites : public PortWriteListener {
+class StopAfterWrites : public PinListener {
   public:
     StopAfterWrites(StopSignal& stop, std::size_t writes) : stop_(stop), left_(writes) {}
-    void PortWritten(std::uint16_t, std::uint16_t, std::int64_t) override {
+    void PinsSet(PinLevels, LineGroup, std::int64_t) override {
         if (left_ > 0 && --left_ == 0) {
             stop_.RequestStop();
         }
@@ -147,10 +147,10 @@ TEST_F(FrameSenderTest, AStoppedFrameLeavesWholeBytesAndTheNextGoesOutWhole) {
     sender.Send(bus, before);
     // A stop a thousand writes into the difference: in the middle of some transaction.
     StopAfterWrites stopper(stop, 1002);
-    port.AttachListener(stopper);
+    pins.Attach(stopper);
     recorder.writes.clear();
     EXPECT_THROW(sender.Send(bus, after), CommandStopped);
-    port.DetachListener(stopper);
+    pins.Detach(stopper);
 
     const auto lastControl =
         std::find_if(recorder.writes.rbegin(), recorder.writes.rend(),

@@ -10,15 +10,14 @@
 #include <vector>
 
 #include "AdvancingSleep.h"
-#include "NoPortSystemCalls.h"
 #include "RecordingListener.h"
 #include "SteppingCounter.h"
-#include "commands/PlayFrames.h"
 #include "bus/ControllerAddressing.h"
 #include "bus/DelaySource.h"
 #include "bus/DisplayBus.h"
+#include "bus/PinFanOut.h"
 #include "bus/StopSignal.h"
-#include "port/TDLPortIO.h"
+#include "commands/PlayFrames.h"
 #include "module/ModuleModel.h"
 
 namespace lcd::testing {
@@ -60,8 +59,8 @@ class ListedFrames : public FrameSource {
 class PlayFramesTest : public ::testing::Test {
   protected:
     PlayFramesTest() {
-        port.AttachListener(recorder);
-        port.AttachListener(module);
+        pins.Attach(recorder);
+        pins.Attach(module);
         LCDDisplayOn(bus);
         recorder.writes.clear();
         recorder.timestamps.clear();
@@ -98,14 +97,13 @@ class PlayFramesTest : public ::testing::Test {
 
     RecordingListener recorder;
     ModuleModel module;
-    NoPortSystemCalls noPort;
-    TDLPortIO port{noPort};
+    PinFanOut pins;
     FixedDelayText delay{"0"};
     StopSignal stop;
     SteppingCounter counter{1000};
     AdvancingSleep sleep{counter};
     FrameClock clock{counter, sleep};
-    DisplayBus bus{port, delay, stop, counter};
+    DisplayBus bus{pins, delay, stop, counter};
     PlayProgress progress;
     std::vector<std::size_t> writesAtFrame;
 };

@@ -20,7 +20,7 @@ using Pictures = std::vector<PageBuffer>;  // one per step
 class WiringCheckTest : public BusFixture {
   protected:
     WiringCheckTest() {
-        port.AttachListener(wirings);
+        pins.Attach(wirings);
         RunWiringCheck(bus, [this](std::size_t step) {
             steps.push_back(step);
             const std::vector<PageBuffer> images = wirings.Images();

@@ -10,7 +10,6 @@
 #include "FileSizeLimit.h"
 #include "KnownTrace.h"
 #include "ScratchDirectory.h"
-#include "port/PortRegisters.h"
 #include "module/BusRecorder.h"
 
 namespace lcd::testing {
@@ -24,8 +23,9 @@ std::string Vcd(const BusRecorder& recorder) {
 
 TEST(BusRecorderVcd, GivesTheWrittenPinLevelsAtTheWrittenTimes) {
     BusRecorder recorder;
-    RecordKnownSequence(recorder);
-    EXPECT_EQ(recorder.WriteCount(), 7u);
+    RegisterFeed feed(recorder);
+    RecordKnownSequence(feed);
+    EXPECT_EQ(recorder.StepCount(), 7u);
     EXPECT_EQ(Sorted(ReadVcd(Vcd(recorder))), Sorted(KnownSequenceChanges));
 }
 
@@ -33,7 +33,8 @@ TEST(BusRecorderVcd, GivesTheWrittenPinLevelsAtTheWrittenTimes) {
 // stopped at its last change would lose the last levels (and with them the last transaction).
 TEST(BusRecorderVcd, EndsWithATimeMarkOneMicrosecondAfterTheLastChange) {
     BusRecorder recorder;
-    RecordKnownSequence(recorder);  // the last change at 3000
+    RegisterFeed feed(recorder);
+    RecordKnownSequence(feed);  // the last change at 3000
     EXPECT_TRUE(Vcd(recorder).ends_with("\n0j\n#4000\n")) << Vcd(recorder);
     BusRecorder empty;
     EXPECT_TRUE(
@@ -43,10 +44,11 @@ TEST(BusRecorderVcd, EndsWithATimeMarkOneMicrosecondAfterTheLastChange) {
 
 TEST(BusRecorderVcd, ANewRecordingStartsFromTheLevelsTheLastOneLeft) {
     BusRecorder recorder;
-    RecordKnownSequence(recorder);
+    RegisterFeed feed(recorder);
+    RecordKnownSequence(feed);
     recorder.Clear();
-    EXPECT_EQ(recorder.WriteCount(), 0u);
-    recorder.PortWritten(ControlRegister, 0x07, 2'000'000);
+    EXPECT_EQ(recorder.StepCount(), 0u);
+    feed.Write(ControlRegister, 0x07, 2'000'000);
     const std::vector<VcdChange> expected = {
         {0, "D0", 0}, {0, "D1", 1}, {0, "D2", 0}, {0, "D3", 1},  {0, "D4", 1},  {0, "D5", 0},    {0, "D6", 1},
         {0, "D7", 0}, {0, "E", 0},  {0, "DI", 0}, {0, "CS1", 0}, {0, "CS2", 1}, {1000, "DI", 1},
@@ -56,8 +58,9 @@ TEST(BusRecorderVcd, ANewRecordingStartsFromTheLevelsTheLastOneLeft) {
 
 TEST(BusRecorderVcd, ATimestampThatGoesBackIsWrittenAtTheTimeBefore) {
     BusRecorder recorder;
-    recorder.PortWritten(ControlRegister, 0x08, 5000);  // E rises at file time 1000
-    recorder.PortWritten(ControlRegister, 0x09, 4000);  // a second earlier: it cannot be placed before
+    RegisterFeed feed(recorder);
+    feed.Write(ControlRegister, 0x08, 5000);  // E rises at file time 1000
+    feed.Write(ControlRegister, 0x09, 4000);  // a second earlier: it cannot be placed before
     const std::vector<VcdChange> changes = ReadVcd(Vcd(recorder));  // throws on a time going back
     std::vector<VcdChange> enable;
     std::copy_if(changes.begin(), changes.end(), std::back_inserter(enable),
@@ -67,17 +70,18 @@ TEST(BusRecorderVcd, ATimestampThatGoesBackIsWrittenAtTheTimeBefore) {
 
 TEST(BusRecorder, StopsAtItsLimitSaysSoAndClearStartsAfresh) {
     BusRecorder recorder(3);
+    RegisterFeed feed(recorder);
     for (std::int64_t i = 0; i < 5; ++i) {
-        recorder.PortWritten(DataRegister, static_cast<std::uint16_t>(i + 1), i * 1000);
+        feed.Write(DataRegister, static_cast<std::uint16_t>(i + 1), i * 1000);
     }
-    EXPECT_EQ(recorder.WriteCount(), 3u);
+    EXPECT_EQ(recorder.StepCount(), 3u);
     EXPECT_TRUE(recorder.Overflowed());
     EXPECT_NE(Vcd(recorder).find("Recording stopped after 3 writes"), std::string::npos);
 
     recorder.Clear();
     EXPECT_FALSE(recorder.Overflowed());
-    recorder.PortWritten(ControlRegister, 0x00, 10'000);
-    EXPECT_EQ(recorder.WriteCount(), 1u);
+    feed.Write(ControlRegister, 0x00, 10'000);
+    EXPECT_EQ(recorder.StepCount(), 1u);
     // The data lines hold the last byte written, including those past the limit.
     const std::vector<VcdChange> changes = ReadVcd(Vcd(recorder));
     for (const VcdChange& level : {VcdChange{0, "D0", 1}, VcdChange{0, "D1", 0}, VcdChange{0, "D2", 1}}) {
@@ -86,7 +90,7 @@ TEST(BusRecorder, StopsAtItsLimitSaysSoAndClearStartsAfresh) {
 }
 
 TEST(BusRecorder, DefaultLimitIs64MiB) {
-    EXPECT_EQ(BusRecorder::MaxWrites * sizeof(RecordedWrite), 64u * 1024 * 1024);
+    EXPECT_EQ(BusRecorder::MaxSteps * sizeof(RecordedStep), 64u * 1024 * 1024);
 }
 
 // Each case in a folder of its own: CTest runs the cases side by side.
@@ -98,7 +102,8 @@ class SavedVcd : public ::testing::Test {
 
 TEST_F(SavedVcd, SaveWritesTheSameTextAndFailsWithAClearMessage) {
     BusRecorder recorder;
-    RecordKnownSequence(recorder);
+    RegisterFeed feed(recorder);
+    RecordKnownSequence(feed);
     const std::filesystem::path path = directory / "trace.vcd";
     recorder.SaveVcd(path.string());
     std::ifstream in(path);
@@ -119,12 +124,13 @@ TEST_F(SavedVcd, SaveWritesTheSameTextAndFailsWithAClearMessage) {
 
 TEST_F(SavedVcd, AFullDiskLeavesNoTruncatedTraceAndTheEarlierOneStands) {
     BusRecorder recorder;
-    RecordKnownSequence(recorder);
+    RegisterFeed feed(recorder);
+    RecordKnownSequence(feed);
     const std::filesystem::path path = directory / "trace.vcd";
     recorder.SaveVcd(path.string());
     const std::string earlier = Vcd(recorder);
     for (std::int64_t i = 0; i < 20'000; ++i) {
-        recorder.PortWritten(DataRegister, static_cast<std::uint16_t>(i & 0xFF), 2'000'000 + i * 1000);
+        feed.Write(DataRegister, static_cast<std::uint16_t>(i & 0xFF), 2'000'000 + i * 1000);
     }
     std::string message;
     {

@@ -81,15 +81,13 @@ TEST(FaultReplay, StartsFromTheRegistersTheRecordingBeganWith) {
     const WiringFault swapped = *ParseFault("e-di-swapped");
 
     const ReplayTrace afterData = TraceOf(recorder);
-    ASSERT_EQ(afterData.startControl, 0x01);
-    ASSERT_EQ(afterData.startData, 0x3F);
+    ASSERT_EQ(afterData.start, (PinLevels{0x3F, LinesOf(0x01)}));
     const PageBuffer lit = ReplayImage(afterData, swapped);
     EXPECT_TRUE(HalfLit(lit, 0));
     EXPECT_FALSE(HalfLit(lit, 1));
 
     ReplayTrace fromIdle = afterData;
-    fromIdle.startControl = IdleControlValue;
-    fromIdle.startData = IdleDataValue;
+    fromIdle.start = IdleLevels;
     EXPECT_EQ(ReplayImage(fromIdle, swapped), PageBuffer{});
 }
 
@@ -155,18 +153,21 @@ TEST(FaultReplay, RewiringALiveModuleReplaysTheLastCommand) {
     EXPECT_EQ(model.Snapshot().controllers[0].ram[6 * 64 + 1], 0x7E);
 }
 
-// A capture that begins in the middle of an instruction to the left half, set page 1 with E high, then
-// sends 0xFF as data to it; the display was switched on before the capture began. Written by hand: E low
-// is control bit 0 set, data (D/I high) bit 3 clear, the left half selected bit 1 clear.
-const std::vector<RecordedWrite> MidwayCaptureWrites = {
-    {100, ControlRegister, 0x09},                                // E falls: set page 1
-    {200, ControlRegister, 0x01},                                // data to the left half
-    {300, DataRegister, 0xFF},    {400, ControlRegister, 0x00},  // E rises
-    {900, ControlRegister, 0x01},                                // E falls: 0xFF at page 1, Y 0
+// A capture that begins in the middle of an instruction to the left half, set page 1 (0xB9) with E high,
+// then sends 0xFF as data to it; the display was switched on before the capture began.
+constexpr std::uint8_t E = PinLevels::E;
+constexpr std::uint8_t DI = PinLevels::DI;
+constexpr std::uint8_t CS1 = PinLevels::CS1;
+const std::vector<RecordedStep> MidwayCaptureSteps = {
+    {100, {0xB9, CS1}, LineGroup::Control},           // E falls: set page 1
+    {200, {0xB9, CS1 | DI}, LineGroup::Control},      // data to the left half
+    {300, {0xFF, CS1 | DI}, LineGroup::Data},         //
+    {400, {0xFF, CS1 | DI | E}, LineGroup::Control},  // E rises
+    {900, {0xFF, CS1 | DI}, LineGroup::Control},      // E falls: 0xFF at page 1, Y 0
 };
 
 ReplayTrace MidwayCapture() {
-    return ReplayTrace{MidwayCaptureWrites, 0x08, 0xB9, true};
+    return ReplayTrace{MidwayCaptureSteps, PinLevels{0xB9, CS1 | E}, true};
 }
 
 // Page 1, column 0 lit, or column 64 when the selects are swapped; nothing else.

@@ -21,7 +21,8 @@ TEST(GtkwaveTrace, ReadsTheFileAndFindsTheSameChanges) {
     ScratchDirectory scratch;
     const std::filesystem::path directory = scratch.Root();
     BusRecorder recorder;
-    RecordKnownSequence(recorder);
+    RegisterFeed feed(recorder);
+    RecordKnownSequence(feed);
     const std::filesystem::path vcd = directory / "trace.vcd";
     const std::filesystem::path fst = directory / "trace.fst";
     const std::filesystem::path back = directory / "back.vcd";

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "BusTransactions.h"
 #include "VcdReader.h"
-#include "port/PortRegisters.h"
 #include "module/BusRecorder.h"
 
 namespace lcd::testing {
@@ -20,14 +20,14 @@ inline std::vector<VcdChange> Sorted(std::vector<VcdChange> changes) {
 
 // A data byte to the left controller, then a switch to an instruction for the right one with a new
 // byte at the same moment. Time 0 of the file lies 1000 ns before the first write.
-inline void RecordKnownSequence(BusRecorder& recorder) {
-    recorder.PortWritten(ControlRegister, 0x01, 1'000'000);
-    recorder.PortWritten(DataRegister, 0xA5, 1'000'500);
-    recorder.PortWritten(ControlRegister, 0x00, 1'001'000);
-    recorder.PortWritten(ControlRegister, 0x01, 1'001'600);
-    recorder.PortWritten(DataRegister, 0xA5, 1'001'700);  // same level: no change in the file
-    recorder.PortWritten(ControlRegister, 0x0F, 1'002'000);
-    recorder.PortWritten(DataRegister, 0x5A, 1'002'000);
+inline void RecordKnownSequence(RegisterFeed& feed) {
+    feed.Write(ControlRegister, 0x01, 1'000'000);
+    feed.Write(DataRegister, 0xA5, 1'000'500);
+    feed.Write(ControlRegister, 0x00, 1'001'000);
+    feed.Write(ControlRegister, 0x01, 1'001'600);
+    feed.Write(DataRegister, 0xA5, 1'001'700);  // same level: no change in the file
+    feed.Write(ControlRegister, 0x0F, 1'002'000);
+    feed.Write(DataRegister, 0x5A, 1'002'000);
 }
 
 inline const std::vector<VcdChange> KnownSequenceChanges = {

@@ -333,7 +333,7 @@ TEST(CapturePowerUp, RamBlankDisplaysTakenAsOnAddressesZeroCountsKept) {
     ModuleDriver driver(model);
     driver.Instruction(0x00, Left);
     driver.DataByte(0x55, Right);
-    model.PowerUpAsCaptureStarts(true);
+    model.AssumeRunning(true);
     const ModuleSnapshot snapshot = model.Snapshot();
     for (const ControllerState& state : snapshot.controllers) {
         EXPECT_EQ(state, (ControllerState{true, 0, 0, 0, {}}));
@@ -344,10 +344,8 @@ TEST(CapturePowerUp, RamBlankDisplaysTakenAsOnAddressesZeroCountsKept) {
 
 TEST(CapturePowerUp, AnOnOffInstructionEndsTheAssumptionForTheHalfItReaches) {
     ModuleModel model;
-    model.PowerUpAsCaptureStarts(true);
+    model.AssumeRunning(true);
     ModuleDriver driver(model);
-    driver.Control(0x09);
-    driver.Data(0x00);
     driver.Instruction(0x3E, Right);
     driver.Instruction(0x3F, Neither);
     driver.Instruction(0x40, Left);
@@ -360,28 +358,27 @@ TEST(CapturePowerUp, AnOnOffInstructionEndsTheAssumptionForTheHalfItReaches) {
     EXPECT_EQ(model.Snapshot().displayOnAssumed, (std::array<bool, 2>{false, false}));
 }
 
-// A capture that begins with E high: its first writes give the levels the pins already had, so the fall
-// that follows is a latch, and neither the rise nor the changes that never happened break a rule.
-TEST(CapturePowerUp, TheFirstWriteOfEachRegisterGivesLevelsWithoutAnEdgeOrAChange) {
+// A capture that begins with E high: the levels it begins with stand with no edge and no change, so the
+// fall that follows is a latch, and neither the rise nor the changes that never happened break a rule.
+TEST(CapturePowerUp, TakenLevelsMakeNoEdgeOrChange) {
     ModuleModel model;
     ModuleDriver driver(model);
     driver.Control(0x09);  // E low, an instruction to the left half, before the capture
-    model.PowerUpAsCaptureStarts(true);
-    driver.step = 50;
-    driver.Data(0xBB);     // set page 3
-    driver.Control(0x0E);  // E high, an instruction to the right half
-    driver.Control(0x0F);  // E falls 50 ns later
+    model.AssumeRunning(true);
+    constexpr std::uint8_t RightInstruction = PinLevels::CS2;
+    model.TakeLevels(PinLevels{0xBB, RightInstruction | PinLevels::E});        // set page 3 with E high
+    model.PinsSet(PinLevels{0xBB, RightInstruction}, LineGroup::Control, 50);  // E falls 50 ns later
     const ModuleSnapshot snapshot = model.Snapshot();
     EXPECT_EQ(snapshot.latched, (LatchCounts{0, 0, 1, 0, 0, 0}));
     EXPECT_EQ(snapshot.controllers[1], (ControllerState{true, 3, 0, 0, {}}));
     EXPECT_FALSE(snapshot.timing.AnyViolation()) << snapshot.timing.Verdict();
 }
 
-// After something else drove the pins (a capture's replay), the port's own levels come back: the write
-// that gives E low again is no falling edge, so the right half does not take the 0x3E (display off) that
-// stands on the data lines; the port's clock, which stands before the other one's last edge, breaks no
-// rule; and the next transaction is latched as usual.
-TEST(TakeNextWritesAsLevels, LevelsSetElsewhereMakeNoEdgeAndTheTimingMeasuresAfresh) {
+// After something else drove the pins (a capture's replay), the port's own levels come back: taking E low
+// again is no falling edge, so the right half does not take the 0x3E (display off) that stands on the
+// data lines; the port's clock, which stands before the other one's last edge, breaks no rule; and the
+// next transaction is latched as usual.
+TEST(TakeLevels, LevelsSetElsewhereMakeNoEdgeAndTheTimingMeasuresAfresh) {
     ModuleModel model;
     ModuleDriver driver(model);
     driver.Instruction(0x3F, Both);
@@ -392,10 +389,8 @@ TEST(TakeNextWritesAsLevels, LevelsSetElsewhereMakeNoEdgeAndTheTimingMeasuresAfr
     ASSERT_FALSE(model.Snapshot().timing.AnyViolation());
     const LatchCounts before = model.Snapshot().latched;
 
-    model.TakeNextWritesAsLevels();
+    model.TakeLevels(PinLevels{0x3E, LinesOf(Right | 0x09)});  // E low
     driver.now = 0;
-    driver.Data(0x3E);
-    driver.Control(Right | 0x09);  // E low
     ModuleSnapshot snapshot = model.Snapshot();
     EXPECT_EQ(snapshot.latched, before);
     EXPECT_TRUE(snapshot.controllers[1].displayOn);

@@ -9,8 +9,8 @@
 #include "bus/DelaySource.h"
 #include "bus/DisplayBus.h"
 #include "bus/StopSignal.h"
-#include "port/TDLPortIO.h"
 #include "module/ModuleModel.h"
+#include "port/TDLPortIO.h"
 
 namespace lcd::testing {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 // The real display bus, with no port open and no delay, driving the model.
 class RoundTrip : public BusFixture {
   protected:
-    RoundTrip() { port.AttachListener(model); }
+    RoundTrip() { pins.Attach(model); }
 
     ModuleModel model;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "port/PortRegisters.h"
+#include "BusTransactions.h"
 #include "module/ModuleModel.h"
 
 namespace lcd::testing {
@@ -24,9 +24,9 @@ TimedWrite Data(std::uint8_t value, std::int64_t atNs) {
     return {DataRegister, value, atNs};
 }
 
-void Feed(ModuleModel& model, const std::vector<TimedWrite>& writes) {
+void Feed(RegisterFeed& feed, const std::vector<TimedWrite>& writes) {
     for (const TimedWrite& write : writes) {
-        model.PortWritten(write.address, write.value, write.atNs);
+        feed.Write(write.address, write.value, write.atNs);
     }
 }
 
@@ -86,7 +86,8 @@ class TimingRuleTest : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(TimingRuleTest, CaughtOneNanosecondUnderTheLimit) {
     const RuleCase& c = GetParam();
     ModuleModel model;
-    Feed(model, c.writes(c.limitNs - 1));
+    RegisterFeed feed(model);
+    Feed(feed, c.writes(c.limitNs - 1));
     const TimingReport report = model.Snapshot().timing;
     for (std::size_t i = 0; i < TimingRuleCount; ++i) {
         const auto rule = static_cast<TimingRule>(i);
@@ -101,7 +102,8 @@ TEST_P(TimingRuleTest, CaughtOneNanosecondUnderTheLimit) {
 TEST_P(TimingRuleTest, QuietAtTheLimit) {
     const RuleCase& c = GetParam();
     ModuleModel model;
-    Feed(model, c.writes(c.limitNs));
+    RegisterFeed feed(model);
+    Feed(feed, c.writes(c.limitNs));
     const TimingReport report = model.Snapshot().timing;
     EXPECT_FALSE(report.AnyViolation()) << report.Verdict();
     EXPECT_EQ(report.Verdict(), "");
@@ -117,11 +119,12 @@ std::vector<TimedWrite> ThreeShortPulsesOfEHigh() {
 
 TEST(TimingReport, VerdictNamesTheRuleItsWorstValueAndLimitAndAsksForMoreDelay) {
     ModuleModel model;
-    Feed(model, ThreeShortPulsesOfEHigh());
+    RegisterFeed feed(model);
+    Feed(feed, ThreeShortPulsesOfEHigh());
     EXPECT_EQ(model.Snapshot().timing.Verdict(),
               "E high lasted 80 ns where 450 ns is the minimum (3 times); raise the Delay.");
 
-    Feed(model, {Control(0x00, 40000), Data(0x66, 44900), Control(0x01, 45000)});
+    Feed(feed, {Control(0x00, 40000), Data(0x66, 44900), Control(0x01, 45000)});
     EXPECT_EQ(
         model.Snapshot().timing.Verdict(),
         "E high lasted 80 ns where 450 ns is the minimum (3 times); "
@@ -130,9 +133,10 @@ TEST(TimingReport, VerdictNamesTheRuleItsWorstValueAndLimitAndAsksForMoreDelay) 
 
 TEST(TimingReport, KeepsTheTimeOfTheEdgeThatFirstBrokeARule) {
     ModuleModel model;
+    RegisterFeed feed(model);
     // E high for 120 ns, falling at 10120, then for 80 ns, falling at 20080: the first is not the worst.
-    Feed(model, {Control(0x01, 0), Data(0x55, 5000), Control(0x00, 10000), Control(0x01, 10120),
-                 Control(0x00, 20000), Control(0x01, 20080)});
+    Feed(feed, {Control(0x01, 0), Data(0x55, 5000), Control(0x00, 10000), Control(0x01, 10120),
+                Control(0x00, 20000), Control(0x01, 20080)});
     const TimingRuleResult eHigh = model.Snapshot().timing[TimingRule::EHigh];
     EXPECT_EQ(eHigh.count, 2u);
     EXPECT_EQ(eHigh.worstNs, 80);
@@ -141,26 +145,30 @@ TEST(TimingReport, KeepsTheTimeOfTheEdgeThatFirstBrokeARule) {
 
 TEST(TimingReport, WritesWithoutTimeBreakNoRuleUntilTheChecksAreReset) {
     ModuleModel model;
-    model.PowerUpAsCaptureStarts(false);
-    Feed(model, ThreeShortPulsesOfEHigh());
+    RegisterFeed feed(model);
+    model.AssumeRunning(false);
+    Feed(feed, ThreeShortPulsesOfEHigh());
     EXPECT_FALSE(model.Snapshot().timing.AnyViolation());
     EXPECT_FALSE(model.Snapshot().timing.checked);
 
     model.ResetTimingChecks();
     EXPECT_TRUE(model.Snapshot().timing.checked);
-    Feed(model, {Control(0x00, 40000), Control(0x01, 40300)});
+    Feed(feed, {Control(0x00, 40000), Control(0x01, 40300)});
     EXPECT_EQ(model.Snapshot().timing[TimingRule::EHigh].count, 1u);
 }
 
 TEST(TimingReport, ACaptureStartsItsOwnTimeAndChecksAfresh) {
     ModuleModel model;
-    Feed(model, ThreeShortPulsesOfEHigh());
-    model.PowerUpAsCaptureStarts(true);
+    RegisterFeed feed(model);
+    Feed(feed, ThreeShortPulsesOfEHigh());
+    model.AssumeRunning(true);
     EXPECT_FALSE(model.Snapshot().timing.AnyViolation()) << "the results of another clock are gone";
     EXPECT_TRUE(model.Snapshot().timing.checked);
     // The capture's clock starts near 0, before the last edge of the writes before it: no edge of those
-    // may take part in a measurement.
-    Feed(model, {Control(0x01, 0), Data(0x00, 0), Control(0x00, 1000), Control(0x01, 1100)});
+    // may take part in a measurement. It begins with data to the left half, E low.
+    model.TakeLevels(PinLevels{0x00, LinesOf(0x01)});
+    RegisterFeed capture(model);
+    Feed(capture, {Control(0x01, 0), Data(0x00, 0), Control(0x00, 1000), Control(0x01, 1100)});
     const TimingReport report = model.Snapshot().timing;
     EXPECT_EQ(report[TimingRule::EHigh].count, 1u);
     EXPECT_EQ(report[TimingRule::EHigh].worstNs, 100);
@@ -170,21 +178,23 @@ TEST(TimingReport, ACaptureStartsItsOwnTimeAndChecksAfresh) {
 
 TEST(TimingReport, ResetForgetsCountsAndWorstValues) {
     ModuleModel model;
-    Feed(model, ThreeShortPulsesOfEHigh());
+    RegisterFeed feed(model);
+    Feed(feed, ThreeShortPulsesOfEHigh());
     const std::uint64_t changes = model.ChangeCount();
     model.ResetTimingChecks();
     EXPECT_FALSE(model.Snapshot().timing.AnyViolation());
     EXPECT_GT(model.ChangeCount(), changes) << "the view must learn that the verdict changed";
 
-    Feed(model, {Control(0x00, 40000), Control(0x01, 40300)});
+    Feed(feed, {Control(0x00, 40000), Control(0x01, 40300)});
     EXPECT_EQ(model.Snapshot().timing[TimingRule::EHigh].count, 1u);
     EXPECT_EQ(model.Snapshot().timing[TimingRule::EHigh].worstNs, 300);
 }
 
 TEST(TimingReport, RewritingTheSameDataIsNoChangeOfTheLines) {
     ModuleModel model;
+    RegisterFeed feed(model);
     // The byte goes out again just before E falls, but the lines stay where they were.
-    Feed(model,
+    Feed(feed,
          {Control(0x01, 0), Data(0x55, 5000), Control(0x00, 10000), Data(0x55, 10400), Control(0x01, 10500)});
     EXPECT_FALSE(model.Snapshot().timing.AnyViolation()) << model.Snapshot().timing.Verdict();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include "BusTransactions.h"
+
 #include <set>
 #include <string>
 
@@ -75,13 +77,17 @@ TEST(WiringFault, AdviceNamesTheWire) {
     }
 }
 
-// The pins a few control values give, worked out from the connector: bit 0 inverted to E, bit 3 inverted
-// to D/I, bit 1 inverted to pin 14, bit 2 straight to pin 16.
+// The module's control pins through each wiring, for a few control values the port writes, worked out from
+// the connector: bit 0 inverted to E, bit 3 inverted to D/I, bit 1 inverted to pin 14, bit 2 straight to
+// pin 16.
 TEST(WiringFault, ControlPins) {
+    struct Pins {
+        bool e, di, cs1, cs2;
+    };
     struct Row {
         const char* fault;
         std::uint8_t control;
-        PinLevels pins;  // e, di, cs1, cs2
+        Pins pins;
     };
     const Row rows[] = {
         {"none", 0x08, {true, false, true, false}},
@@ -100,7 +106,11 @@ TEST(WiringFault, ControlPins) {
         {"d3-low", 0x08, {true, false, true, false}},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(ControlPins(*ParseFault(row.fault), row.control), row.pins)
+        const auto lines = static_cast<std::uint8_t>(
+            (row.pins.e ? PinLevels::E : 0) | (row.pins.di ? PinLevels::DI : 0) |
+            (row.pins.cs1 ? PinLevels::CS1 : 0) | (row.pins.cs2 ? PinLevels::CS2 : 0));
+        EXPECT_EQ(Wired(*ParseFault(row.fault), PinLevels{0x00, LinesOf(row.control)}),
+                  (PinLevels{0x00, lines}))
             << row.fault << " " << int{row.control};
     }
 }
@@ -117,7 +127,8 @@ TEST(WiringFault, DataPins) {
         {"d2-d5", 0x24, 0x24},   {"d2-d5", 0x04, 0x20},  {"cs-swapped", 0x5A, 0x5A},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(DataPins(*ParseFault(row.fault), row.data), row.pins) << row.fault << " " << int{row.data};
+        EXPECT_EQ(Wired(*ParseFault(row.fault), PinLevels{row.data, IdleLevels.lines}).data, row.pins)
+            << row.fault << " " << int{row.data};
     }
 }
 

@@ -223,13 +223,6 @@ TEST(WiringLayer, EveryDataLineFaultBendsADataByte) {
     }
 }
 
-TEST(PinLevels, ToControlGivesBackTheFourBitsThatReachPins) {
-    for (int control = 0; control < 256; ++control) {
-        const auto value = static_cast<std::uint8_t>(control);
-        EXPECT_EQ(PinLevels::FromControl(value).ToControl(), value & 0x0F) << control;
-    }
-}
-
 // Rewiring while the port holds a data write's idle state (control 0x01: E low, D/I high) under
 // e-di-swapped puts E high at once, and the next instruction's first write then latches.
 TEST(WiringLayer, RewiringSetsThePinsAtOnce) {

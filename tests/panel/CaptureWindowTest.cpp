@@ -108,9 +108,9 @@ void CaptureWindowTest::replaysTheCaptureOnTheVirtualModuleWithItsVerdict() {
                                "instructions, 2 data bytes"));
     QCOMPARE(lines[3], QString("Timing: every write cycle kept to the controller's minimum times"));
     QVERIFY(panel.Find<QLabel>("StatusLine")->toolTip().contains("Channels: D0=D0, D1=D1"));
-    // The recorder holds the capture's writes after its first levels: 16 level changes (two samples set
-    // data and control lines at once, two data lines alone, and E rises and falls five times).
-    QCOMPARE(panel.form->Recorder().WriteCount(), std::size_t{16});
+    // The recorder holds the capture's steps after its first levels, one a change: 14 of them (two samples
+    // set data and control lines at once, two data lines alone, and E rises and falls five times).
+    QCOMPARE(panel.form->Recorder().StepCount(), std::size_t{14});
     QCOMPARE(panel.Find<QProgressBar>("Progress")->value(), 100);
 }
 

@@ -15,13 +15,13 @@
 #include <functional>
 #include <vector>
 
+#include "BusTransactions.h"
 #include "PanelFixture.h"
-#include "port/PortRegisters.h"
-#include "picture/AnimationFiles.h"
 #include "panel/FramePlayer.h"
 #include "panel/PictureDialog.h"
 #include "panel/PictureExport.h"
 #include "panel/PicturePreview.h"
+#include "picture/AnimationFiles.h"
 
 namespace lcd::testing {
 
@@ -292,12 +292,9 @@ void MovingPictureDialogTest::stopEndsAnEndlessPlayOnAWholeFrameWithELow() {
     QVERIFY(panel.shown.isEmpty());
 
     QVERIFY(panel.form->Module().Snapshot().VisiblePages() == BarOnDisplay(0));
-    const std::vector<RecordedWrite>& writes = panel.form->Recorder().Writes();
-    const auto lastControl = std::find_if(writes.rbegin(), writes.rend(), [](const RecordedWrite& write) {
-        return write.address == ControlRegister;
-    });
-    QVERIFY(lastControl != writes.rend());
-    QCOMPARE(lastControl->value & 0x01, 0x01);  // E is bit 0 inverted: low
+    const std::vector<RecordedStep>& steps = panel.form->Recorder().Steps();
+    QVERIFY(!steps.empty());
+    QVERIFY(!steps.back().levels.High(PinLevels::E));
     const QString status = Status(panel);
     QVERIFY2(status.contains("Play stopped after"), qPrintable(status));
     QVERIFY2(status.contains("play: 1 frame sent, 0 dropped, 4266.0 port writes a frame"),

@@ -14,9 +14,9 @@
 #include <functional>
 
 #include "PanelFixture.h"
-#include "bus/ControllerAddressing.h"
-#include "picture/BuiltInPicture.h"
+#include "capture/HandCapture.h"
 #include "panel/VirtualDisplay.h"
+#include "picture/BuiltInPicture.h"
 
 namespace lcd::testing {
 
@@ -72,11 +72,15 @@ bool IsDark(const QImage& image, int x, int y) {
 }
 
 // A display scrolled away from line 0, so that a command which touched the start line shows it.
-void ScrollStartLine(PanelFixture& panel, std::uint8_t line) {
-    FixedDelayText noDelay{"0"};
-    StopSignal stop;
-    DisplayBus bus{panel.form->DLPortIO1, noDelay, stop, panel.counter};
-    SetLCDStartLine(bus, line);
+// The module's start line scrolled by an instruction to both halves, which a capture's replay brings.
+void ScrollStartLine(PanelFixture& panel, const QTemporaryDir& folder, std::uint8_t line) {
+    const std::string path = folder.filePath("scroll.vcd").toStdString();
+    HandCapture().Cycle(1000, false, true, true, static_cast<std::uint8_t>(0xC0 | line)).Save(path);
+    panel.dialogs->openAnswer = QString::fromStdString(path);
+    QSignalSpy ended(panel.form.get(), &TForm1::CommandEnded);
+    QVERIFY(panel.TriggerModuleMenu("Open capture..."));
+    QVERIFY(ended.count() > 0 || ended.wait(60000));
+    QCOMPARE(panel.form->Module().Snapshot().controllers[0].startLine, line);
 }
 
 void ChooseFile(PanelFixture& panel, const QString& path) {
@@ -145,11 +149,12 @@ bool ShortWhiteFirstIsBlack(int x, int y) {
 
 void PictureCommandsTest::drawPictureSendsTheBuiltInPictureAndKeepsTheStartLine() {
     PanelFixture panel;
+    QTemporaryDir folder;
     panel.SetDelay("0");
-    ScrollStartLine(panel, 5);
+    ScrollStartLine(panel, folder, 5);
     QVERIFY(panel.ClickAndWait("Button5"));
     QVERIFY(panel.shown.isEmpty());
-    QCOMPARE(panel.form->Recorder().WriteCount(), PictureWrites);
+    QCOMPARE(panel.form->Recorder().StepCount(), PictureWrites);
     const ModuleSnapshot snapshot = panel.form->Module().Snapshot();
     for (std::size_t half = 0; half < 2; ++half) {
         QCOMPARE(snapshot.controllers[half].startLine, std::uint8_t{5});
@@ -178,8 +183,9 @@ void PictureCommandsTest::openBmpOffersTwoFiltersAndACancelKeepsTheName() {
 
 void PictureCommandsTest::showBmpOfAnImageMagickBitmapShowsItInTheWindowAndOnTheDisplay() {
     PanelFixture panel;
+    QTemporaryDir folder;
     panel.SetDelay("0");
-    ScrollStartLine(panel, 9);
+    ScrollStartLine(panel, folder, 9);
     ChooseFile(panel, CornerMarks());
     QVERIFY(panel.ClickAndWait("Button8"));
     QVERIFY(panel.shown.isEmpty());
@@ -189,7 +195,7 @@ void PictureCommandsTest::showBmpOfAnImageMagickBitmapShowsItInTheWindowAndOnThe
     const QImage painted = panel.form->grab(QRect(340, 100, 128, 64)).toImage();
     QCOMPARE(DifferenceFromCornerMarks([&](int x, int y) { return IsDark(painted, x, y); }), QString());
 
-    QCOMPARE(panel.form->Recorder().WriteCount(), PictureWrites);
+    QCOMPARE(panel.form->Recorder().StepCount(), PictureWrites);
     const ModuleSnapshot snapshot = panel.form->Module().Snapshot();
     QCOMPARE(DifferenceFromCornerMarks([&](int x, int y) { return RamPixel(snapshot, x, y); }), QString());
     QCOMPARE(snapshot.controllers[0].startLine, std::uint8_t{9});
@@ -359,7 +365,7 @@ void PictureCommandsTest::statusLineNotesALayoutTheDisplayCannotShow() {
     QVERIFY(panel.shown.isEmpty());
     QVERIFY(PreviewShown(panel));
     // Whatever the header says, the display gets the fixed-offset conversion.
-    QCOMPARE(panel.form->Recorder().WriteCount(), PictureWrites);
+    QCOMPARE(panel.form->Recorder().StepCount(), PictureWrites);
 
     // The bitmap note has a line of its own on the status line.
     const QString status = panel.Find<QLabel>("StatusLine")->text();
@@ -463,7 +469,7 @@ void PictureCommandsTest::largePictureIsDecodedByTheCommandAndOnlyItsShownPartKe
     QCOMPARE(kept.size(), shown);
     QCOMPARE(kept.pixel(9, 9), qRgb(255, 0, 0));
     QCOMPARE(kept.pixel(10, 10), qRgb(255, 255, 255));
-    QCOMPARE(panel.form->Recorder().WriteCount(), PictureWrites);
+    QCOMPARE(panel.form->Recorder().StepCount(), PictureWrites);
 }
 
 }  // namespace lcd::testing

@@ -226,8 +226,8 @@ void PictureDialogTest::sendToDisplaySendsWhatThePreviewShowsAsACommand() {
     QVERIFY(panel.shown.isEmpty());
     QVERIFY(send->isEnabled());
     QVERIFY(panel.form->Module().Snapshot().VisiblePages() == previewed);
-    QCOMPARE(panel.form->Recorder().WriteCount(),
-             ExpectedPortWrites(CommandKind::ShowPicture));  // this one only
+    QCOMPARE(panel.form->Recorder().StepCount(),
+             ExpectedPortWrites(CommandRequest{ShowPictureCommand{}}));  // this one only
     const QString status = panel.Find<QLabel>("StatusLine")->text();
     QVERIFY2(status.contains("Show picture done"), qPrintable(status));
 }

@@ -4,7 +4,6 @@
 #include "panel/StatusLine.h"
 
 Q_DECLARE_METATYPE(lcd::StatusState)
-Q_DECLARE_METATYPE(lcd::CommandKind)
 
 namespace lcd::testing {
 
@@ -31,7 +30,7 @@ StatusState Idle() {
     return StatusState{};
 }
 
-StatusState Running(CommandKind command, std::uint64_t writes) {
+StatusState Running(const CommandRequest& command, std::uint64_t writes) {
     StatusState state;
     state.command = command;
     state.running = true;
@@ -40,13 +39,13 @@ StatusState Running(CommandKind command, std::uint64_t writes) {
 }
 
 StatusState RunningTest(int page, int step) {
-    StatusState state = Running(CommandKind::Test, 0);
+    StatusState state = Running(TestCommand{}, 0);
     state.testPage = page;
     state.testStep = step;
     return state;
 }
 
-StatusState Ended(CommandKind command, const QString& outcome, bool ranToEnd) {
+StatusState Ended(const CommandRequest& command, const QString& outcome, bool ranToEnd) {
     StatusState state;
     state.command = command;
     state.lastOutcome = outcome;
@@ -75,28 +74,28 @@ void StatusLineTest::text_data() {
     QTest::newRow("nothing run yet") << Idle() << NoPort;
     QTest::newRow("port open") << WithPort(Idle()) << Parport0;
     QTest::newRow("command running")
-        << WithPort(Running(CommandKind::ClearDisplay, 1234))
+        << WithPort(Running(ClearDisplayCommand{}, 1234))
         << "port at 0x378 through /dev/parport0.  Clear Display running: 1234 port writes.";
     QTest::newRow("Test before its first step") << RunningTest(-1, -1) << NoPort + "  Test running.";
     QTest::newRow("Test at its first step")
         << RunningTest(0, 0) << NoPort + "  Test running: page 1 of 8, step 1 of 128.";
     QTest::newRow("Test at its last step")
         << RunningTest(7, 127) << NoPort + "  Test running: page 8 of 8, step 128 of 128.";
-    QTest::newRow("command done") << Ended(CommandKind::DrawPicture, "Draw Picture done in 0.25 s.", true)
+    QTest::newRow("command done") << Ended(DrawPictureCommand{}, "Draw Picture done in 0.25 s.", true)
                                   << NoPort + "  Draw Picture done in 0.25 s.";
     QTest::newRow("every note, between commands")
-        << WithNotes(Ended(CommandKind::ShowBMP, "Show BMP done in 0.30 s.", true))
+        << WithNotes(Ended(ShowBMPCommand{}, "Show BMP done in 0.30 s.", true))
         << NoPort + "  Show BMP done in 0.30 s.\n" + Note + "\n" + Verdict + "\n" + Overflow;
     QTest::newRow("only the bitmap note while running")
-        << WithNotes(Running(CommandKind::ShowBMP, 10))
+        << WithNotes(Running(ShowBMPCommand{}, 10))
         << NoPort + "  Show BMP running: 10 port writes.\n" + Note;
-    StatusState verdictOnly = Ended(CommandKind::ClearDisplay, "Clear Display done in 0.01 s.", true);
+    StatusState verdictOnly = Ended(ClearDisplayCommand{}, "Clear Display done in 0.01 s.", true);
     verdictOnly.timingVerdict = Verdict;
     QTest::newRow("timing verdict") << verdictOnly << NoPort + "  Clear Display done in 0.01 s.\n" + Verdict;
-    StatusState checkStarting = Running(CommandKind::WiringCheck, 0);
+    StatusState checkStarting = Running(WiringCheckCommand{}, 0);
     QTest::newRow("wiring check before its first step")
         << checkStarting << NoPort + "  Wiring check running: 0 port writes.";
-    StatusState checkStep = Running(CommandKind::WiringCheck, 9000);
+    StatusState checkStep = Running(WiringCheckCommand{}, 9000);
     checkStep.wiringCheckStep = 2;
     QTest::newRow("wiring check on its last step")
         << checkStep
@@ -105,10 +104,9 @@ void StatusLineTest::text_data() {
                "each half, in the middle of the screen: written on the top page, then moved down by one "
                "instruction that reaches both controllers at once. Press Next to go on.";
     QTest::newRow("capture replaying")
-        << WithNotes(Running(CommandKind::ReplayCapture, 5000))
+        << WithNotes(Running(ReplayCommand{}, 5000))
         << NoPort + "  Replay capture running: 5000 writes to the virtual module.\n" + Note;
-    StatusState replayed =
-        WithNotes(Ended(CommandKind::ReplayCapture, "Replay capture done in 0.50 s.", true));
+    StatusState replayed = WithNotes(Ended(ReplayCommand{}, "Replay capture done in 0.50 s.", true));
     replayed.bitmapNote.clear();
     replayed.captureSummary = QStringList{"Capture: vcd, ...", "Latched: ...", "Timing: E high lasted ..."};
     QTest::newRow("a capture's summary stands in for the Delay's verdict")
@@ -117,7 +115,7 @@ void StatusLineTest::text_data() {
                "  Replay capture done in 0.50 s.\nCapture: vcd, ...\nLatched: ...\nTiming: E high lasted "
                "...\n" +
                Overflow;
-    StatusState miswired = Ended(CommandKind::InitializeLCD, "Initialize LCD done in 0.02 s.", true);
+    StatusState miswired = Ended(InitializeLCDCommand{}, "Initialize LCD done in 0.02 s.", true);
     miswired.wiringFault =
         "d3-low: data line 3 (pin 5 of the port, DB3 of the module) is open or shorted to ground";
     QTest::newRow("miswired virtual module")
@@ -127,13 +125,13 @@ void StatusLineTest::text_data() {
                "line 3 "
                "(pin 5 of the port, DB3 of the module) is open or shorted to ground.";
     QTest::newRow("play before its first frame")
-        << Running(CommandKind::PlayAnimation, 10) << NoPort + "  Play running: 10 port writes.";
-    StatusState playing = Running(CommandKind::PlayAnimation, 9000);
+        << Running(PlayCommand{}, 10) << NoPort + "  Play running: 10 port writes.";
+    StatusState playing = Running(PlayCommand{}, 9000);
     playing.framesSent = 12;
     playing.framesDropped = 1;
     playing.playSummary = "play: 3 frames sent, ...";  // the last play's, told only between commands
     QTest::newRow("play running") << playing << NoPort + "  Play: frames sent 12, dropped 1.";
-    StatusState played = Ended(CommandKind::PlayAnimation, "Play stopped after 2.00 s.", false);
+    StatusState played = Ended(PlayCommand{}, "Play stopped after 2.00 s.", false);
     played.playSummary = "play: 20 frames sent, 0 dropped, ...";
     played.timingVerdict = Verdict;
     QTest::newRow("play's summary, then the timing verdict")
@@ -153,18 +151,17 @@ void StatusLineTest::progress_data() {
     QTest::addColumn<int>("expected");
 
     QTest::newRow("nothing run yet") << Idle() << 0;
-    QTest::newRow("just started") << Running(CommandKind::ClearDisplay, 0) << 0;
-    QTest::newRow("half way") << Running(CommandKind::ClearDisplay, 2133) << 50;
-    QTest::newRow("one write short of 1%") << Running(CommandKind::ClearDisplay, 42) << 0;
-    QTest::newRow("all writes made") << Running(CommandKind::ClearDisplay, 4266) << 100;
-    QTest::newRow("more writes than usual") << Running(CommandKind::ClearDisplay, 9000) << 100;
-    QTest::newRow("count unknown") << Running(CommandKind::WriteText, 500) << 0;
-    QTest::newRow("a capture, known at its end") << Running(CommandKind::ReplayCapture, 500) << -1;
+    QTest::newRow("just started") << Running(ClearDisplayCommand{}, 0) << 0;
+    QTest::newRow("half way") << Running(ClearDisplayCommand{}, 2133) << 50;
+    QTest::newRow("one write short of 1%") << Running(ClearDisplayCommand{}, 42) << 0;
+    QTest::newRow("all writes made") << Running(ClearDisplayCommand{}, 4266) << 100;
+    QTest::newRow("more writes than usual") << Running(ClearDisplayCommand{}, 9000) << 100;
+    QTest::newRow("count unknown") << Running(WriteTextCommand{}, 500) << 0;
+    QTest::newRow("a capture, known at its end") << Running(ReplayCommand{}, 500) << -1;
     QTest::newRow("a capture replayed")
-        << Ended(CommandKind::ReplayCapture, "Replay capture done in 0.10 s.", true) << 100;
-    QTest::newRow("ran to its end") << Ended(CommandKind::WriteText, "Write Text done in 0.10 s.", true)
-                                    << 100;
-    QTest::newRow("stopped") << Ended(CommandKind::ClearDisplay, "Clear Display stopped after 1.00 s.", false)
+        << Ended(ReplayCommand{}, "Replay capture done in 0.10 s.", true) << 100;
+    QTest::newRow("ran to its end") << Ended(WriteTextCommand{}, "Write Text done in 0.10 s.", true) << 100;
+    QTest::newRow("stopped") << Ended(ClearDisplayCommand{}, "Clear Display stopped after 1.00 s.", false)
                              << 0;
 }
 
@@ -175,28 +172,29 @@ void StatusLineTest::progress() {
 }
 
 void StatusLineTest::outcome_data() {
-    QTest::addColumn<CommandKind>("command");
+    QTest::addColumn<QString>("command");
     QTest::addColumn<CommandRunner::Outcome>("outcome");
     QTest::addColumn<qint64>("elapsedMs");
     QTest::addColumn<QString>("errorText");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("done") << CommandKind::InitializeLCD << CommandRunner::Outcome::Done << qint64{1234}
-                          << QString() << "Initialize LCD done in 1.23 s.";
-    QTest::newRow("stopped") << CommandKind::Test << CommandRunner::Outcome::Stopped << qint64{40}
-                             << QString() << "Test stopped after 0.04 s.";
-    QTest::newRow("failed") << CommandKind::ClearDisplay << CommandRunner::Outcome::Failed << qint64{3}
+    QTest::newRow("done") << QString(InitializeLCDCommand::Info.name.data()) << CommandRunner::Outcome::Done
+                          << qint64{1234} << QString() << "Initialize LCD done in 1.23 s.";
+    QTest::newRow("stopped") << QString(TestCommand::Info.name.data()) << CommandRunner::Outcome::Stopped
+                             << qint64{40} << QString() << "Test stopped after 0.04 s.";
+    QTest::newRow("failed") << QString(ClearDisplayCommand::Info.name.data())
+                            << CommandRunner::Outcome::Failed << qint64{3}
                             << "'abc' is not a valid integer value"
                             << "Clear Display failed: 'abc' is not a valid integer value";
 }
 
 void StatusLineTest::outcome() {
-    QFETCH(CommandKind, command);
+    QFETCH(QString, command);
     QFETCH(CommandRunner::Outcome, outcome);
     QFETCH(qint64, elapsedMs);
     QFETCH(QString, errorText);
     QFETCH(QString, expected);
-    QCOMPARE(OutcomeText(command, outcome, elapsedMs, errorText), expected);
+    QCOMPARE(OutcomeText(command.toStdString(), outcome, elapsedMs, errorText), expected);
 }
 
 }  // namespace lcd::testing

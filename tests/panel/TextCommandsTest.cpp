@@ -12,9 +12,9 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "BusTransactions.h"
 #include "PanelFixture.h"
 #include "ThreadSleep.h"
-#include "port/PortRegisters.h"
 
 namespace lcd::testing {
 namespace {
@@ -50,7 +50,7 @@ const QString FullBlockLine = Repeated(QStringLiteral("\u2588"), 16);
 
 // Holds the command thread at the first data-register write of a chosen value, so the window can be
 // looked at while the command is at a known point.
-class Checkpoint : public PortWriteListener {
+class Checkpoint : public PinListener {
   public:
     // Lets a held command go on, and holds it again at the next write of value.
     void HoldAt(std::uint8_t value) {
@@ -72,9 +72,9 @@ class Checkpoint : public PortWriteListener {
         std::lock_guard lock(mutex_);
         return holding_;
     }
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t) override {
+    void PinsSet(PinLevels levels, LineGroup set, std::int64_t) override {
         std::unique_lock lock(mutex_);
-        if (!armed_ || address != DataRegister || value != value_) {
+        if (!armed_ || set == LineGroup::Control || levels.data != value_) {
             return;
         }
         armed_ = false;
@@ -93,9 +93,9 @@ class Checkpoint : public PortWriteListener {
 };
 
 // Remembers which thread made the port writes: the command thread, for watching it sleep.
-class WritingThread : public PortWriteListener {
+class WritingThread : public PinListener {
   public:
-    void PortWritten(std::uint16_t, std::uint16_t, std::int64_t) override { id = CurrentThreadId(); }
+    void PinsSet(PinLevels, LineGroup, std::int64_t) override { id = CurrentThreadId(); }
     std::atomic<pid_t> id{0};
 };
 
@@ -188,7 +188,7 @@ void TextCommandsTest::writeTextInitialMemoInTheLargeFont() {
 
     // Start line: 2 instructions; page 0: 4 address instructions and 5 x 8 data bytes; pages 1-7: only
     // their 4 address instructions. 5 port writes an instruction, 4 a data byte.
-    QCOMPARE(panel.form->Recorder().WriteCount(), std::size_t{2 * 5 + (4 * 5 + 40 * 4) + 7 * (4 * 5)});
+    QCOMPARE(panel.form->Recorder().StepCount(), std::size_t{2 * 5 + (4 * 5 + 40 * 4) + 7 * (4 * 5)});
 
     const QByteArray cells = ShownBytes(*panel.form, 0, 0, 40);
     for (int cell = 0; cell < 5; ++cell) {
@@ -225,7 +225,7 @@ void TextCommandsTest::writeTextSmallFontKeepsTheSixthColumns() {
     QCOMPARE(ShownBytes(*panel.form, 0, 0, 128).toHex(' '), expected.toHex(' '));
     // Empty lines send nothing in the small font: start line, then 5 characters of 4 instructions and 5
     // data bytes.
-    QCOMPARE(panel.form->Recorder().WriteCount(), std::size_t{2 * 5 + 5 * (4 * 5 + 5 * 4)});
+    QCOMPARE(panel.form->Recorder().StepCount(), std::size_t{2 * 5 + 5 * (4 * 5 + 5 * 4)});
 }
 
 // Characters typed into the memo reach the large font as their code page 437 bytes. Expected glyphs are
@@ -267,7 +267,7 @@ void TextCommandsTest::writeTextDrawsOnlyTheFirstEightLines() {
     QVERIFY(panel.shown.isEmpty());
 
     // Start line, then 8 lines of 4 address instructions and one 8-byte glyph; nothing for lines 9 and 10.
-    QCOMPARE(panel.form->Recorder().WriteCount(), std::size_t{2 * 5 + 8 * (4 * 5 + 8 * 4)});
+    QCOMPARE(panel.form->Recorder().StepCount(), std::size_t{2 * 5 + 8 * (4 * 5 + 8 * 4)});
     const QByteArray capitalA = Hex("7C7E13137E7C0000");
     for (int page = 0; page < 8; ++page) {
         QCOMPARE(ShownBytes(*panel.form, page, 0, 8).toHex(' '), capitalA.toHex(' '));
@@ -416,7 +416,7 @@ void TextCommandsTest::writeTextBadDelayReportsTheConversionError() {
     QCOMPARE(panel.shown.size(), 1);
     QCOMPARE(panel.shown[0].kind, QString("exception"));
     QCOMPARE(panel.shown[0].text, QString("'1O' is not a valid integer value"));
-    QCOMPARE(panel.form->Recorder().WriteCount(), std::size_t{0});
+    QCOMPARE(panel.form->Recorder().StepCount(), std::size_t{0});
     QVERIFY(panel.Find<QPushButton>("Button4")->isEnabled());
 }
 
@@ -447,7 +447,7 @@ void TextCommandsTest::testShowsItsPageAndStep() {
     PanelFixture panel;
     ReleaseOnExit releaseOnExit{checkpoint};
     Prepare(panel);
-    panel.form->DLPortIO1.AttachListener(checkpoint);
+    panel.form->AttachListener(checkpoint);
     auto* status = panel.Find<QLabel>("StatusLine");
 
     checkpoint.HoldAt(0xBA);
@@ -465,7 +465,7 @@ void TextCommandsTest::testShowsItsPageAndStep() {
     checkpoint.Release();
     QVERIFY(ended.count() > 0 || ended.wait(60000));
     QVERIFY2(!status->text().contains("page"), qPrintable(status->text()));
-    panel.form->DLPortIO1.DetachListener(checkpoint);
+    panel.form->DetachListener(checkpoint);
 }
 
 void TextCommandsTest::stopEndsTestInsideItsPause() {
@@ -473,7 +473,7 @@ void TextCommandsTest::stopEndsTestInsideItsPause() {
     PanelFixture panel;
     panel.SetDelay("0");
     panel.form->testStepPause = std::chrono::hours(1);
-    panel.form->DLPortIO1.AttachListener(commandThread);
+    panel.form->AttachListener(commandThread);
     const auto writesBefore = panel.form->Module().Snapshot().stepCount;
     QSignalSpy ended(panel.form.get(), &TForm1::CommandEnded);
     QTest::mouseClick(panel.Find<QPushButton>("Button6"), Qt::LeftButton);

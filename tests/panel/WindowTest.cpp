@@ -11,11 +11,11 @@
 #include <QTemporaryDir>
 #include <set>
 
+#include "BusTransactions.h"
 #include "ModalAnswer.h"
 #include "PanelFixture.h"
-#include "port/PortAdvice.h"
-#include "port/PortRegisters.h"
 #include "panel/VirtualDisplay.h"
+#include "port/PortAdvice.h"
 
 namespace lcd::testing {
 
@@ -179,7 +179,7 @@ void WindowTest::startDriverFailureShowsItsBoxOncePerPress() {
         QVERIFY(panel.shown.last().detail.contains("lp group"));
         QVERIFY(panel.shown.last().detail.contains("CAP_SYS_RAWIO"));
         QVERIFY(panel.shown.last().detail.contains("USB"));
-        QVERIFY(panel.shown.last().detail.endsWith("\n\n" + QString::fromStdString(PortAdvice())));
+        QVERIFY(panel.shown.last().detail.endsWith("\n\n" + QString::fromStdString(PortAdvice(PortSpec()))));
     }
     QVERIFY(!panel.form->DLPortIO1.ActiveHW());
     QCOMPARE(panel.form->DLPortIO1.DriverPath, QCoreApplication::applicationDirPath().toStdString());
@@ -189,7 +189,7 @@ void WindowTest::startDriverFailureShowsItsBoxOncePerPress() {
     }
     panel.SetDelay("0");
     QVERIFY(panel.ClickAndWait("Button3"));
-    QCOMPARE(panel.form->Recorder().WriteCount(), std::size_t{4266});
+    QCOMPARE(panel.form->Recorder().StepCount(), std::size_t{4266});
 }
 
 void WindowTest::startDriverBoxIsAnErrorBoxWithOneOkButton() {
@@ -263,7 +263,7 @@ void WindowTest::openPortGetsTheWritesAndTheVirtualDisplayToo() {
     form.Button3Click();
     QVERIFY(ended.wait(60000));
     QCOMPARE(parport.registerWrites, 4 + 4266);  // the opening's idle state, then Clear Display
-    QCOMPARE(form.Recorder().WriteCount(), std::size_t{4266});
+    QCOMPARE(form.Recorder().StepCount(), std::size_t{4266});
 }
 
 void WindowTest::theOnlyPortElsewhereOpensThroughItsDevice() {
@@ -375,7 +375,7 @@ void WindowTest::badDelayReportsTheConversionErrorAndSendsNothing() {
     QCOMPARE(panel.shown[0].kind, QString("exception"));
     QCOMPARE(panel.shown[0].text, text);
     QCOMPARE(panel.form->Module().Snapshot().stepCount, writesBefore);
-    QCOMPARE(panel.form->Recorder().WriteCount(), std::size_t{0});
+    QCOMPARE(panel.form->Recorder().StepCount(), std::size_t{0});
     QVERIFY(panel.Find<QPushButton>("Button3")->isEnabled());
 }
 
@@ -418,13 +418,10 @@ void WindowTest::stopEndsALongCommandLeavingTheBusClean() {
     QCOMPARE(ended.first().first().value<CommandRunner::Outcome>(), CommandRunner::Outcome::Stopped);
     QVERIFY(panel.shown.isEmpty());
 
-    const auto& writes = panel.form->Recorder().Writes();
-    QVERIFY(!writes.empty());
-    QVERIFY2(ClearTransactionEnds().count(writes.size()) == 1, "a transaction was cut in half");
-    auto lastControl = std::find_if(writes.rbegin(), writes.rend(),
-                                    [](const RecordedWrite& w) { return w.address == ControlRegister; });
-    QVERIFY(lastControl != writes.rend());
-    QCOMPARE(lastControl->value & 0x01, 1);  // E low
+    const auto& steps = panel.form->Recorder().Steps();
+    QVERIFY(!steps.empty());
+    QVERIFY2(ClearTransactionEnds().count(steps.size()) == 1, "a transaction was cut in half");
+    QVERIFY(!steps.back().levels.High(PinLevels::E));
     QVERIFY(panel.Find<QPushButton>("Button3")->isEnabled());
 }
 

@@ -8,8 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "BusTransactions.h"
 #include "FakeKernel.h"
-#include "RecordingListener.h"
+#include "port/ParallelPort.h"
 #include "port/TDLPortIO.h"
 
 namespace lcd::testing {
@@ -19,7 +20,18 @@ using ::testing::HasSubstr;
 
 class PortAccessTest : public ::testing::Test {
   protected:
+    // The step that makes this register write, as the bus makes it from the idle levels on: the port
+    // must write exactly that register with exactly that value.
+    void Write(TDLPortIO& port, const PortWrite& write) {
+        LineGroup set = LineGroup::Data;
+        const PinLevels levels = registers_.Write(write, set);
+        port.PinsSet(levels, set, 0);
+    }
+
     FakeKernel calls;
+
+  private:
+    RegisterLevels registers_;
 };
 
 TEST_F(PortAccessTest, ParportDeviceAt0x378IsClaimedInCompatibilityModeAndGetsLowBytes) {
@@ -30,8 +42,8 @@ TEST_F(PortAccessTest, ParportDeviceAt0x378IsClaimedInCompatibilityModeAndGetsLo
         ASSERT_TRUE(port.ActiveHW());
         EXPECT_EQ(port.OpenedThrough(), "port at 0x378 through /dev/parport1");
         EXPECT_TRUE(port.FailureReasons().empty());
-        port.SetPortWord(0x378, 0x00B8);
-        port.SetPortWord(0x37A, 0x000F);
+        Write(port, Data(0xB8));
+        Write(port, Control(0x0F));
     }
     // Between the claim and the first write, the opening's idle state: no instruction on the data lines,
     // both controllers deselected while E is still high, E low, the left controller selected.
@@ -48,8 +60,8 @@ TEST_F(PortAccessTest, DirectIoIsTheFallbackAndWritesTheZeroExtendedWord) {
         port.OpenDriver();
         ASSERT_TRUE(port.ActiveHW());
         EXPECT_EQ(port.OpenedThrough(), "port at 0x378 through direct I/O");
-        port.SetPortWord(0x37A, 0x0009);
-        port.SetPortWord(0x378, 0x00FF);
+        Write(port, Control(0x09));
+        Write(port, Data(0xFF));
     }
     EXPECT_EQ(calls.log, (std::vector<std::string>{"ioperm 888 4 on", "outw 0 to 888", "outw 10 to 890",
                                                    "outw 11 to 890", "outw 9 to 890", "outw 9 to 890",
@@ -110,7 +122,7 @@ TEST_F(PortAccessTest, TheKernelsOnlyPortAtAnotherAddressIsUsedThroughItsDevice)
     port.OpenDriver();
     ASSERT_TRUE(port.ActiveHW());
     EXPECT_EQ(port.OpenedThrough(), "port at 0xd010 through /dev/parport0");
-    port.SetPortWord(0x37A, 0x0F);
+    Write(port, Control(0x0F));
     EXPECT_EQ(calls.log,
               Joined({"open /dev/parport0", "claim 3", "mode " + std::to_string(IEEE1284_MODE_COMPAT)},
                      Joined(ParportIdle, {"control 15"})));
@@ -127,23 +139,21 @@ TEST_F(PortAccessTest, SeveralPortsAndNoneAt0x378OpenNothingAndTryNoDirectIo) {
         port.FailureReasons()[0],
         HasSubstr("several parallel ports (parport0 at 0xd010, parport1 at 0xd020) and none at 0x378"));
     EXPECT_THAT(port.FailureReasons()[1], HasSubstr("Direct I/O: not tried"));
-    const auto known = port.KnownParports();
-    ASSERT_TRUE(known.has_value());
-    EXPECT_TRUE(ParportChoiceNeeded(*known));
+    EXPECT_EQ(port.PortToName(), "parport:/dev/parportN") << "only a person can say which one";
 }
 
 TEST_F(PortAccessTest, ANamedDeviceIsOpenedWhateverSitsAt0x378AndNothingElseIsTried) {
     calls.baseAddresses = {{"parport0", "888\n"}, {"parport1", "53280\n"}};
     {
         TDLPortIO port(calls);
-        port.OpenDriver(PortWay{PortWay::Kind::Parport, "/dev/parport1", DataRegister});
+        port.OpenDriver(PortSpec{&ParportRow, "/dev/parport1"});
         ASSERT_TRUE(port.ActiveHW());
         EXPECT_EQ(port.OpenedThrough(), "port at 0xd020 through /dev/parport1");
     }
     calls.log.clear();
     calls.openResult = -EACCES;
     TDLPortIO port(calls);
-    port.OpenDriver(PortWay{PortWay::Kind::Parport, "/dev/parport1", DataRegister});
+    port.OpenDriver(PortSpec{&ParportRow, "/dev/parport1"});
     EXPECT_FALSE(port.ActiveHW());
     EXPECT_EQ(calls.log, (std::vector<std::string>{"open /dev/parport1"}));
     ASSERT_EQ(port.FailureReasons().size(), 1u);
@@ -177,11 +187,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PortAccessTest, DirectIoAtAnotherBaseKeepsTheRegisterOffsets) {
     {
         TDLPortIO port(calls);
-        port.OpenDriver(PortWay{PortWay::Kind::Direct, "", 0xD010});
+        port.OpenDriver(PortSpec{&DirectRow, "0xd010"});
         ASSERT_TRUE(port.ActiveHW());
         EXPECT_EQ(port.OpenedThrough(), "port at 0xd010 through direct I/O");
-        port.SetPortWord(0x37A, 0x0009);
-        port.SetPortWord(0x378, 0x00FF);
+        Write(port, Control(0x09));
+        Write(port, Data(0xFF));
     }
     // 0xd010 = 53264 takes the data register, 0xd012 = 53266 the control register.
     EXPECT_EQ(calls.log, (std::vector<std::string>{"ioperm 53264 4 on", "outw 0 to 53264", "outw 10 to 53266",
@@ -224,60 +234,30 @@ TEST_F(PortAccessTest, OpeningAgainAfterSuccessChangesNothingAndAfterFailureTrie
     EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "ioperm 888 4 on"), 2);
 }
 
-TEST_F(PortAccessTest, AWriteTheKernelRefusesRaisesAClearErrorAndReachesNoListener) {
+TEST_F(PortAccessTest, AWriteTheKernelRefusesRaisesAClearError) {
     TDLPortIO port(calls);
-    RecordingListener listener;
-    port.AttachListener(listener);
     port.OpenDriver();
     ASSERT_TRUE(port.ActiveHW());
     calls.writeResult = -ENODEV;
     try {
-        port.SetPortWord(0x378, 0x55);
+        Write(port, Data(0x55));
         FAIL() << "the failed write was reported as success";
     } catch (const PortWriteError& error) {
         EXPECT_THAT(error.what(), HasSubstr("/dev/parport0"));
         EXPECT_THAT(error.what(), HasSubstr("StartDriver"));
     }
-    EXPECT_TRUE(listener.writes.empty());
 }
 
-TEST_F(PortAccessTest, ListenersHearEveryWriteInOrderWithOrWithoutAPort) {
-    TDLPortIO port(calls);
-    RecordingListener first;
-    RecordingListener second;
-    port.AttachListener(first);
-    port.AttachListener(second);
-    port.SetPortWord(0x37A, 0x09, 100);
-    port.OpenDriver();
-    port.SetPortWord(0x378, 0xAA, 200);
-    const std::vector<PortWrite> expected{Control(0x09), Data(0xAA)};
-    EXPECT_EQ(first.writes, expected);
-    EXPECT_EQ(second.writes, expected);
-    EXPECT_EQ(first.timestamps, (std::vector<std::int64_t>{100, 200}));
-    EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "data 170"), 1)
-        << "only the write made while open";
-    EXPECT_EQ(std::count(calls.log.begin(), calls.log.end(), "control 9"), 1)
-        << "the opening's idle state alone";
-    port.DetachListener(first);
-    port.SetPortWord(0x378, 0x01, 300);
-    EXPECT_EQ(first.writes.size(), 2u);
-    EXPECT_EQ(second.writes.size(), 3u);
-}
-
-TEST_F(PortAccessTest, AddressesTheDisplayIsNotWiredToAreRefusedBeforeAnyWrite) {
+TEST_F(PortAccessTest, StepsGoNowhereWhileNoPortIsOpen) {
     calls.parportDriverLoaded = false;
+    calls.iopermResult = -EPERM;
     TDLPortIO port(calls);
+    Write(port, Data(0xAA));
     port.OpenDriver();
+    ASSERT_FALSE(port.ActiveHW());
     calls.log.clear();
-    RecordingListener listener;
-    port.AttachListener(listener);
-    for (std::uint16_t address : {0x379, 0x37B, 0x37C, 0x80, 0x3BC}) {
-        EXPECT_THROW(port.SetPortWord(address, 0), std::invalid_argument) << address;
-    }
-    EXPECT_TRUE(listener.writes.empty());
-    EXPECT_EQ(std::count_if(calls.log.begin(), calls.log.end(),
-                            [](const std::string& s) { return s.starts_with("outw"); }),
-              0);
+    Write(port, Control(0x08));
+    EXPECT_TRUE(calls.log.empty());
 }
 
 }  // namespace

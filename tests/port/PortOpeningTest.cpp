@@ -9,18 +9,34 @@
 
 #include <gtest/gtest.h>
 
-#include "port/PortRegisters.h"
+#include "BusTransactions.h"
+#include "module/ModuleModel.h"
 #include "port/PortSystemCalls.h"
 #include "port/TDLPortIO.h"
-#include "module/ModuleModel.h"
 
 namespace lcd::testing {
 namespace {
 
+// The module's pins, driven by the port's registers as they are written.
+class Wire {
+  public:
+    explicit Wire(ModuleModel& module) : module_(module) {}
+    void Write(const PortWrite& write) {
+        LineGroup set = LineGroup::Data;
+        const PinLevels levels = registers_.Write(write, set);
+        module_.PinsSet(levels, set, now_ += 1000);
+    }
+
+  private:
+    ModuleModel& module_;
+    RegisterLevels registers_;
+    std::int64_t now_ = 0;
+};
+
 // A kernel with /dev/parport0 at 0x378 whose register writes drive the given module.
 class WiredToModule : public PortSystemCalls {
   public:
-    explicit WiredToModule(ModuleModel& module) : module_(module) {}
+    explicit WiredToModule(Wire& wire) : wire_(wire) {}
     std::optional<std::vector<std::string>> ParportNames() override {
         return std::vector<std::string>{"parport0"};
     }
@@ -29,7 +45,7 @@ class WiredToModule : public PortSystemCalls {
     int Ioctl(int, unsigned long request, void* argument) override {
         if (request == PPWDATA || request == PPWCONTROL) {
             const auto value = *static_cast<unsigned char*>(argument);
-            module_.PortWritten(request == PPWDATA ? DataRegister : ControlRegister, value, now_ += 1000);
+            wire_.Write(request == PPWDATA ? Data(value) : Control(value));
         }
         return 0;
     }
@@ -38,23 +54,23 @@ class WiredToModule : public PortSystemCalls {
     void Outw(std::uint16_t, std::uint16_t) override {}
 
   private:
-    ModuleModel& module_;
-    std::int64_t now_ = 0;
+    Wire& wire_;
 };
 
 // After parport_pc's probe the data register holds 0x04; after the claim the control register is 0x0C:
 // E high, both controllers selected, D/I low (instruction).
-void PutInClaimedState(ModuleModel& module) {
-    module.PortWritten(DataRegister, 0x04, 1000);
-    module.PortWritten(ControlRegister, 0x0C, 2000);
+void PutInClaimedState(Wire& wire) {
+    wire.Write(Data(0x04));
+    wire.Write(Control(0x0C));
 }
 
 TEST(PortOpening, NoControllerTakesAnythingWhenThePortOpens) {
     ModuleModel module;
-    PutInClaimedState(module);
+    Wire wire(module);
+    PutInClaimedState(wire);
     const ModuleSnapshot before = module.Snapshot();
-    WiredToModule wire(module);
-    TDLPortIO port(wire);
+    WiredToModule kernel(wire);
+    TDLPortIO port(kernel);
     port.OpenDriver();
     ASSERT_TRUE(port.ActiveHW());
     const ModuleSnapshot after = module.Snapshot();
@@ -67,9 +83,10 @@ TEST(PortOpening, WithoutTheIdleStateTheFirstInstructionWriteLatchesAStrayByte) 
     // The first write of any instruction, control 0x09, lowers E while both controllers are selected:
     // both take the 0x04 on the data lines, which is no instruction they know.
     ModuleModel module;
-    PutInClaimedState(module);
+    Wire wire(module);
+    PutInClaimedState(wire);
     const ModuleSnapshot before = module.Snapshot();
-    module.PortWritten(ControlRegister, 0x09, 3000);
+    wire.Write(Control(0x09));
     EXPECT_EQ(module.Snapshot().latched.unknownInstructions, before.latched.unknownInstructions + 1);
 }
 

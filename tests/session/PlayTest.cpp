@@ -64,10 +64,10 @@ PageBuffer Ram(const ModuleSnapshot& snapshot) {
 }
 
 // Asks the session to stop once a given number of port writes has gone by, as Stop or Ctrl-C would.
-class StopAfterWrites : public PortWriteListener {
+class StopAfterWrites : public PinListener {
   public:
     StopAfterWrites(Session& session, std::uint64_t writes) : session_(session), left_(writes) {}
-    void PortWritten(std::uint16_t, std::uint16_t, std::int64_t) override {
+    void PinsSet(PinLevels, LineGroup, std::int64_t) override {
         if (left_ > 0 && --left_ == 0) {
             session_.RequestStop();
         }
@@ -87,7 +87,7 @@ class PlayTest : public ::testing::Test {
     ~PlayTest() override { session.DetachListener(recorder); }
 
     CommandRequest Play(PlaySettings settings = {}) const {
-        CommandRequest request{.kind = CommandKind::PlayAnimation};
+        PlayCommand request{};
         request.animation =
             std::make_shared<const PictureFileBytes>(PictureFileBytes{"bars.gif", ThreeBars()});
         request.play = settings;
@@ -109,7 +109,7 @@ class PlayTest : public ::testing::Test {
 // 592 + 587 = 1179. In all 10 + 4256 + 1139 + 1179 = 6584 writes, 2194.67 a frame.
 TEST_F(PlayTest, APlaySendsEachFrameAsItsDifferenceAndReportsWhatItDid) {
     const RunReport report = session.Run(Play());
-    EXPECT_EQ(report.command, CommandKind::PlayAnimation);
+    EXPECT_EQ(report.command, PlayCommand::Info.name);
     EXPECT_EQ(report.outcome, RunOutcome::Done) << report.error;
     EXPECT_EQ(report.portWrites, 6584u);
     ASSERT_TRUE(report.play.has_value());
@@ -195,7 +195,7 @@ TEST_F(PlayTest, APictureThatCannotBePlayedFailsBeforeAnythingIsSent) {
         {scratch.Root(), "is not a regular file"},
     };
     for (const Row& row : rows) {
-        CommandRequest request{.kind = CommandKind::PlayAnimation, .file = row.path};
+        PlayCommand request{.file = row.path};
         const RunReport report = session.Run(request);
         EXPECT_EQ(report.outcome, RunOutcome::Failed) << row.path;
         EXPECT_THAT(report.error, ::testing::HasSubstr(row.error)) << row.path;
@@ -205,8 +205,7 @@ TEST_F(PlayTest, APictureThatCannotBePlayedFailsBeforeAnythingIsSent) {
     }
     // A file that reads is played from its path.
     const std::string good = scratch.Write("bars.gif", Bytes(ThreeBars()));
-    EXPECT_EQ(session.Run(CommandRequest{.kind = CommandKind::PlayAnimation, .file = good}).portWrites,
-              6584u);
+    EXPECT_EQ(session.Run(PlayCommand{.file = good}).portWrites, 6584u);
 }
 
 // On the system's own clock and sleep: a stop wakes a play that waits ten seconds for its next frame.
@@ -214,14 +213,14 @@ TEST(PlayStop, AStopEndsAPlayWaitingForItsNextFrame) {
     NoPortSystemCalls noPort;
     Session session(noPort);
     session.SetDelayText("0");
-    CommandRequest request{.kind = CommandKind::PlayAnimation};
+    PlayCommand request{};
     request.animation = std::make_shared<const PictureFileBytes>(PictureFileBytes{"bars.gif", ThreeBars()});
     request.play = PlaySettings{.loops = 0, .frameDuration = std::chrono::seconds(10)};
     RunReport report;
     {
         CommandThread play(session.Stop(), [&] { report = session.Run(request); });
         // The first frame sent is the event waited for; the play then sleeps towards the second.
-        while (session.PlayCounts().framesSent == 0) {
+        while (session.State().playProgress.framesSent == 0) {
             std::this_thread::yield();
         }
         session.RequestStop();

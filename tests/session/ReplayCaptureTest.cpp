@@ -13,9 +13,9 @@
 #include "RecordingListener.h"
 #include "ScratchDirectory.h"
 #include "SteppingCounter.h"
+#include "bus/StopSignal.h"
 #include "capture/FewTransactions.h"
 #include "capture/HandCapture.h"
-#include "bus/StopSignal.h"
 #include "module/FaultReplay.h"
 #include "session/Session.h"
 
@@ -33,9 +33,7 @@ class ReplayCaptureSession : public ::testing::Test {
         capture.Save(path);
         return path;
     }
-    RunReport Replay(const std::string& path) {
-        return session.Run(CommandRequest{.kind = CommandKind::ReplayCapture, .file = path});
-    }
+    RunReport Replay(const std::string& path) { return session.Run(ReplayCommand{.file = path}); }
 
     ScratchDirectory scratch;
     Parport0SystemCalls calls;
@@ -60,18 +58,15 @@ TEST_F(ReplayCaptureSession, ReachesTheModuleTheRecorderAndTheListenersButNeverA
     ExpectFewTransactionsLatched(session.Module().Snapshot());
     EXPECT_EQ(report.timingVerdict, "") << "a capture's verdict is in its summary";
 
-    // The capture begins with every wire low: data 0x00, and E low, an instruction to neither half, which
-    // is control 0x0B. The recording starts from those levels and holds the rest: 24 changes, in 6 of
-    // which (all cycles but the two that keep D/I and the selects) data and control lines change together.
-    ASSERT_GE(heard.writes.size(), 2u);
-    EXPECT_EQ(heard.writes[0], Data(0x00));
-    EXPECT_EQ(heard.writes[1], Control(0x0B));
-    EXPECT_EQ(heard.writes.size(), 2u + 24u + 6u);
+    // The capture begins with every wire low: data 0x00, and E low, an instruction to neither half. The
+    // recording starts from those levels and holds the rest: 24 changes, a step each, in 6 of which (all
+    // cycles but the two that keep D/I and the selects) data and control lines change together.
+    EXPECT_EQ(heard.steps.size(), 24u);
+    EXPECT_EQ(heard.writes.size(), 24u + 6u);
     const BusRecorder& recorder = session.Recorder();
-    EXPECT_EQ(recorder.StartData(), 0x00);
-    EXPECT_EQ(recorder.StartControl(), 0x0B);
-    ASSERT_EQ(recorder.WriteCount(), heard.writes.size() - 2);
-    EXPECT_EQ(recorder.Writes().front().timestampNs, 1000) << "in the capture's own time";
+    EXPECT_EQ(recorder.StartLevels(), (PinLevels{0x00, 0}));
+    ASSERT_EQ(recorder.StepCount(), heard.steps.size());
+    EXPECT_EQ(recorder.Steps().front().timestampNs, 1000) << "in the capture's own time";
     const ReplayTrace trace = session.LastRecording();
     EXPECT_TRUE(trace.fromCapture);
     EXPECT_EQ(ReplayImage(trace, CorrectWiring), session.Module().Snapshot().VisiblePages())
@@ -91,7 +86,7 @@ TEST_F(ReplayCaptureSession, TheNextCommandLatchesOnlyItsOwnTransactions) {
     ASSERT_EQ(afterCapture.displayOnOff, 1u);
 
     session.SetDelayText("0");
-    const RunReport clear = session.Run(CommandRequest{.kind = CommandKind::ClearDisplay});
+    const RunReport clear = session.Run(ClearDisplayCommand{});
     EXPECT_EQ(clear.outcome, RunOutcome::Done);
     EXPECT_EQ(clear.portWrites, ClearWrites);
     EXPECT_EQ(clear.timingVerdict, "");
@@ -100,9 +95,8 @@ TEST_F(ReplayCaptureSession, TheNextCommandLatchesOnlyItsOwnTransactions) {
     EXPECT_EQ(module.latched.dataBytes, afterCapture.dataBytes + 1024);
     EXPECT_TRUE(module.controllers[0].displayOn && module.controllers[1].displayOn);
     EXPECT_EQ(module.VisiblePages(), PageBuffer{});
-    EXPECT_EQ(session.Recorder().WriteCount(), ClearWrites);
-    EXPECT_EQ(session.Recorder().StartControl(), IdleControlValue);
-    EXPECT_EQ(session.Recorder().StartData(), IdleDataValue);
+    EXPECT_EQ(session.Recorder().StepCount(), ClearWrites);
+    EXPECT_EQ(session.Recorder().StartLevels(), IdleLevels);
     EXPECT_FALSE(session.LastRecording().fromCapture);
 }
 
@@ -119,13 +113,13 @@ TEST_F(ReplayCaptureSession, RewiringAfterACaptureShowsTheCaptureThroughTheNewWi
     session.Rewire(CorrectWiring);
     ExpectFewTransactionsLatched(session.Module().Snapshot());
     session.SetDelayText("0");
-    EXPECT_EQ(session.Run(CommandRequest{.kind = CommandKind::ClearDisplay}).outcome, RunOutcome::Done);
+    EXPECT_EQ(session.Run(ClearDisplayCommand{}).outcome, RunOutcome::Done);
     EXPECT_EQ(session.Module().Snapshot().VisiblePages(), PageBuffer{});
 }
 
 TEST_F(ReplayCaptureSession, ABadCaptureFailsWithItsOneLineAndChangesNothing) {
     session.SetDelayText("0");
-    ASSERT_EQ(session.Run(CommandRequest{.kind = CommandKind::ClearDisplay}).outcome, RunOutcome::Done);
+    ASSERT_EQ(session.Run(ClearDisplayCommand{}).outcome, RunOutcome::Done);
     const std::uint64_t changes = session.Module().ChangeCount();
     const std::string missing = scratch.Path("nowhere.sr");
     const RunReport report = Replay(missing);
@@ -133,15 +127,15 @@ TEST_F(ReplayCaptureSession, ABadCaptureFailsWithItsOneLineAndChangesNothing) {
     EXPECT_EQ(report.error, missing + ": cannot be opened: No such file or directory");
     EXPECT_FALSE(report.capture.has_value());
     EXPECT_EQ(session.Module().ChangeCount(), changes);
-    EXPECT_EQ(session.Recorder().WriteCount(), ClearWrites) << "the last command's recording stays";
+    EXPECT_EQ(session.Recorder().StepCount(), ClearWrites) << "the last command's recording stays";
     EXPECT_FALSE(session.LastRecording().fromCapture);
 }
 
 // Asks for a stop at the first write it hears.
-class StopAtFirstWrite : public PortWriteListener {
+class StopAtFirstWrite : public PinListener {
   public:
     explicit StopAtFirstWrite(StopSignal& stop) : stop_(stop) {}
-    void PortWritten(std::uint16_t, std::uint16_t, std::int64_t) override {
+    void PinsSet(PinLevels, LineGroup, std::int64_t) override {
         ++heard;
         stop_.RequestStop();
     }

@@ -50,8 +50,8 @@ TEST_F(SessionTest, AReportSaysHowTheCommandEndedAndHowManyWritesItMade) {
         if (row.stopFirst) {
             session.RequestStop();
         }
-        const RunReport report = session.Run(CommandRequest{.kind = CommandKind::ClearDisplay});
-        EXPECT_EQ(report.command, CommandKind::ClearDisplay);
+        const RunReport report = session.Run(ClearDisplayCommand{});
+        EXPECT_EQ(report.command, ClearDisplayCommand::Info.name);
         EXPECT_EQ(report.outcome, row.outcome) << row.delay;
         EXPECT_EQ(report.error, row.error);
         EXPECT_EQ(report.portWrites, row.writes);
@@ -79,10 +79,10 @@ TEST_F(SessionTest, ShowPictureDecodesTheFileWhenNoFaceDidAndSendsItWhole) {
     ScratchDirectory scratch;
     const std::string path = scratch.Write("corners.pbm", {CornersPbm.begin(), CornersPbm.end()});
     session.SetDelayText("0");
-    session.Run(CommandRequest{.kind = CommandKind::InitializeLCD});
-    const RunReport report = session.Run(CommandRequest{.kind = CommandKind::ShowPicture, .file = path});
+    session.Run(InitializeLCDCommand{});
+    const RunReport report = session.Run(ShowPictureCommand{.file = path});
     EXPECT_EQ(report.outcome, RunOutcome::Done) << report.error;
-    EXPECT_EQ(report.portWrites, ExpectedPortWrites(CommandKind::ShowPicture));
+    EXPECT_EQ(report.portWrites, ExpectedPortWrites(CommandRequest{ShowPictureCommand{}}));
     EXPECT_EQ(session.Module().Snapshot().VisiblePages(), CornerBlocks());
 }
 
@@ -92,11 +92,11 @@ TEST_F(SessionTest, ShowPictureSendsThePictureAFaceDecodedWithTheRequestsTone) {
     white.level.fill(255);
     white.inPicture.fill(true);
     session.SetDelayText("0");
-    session.Run(CommandRequest{.kind = CommandKind::InitializeLCD});
-    const RunReport report = session.Run(CommandRequest{.kind = CommandKind::ShowPicture,
-                                                        .file = "no such file.png",
-                                                        .picture = {{}, {.invert = true}},
-                                                        .grayPicture = std::make_shared<GrayPicture>(white)});
+    session.Run(InitializeLCDCommand{});
+    const RunReport report =
+        session.Run(ShowPictureCommand{.file = "no such file.png",
+                                       .picture = {{}, {.invert = true}},
+                                       .grayPicture = std::make_shared<GrayPicture>(white)});
     EXPECT_EQ(report.outcome, RunOutcome::Done) << report.error;
     PageBuffer allLit;
     allLit.fill(0xFF);
@@ -107,7 +107,7 @@ TEST_F(SessionTest, ShowPictureOfAFileThatIsNoPictureFailsWithTheReasonAndSendsN
     ScratchDirectory scratch;
     const std::string path = scratch.Write("notes.png", {'h', 'i', '\n'});
     session.SetDelayText("0");
-    const RunReport report = session.Run(CommandRequest{.kind = CommandKind::ShowPicture, .file = path});
+    const RunReport report = session.Run(ShowPictureCommand{.file = path});
     EXPECT_EQ(report.outcome, RunOutcome::Failed);
     EXPECT_EQ(report.error, "'" + path + "' is not a picture in a format this program reads");
     EXPECT_EQ(report.portWrites, 0u);
@@ -118,12 +118,12 @@ TEST(SessionTiming, TheVerdictCoversTheRecordingUntilANewOneBegins) {
     SteppingCounter counter(100);  // E stays high for one 100 ns step, below its 450 ns
     Session session(noPort, counter);
     session.SetDelayText("0");
-    const RunReport report = session.Run(CommandRequest{.kind = CommandKind::ClearDisplay});
+    const RunReport report = session.Run(ClearDisplayCommand{});
     EXPECT_THAT(report.timingVerdict, StartsWith("E high lasted 100 ns where 450 ns is the minimum"));
-    EXPECT_EQ(session.Recorder().WriteCount(), ClearWrites);
+    EXPECT_EQ(session.Recorder().StepCount(), ClearWrites);
     session.NewRecording();
     EXPECT_EQ(session.TimingVerdict(), "");
-    EXPECT_EQ(session.Recorder().WriteCount(), 0u);
+    EXPECT_EQ(session.Recorder().StepCount(), 0u);
 }
 
 // The wiring check's steps as the command thread tells them, with the port writes made by then.
@@ -149,9 +149,8 @@ TEST_F(SessionTest, TheWiringCheckWaitsForNextAfterEachPictureWhenAskedTo) {
     StepsSeen seen(session);
     RunReport report;
     {
-        CommandThread check(session.Stop(), [&] {
-            report = session.Run(CommandRequest{.kind = CommandKind::WiringCheck, .untilNext = true}, seen);
-        });
+        CommandThread check(session.Stop(),
+                            [&] { report = session.Run(WiringCheckCommand{.untilNext = true}, seen); });
         for (std::size_t step = 0; step < WiringCheckSteps().size(); ++step) {
             // The step waits for Next until it is given: that wait, not a time, is what the loop waits for.
             while (seen.shown != step + 1 || !session.WaitingForNextStep()) {
@@ -169,11 +168,11 @@ TEST_F(SessionTest, TheWiringCheckWaitsForNextAfterEachPictureWhenAskedTo) {
 
 TEST_F(SessionTest, TheTestsProgressIsNowhereBeforeAndAfterARun) {
     session.SetDelayText("0");
-    EXPECT_EQ(session.Progress().page, -1);
-    const RunReport report = session.Run(CommandRequest{.kind = CommandKind::Test, .pause = {}});
+    EXPECT_EQ(session.State().testProgress.page, -1);
+    const RunReport report = session.Run(TestCommand{.pause = {}});
     EXPECT_EQ(report.outcome, RunOutcome::Done);
-    EXPECT_EQ(session.Progress().page, -1);
-    EXPECT_EQ(session.Progress().step, -1);
+    EXPECT_EQ(session.State().testProgress.page, -1);
+    EXPECT_EQ(session.State().testProgress.step, -1);
 }
 
 TEST(SessionPort, AFailureGivesEachWaysReasonTheAdviceAndWhetherAPortMustBeNamed) {
@@ -189,7 +188,7 @@ TEST(SessionPort, AFailureGivesEachWaysReasonTheAdviceAndWhetherAPortMustBeNamed
         const std::optional<PortFailure> failure = session.OpenPort();
         ASSERT_TRUE(failure.has_value());
         EXPECT_FALSE(failure->reasons.empty());
-        EXPECT_EQ(failure->portMustBeNamed, row.mustBeNamed);
+        EXPECT_EQ(failure->portToName, row.mustBeNamed ? "parport:/dev/parportN" : "");
         EXPECT_THAT(failure->advice, StartsWith("What can help: "));
     }
 }

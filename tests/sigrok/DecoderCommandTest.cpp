@@ -18,24 +18,23 @@
 #include <string>
 #include <vector>
 
+#include "BusTransactions.h"
 #include "LcdctlReplay.h"
-#include "NoPortSystemCalls.h"
 #include "ScratchDirectory.h"
 #include "SigrokCli.h"
 #include "SteppingCounter.h"
-#include "commands/Commands.h"
-#include "commands/WiringCheck.h"
 #include "bus/DelaySource.h"
 #include "bus/DisplayBus.h"
-#include "port/PortRegisters.h"
+#include "bus/PinFanOut.h"
+#include "bus/PinLevels.h"
 #include "bus/StopSignal.h"
-#include "port/TDLPortIO.h"
-#include "picture/BitmapFiles.h"
-#include "picture/BitmapImport.h"
+#include "commands/Commands.h"
+#include "commands/WiringCheck.h"
 #include "module/BusRecorder.h"
 #include "module/ModuleModel.h"
-#include "bus/PinLevels.h"
 #include "module/TimingChecks.h"
+#include "picture/BitmapFiles.h"
+#include "picture/BitmapImport.h"
 #include "replay/Transactions.h"
 
 namespace lcd::testing {
@@ -249,12 +248,11 @@ const CommandCase CommandCases[] = {
 // write apart), the setup times (two), E low (three or four) and the E cycle (four or five) all come out
 // shorter than the controller's minimums.
 struct CommandBus {
-    NoPortSystemCalls noPort;
-    TDLPortIO port{noPort};
+    PinFanOut pins;
     FixedDelayText delay{"0"};
     StopSignal stop;
     SteppingCounter counter{20};
-    DisplayBus bus{port, delay, stop, counter};
+    DisplayBus bus{pins, delay, stop, counter};
 };
 
 class Ks0108OnCommandTrace : public ::testing::TestWithParam<CommandCase> {
@@ -269,9 +267,9 @@ TEST_P(Ks0108OnCommandTrace, NamesEveryTransactionTheModuleLatchedAndWhereEachBy
     BusRecorder recorder;
     ModuleModel model;
     LatchedTransactions latched;
-    bus.port.AttachListener(recorder);
-    bus.port.AttachListener(model);
-    bus.port.AttachListener(latched);
+    bus.pins.Attach(recorder);
+    bus.pins.Attach(model);
+    bus.pins.Attach(latched);
     command.run(bus.bus, scratch);
     const std::string trace = scratch.Path("trace.vcd");
     recorder.SaveVcd(trace);

@@ -6,32 +6,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "port/PortRegisters.h"
-#include "display/PortWriteListener.h"
-#include "bus/PinLevels.h"
+#include "BusTransactions.h"
+#include "bus/PinListener.h"
 #include "replay/Transactions.h"
 
 namespace lcd::testing {
 
-// The transactions the module latches, followed from the register writes by the kernel check's decoder,
-// from the idle levels on.
-class LatchedTransactions : public PortWriteListener {
+// The transactions the module latches, followed step by step by the kernel check's decoder, from the idle
+// levels on.
+class LatchedTransactions : public PinListener {
   public:
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t) override {
-        const auto byte = static_cast<std::uint8_t>(value & 0xFF);
-        if (address == DataRegister) {
-            data_ = byte;
-        } else if (address == ControlRegister) {
-            pins_ = PinLevels::FromControl(byte);
-        }
-        decoder_.Apply(pins_, data_);
+    void PinsSet(PinLevels levels, LineGroup, std::int64_t) override {
+        decoder_.Apply(ControlPins::FromControl(ControlValue(levels)), levels.data);
     }
     const std::vector<Transaction>& Transactions() const { return decoder_.Transactions(); }
 
   private:
-    PinLevels pins_ = PinLevels::FromControl(IdleControlValue);
-    std::uint8_t data_ = IdleDataValue;
-    TransactionDecoder decoder_{pins_, data_};
+    TransactionDecoder decoder_{ControlPins::FromControl(0x09), 0x00};
 };
 
 }  // namespace lcd::testing

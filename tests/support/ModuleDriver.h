@@ -5,22 +5,22 @@
 #include <vector>
 
 #include "BusTransactions.h"
-#include "port/PortRegisters.h"
-#include "display/PortWriteListener.h"
+#include "bus/PinListener.h"
 
 namespace lcd::testing {
 
-// Feeds register writes straight to a listener, as the display bus would, with a synthetic clock that
-// advances a relaxed 5 us per write so that no timing rule is broken unless a test means to.
+// Drives a listener's pins as the parallel port would, written as register writes (each one step), with
+// a synthetic clock that advances a relaxed 5 us per write so that no timing rule is broken unless a test
+// means to.
 class ModuleDriver {
   public:
-    explicit ModuleDriver(PortWriteListener& listener) : listener_(listener) {}
+    explicit ModuleDriver(PinListener& listener) : listener_(listener) {}
 
     std::int64_t now = 0;
     std::int64_t step = 5000;
 
-    void Control(std::uint16_t value) { Write(ControlRegister, value); }
-    void Data(std::uint16_t value) { Write(DataRegister, value); }
+    void Control(std::uint16_t value) { Write({ControlRegister, value}); }
+    void Data(std::uint16_t value) { Write({DataRegister, value}); }
 
     void Instruction(std::uint8_t byte, std::uint8_t select) { Send(InstructionWrites(byte, select)); }
     void DataByte(std::uint8_t byte, std::uint8_t select) { Send(DataWrites(byte, select)); }
@@ -37,19 +37,25 @@ class ModuleDriver {
         Instruction(0xB8, select);
     }
 
+    // The levels the registers give now.
+    PinLevels Levels() const { return registers_.Levels(); }
+
   private:
     void Send(const std::vector<PortWrite>& transaction) {
         for (const PortWrite& write : transaction) {
-            Write(write.address, write.value);
+            Write(write);
         }
     }
 
-    void Write(std::uint16_t address, std::uint16_t value) {
-        listener_.PortWritten(address, value, now);
+    void Write(const PortWrite& write) {
+        LineGroup set = LineGroup::Data;
+        const PinLevels levels = registers_.Write(write, set);
+        listener_.PinsSet(levels, set, now);
         now += step;
     }
 
-    PortWriteListener& listener_;
+    PinListener& listener_;
+    RegisterLevels registers_;
 };
 
 }  // namespace lcd::testing

@@ -5,18 +5,26 @@
 #include <vector>
 
 #include "BusTransactions.h"
-#include "display/PortWriteListener.h"
+#include "bus/PinListener.h"
 
 namespace lcd::testing {
 
-// Keeps every port write, with its timestamp, for the test to compare against a hand-written sequence.
-class RecordingListener : public PortWriteListener {
+// Keeps every step as the register write the parallel port makes of it (RegisterWrite), with its
+// timestamp and its levels, for the test to compare against a hand-written sequence.
+class RecordingListener : public PinListener {
   public:
-    void PortWritten(std::uint16_t address, std::uint16_t value, std::int64_t timestampNs) override {
-        writes.push_back({address, value});
+    void PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) override {
+        if (set != LineGroup::Control) {
+            writes.push_back(Data(levels.data));
+        }
+        if (set != LineGroup::Data) {
+            writes.push_back(Control(ControlValue(levels)));
+        }
+        steps.push_back(levels);
         timestamps.push_back(timestampNs);
     }
     std::vector<PortWrite> writes;
+    std::vector<PinLevels> steps;
     std::vector<std::int64_t> timestamps;
 };
 

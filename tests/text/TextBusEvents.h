@@ -54,7 +54,9 @@ inline std::vector<BusEvent> DecodeTransactions(const std::vector<PortWrite>& wr
             ADD_FAILURE() << "write " << i << " (" << writes[i] << ") starts no bus transaction";
             return events;
         }
-        const auto half = static_cast<DisplayHalf>(select);
+        const DisplayHalf half = select == Left    ? DisplayHalf::Left
+                                 : select == Right ? DisplayHalf::Right
+                                                   : DisplayHalf::Both;
         events.push_back(instruction ? Instruction(half, value) : Data(half, value));
         i += instruction ? 5 : 4;
     }

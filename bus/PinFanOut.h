@@ -25,15 +25,4 @@ class PinFanOut : public PinListener {
     std::vector<PinListener*> listeners_;
 };
 
-// Counts the bus's steps and keeps the time of the last.
-struct StepCounter : public PinListener {
-    void PinsSet(PinLevels, LineGroup, std::int64_t timestampNs) override {
-        lastNs = timestampNs;
-        ++steps;
-    }
-
-    std::int64_t lastNs = 0;   // the time of the last step
-    std::uint64_t steps = 0;   // since the session began
-};
-
 }  // namespace lcd

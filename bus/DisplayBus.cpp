@@ -13,7 +13,8 @@ namespace {
 constexpr int SettledMicroseconds = 1;
 
 PinLevels Select(PinLevels levels, DisplayHalf half, bool data) {
-    return {levels.data, static_cast<std::uint8_t>(static_cast<std::uint8_t>(half) | (data ? PinLevels::DI : 0))};
+    return {levels.data,
+            static_cast<std::uint8_t>(static_cast<std::uint8_t>(half) | (data ? PinLevels::DI : 0))};
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ void EdgeFeeder::Write(Signals next, std::uint64_t number) {
         beforeFirstEdge_(LevelsOf(levels_), clock_.TimeOf(0));
     }
     const Signals changed = next ^ levels_;
-    const LineGroup set = !(changed & ~DataBits) ? LineGroup::Data
+    const LineGroup set = !(changed & ~DataBits)  ? LineGroup::Data
                           : !(changed & DataBits) ? LineGroup::Control
                                                   : LineGroup::Both;
     pins_.PinsSet(LevelsOf(next), set, clock_.TimeOf(number));

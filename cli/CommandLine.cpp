@@ -6,6 +6,7 @@
 #include <span>
 
 #include "files/VisibleText.h"
+#include "picture/PictureFormats.h"
 
 namespace lcd::cli {
 namespace {
@@ -15,7 +16,7 @@ std::string TakeImage(RunOptions& options, std::string_view value) {
         return "--image needs a value";
     }
     // A wrong name is a mistake of the command line, found before anything is sent.
-    if (!PictureFileFormatFor(value)) {
+    if (PictureFormatFor(value) == nullptr) {
         return "--image FILE must end in one of " + PictureFileExtensions() + ", not '" + VisibleText(value) +
                "'";
     }
@@ -42,9 +43,8 @@ std::string TakeFault(RunOptions& options, std::string_view value) {
 // The options that say what a run leaves behind; a command that stands alone takes them after it.
 const OptionRow<RunOptions> ImageOption{
     "--image", "FILE",
-    "after the last command, the virtual module's picture, 128 x 64, lit pixels black\n"
-    "(1 in the C arrays), in the format FILE's extension names: .bmp (Show BMP's\n"
-    "layout), .png, .pbm, .xbm, .h or .c (a C array)",
+    "after the last command, the virtual module's picture, 128 x 64, in the format\n"
+    "FILE's extension names (picture formats, below)",
     &TakeImage};
 const OptionRow<RunOptions> TraceOption{
     "--trace", "FILE.vcd", "the pins' steps of the whole run as a value change dump", &TakeTrace};

@@ -6,6 +6,7 @@
 #include "Pictures.h"
 #include "Run.h"
 #include "files/VisibleText.h"
+#include "picture/PictureFormats.h"
 #include "session/PictureArguments.h"
 
 namespace lcd::cli {
@@ -31,19 +32,35 @@ std::vector<OptionRow<ConvertCommand>> ConvertOptionRows() {
     return rows;
 }
 
+// ".h or .c": the extensions of the formats that have the property.
+std::string ExtensionsWhere(bool PictureFormat::*property) {
+    std::vector<std::string_view> extensions;
+    for (const PictureFormat* format : PictureFormats()) {
+        if (format->*property) {
+            extensions.push_back(format->extension);
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < extensions.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == extensions.size() ? " or " : ", ") + std::string(extensions[i]);
+    }
+    return text;
+}
+
 // The converter's output file: its extension names a format, and --name and --progmem fit that format.
 std::string CheckOutput(const ConvertCommand& conversion) {
-    const std::optional<PictureFileFormat> format = PictureFileFormatFor(conversion.output);
-    if (!format) {
+    const PictureFormat* format = PictureFormatFor(conversion.output);
+    if (format == nullptr) {
         return "convert OUT must end in one of " + PictureFileExtensions() + ", not '" +
                VisibleText(conversion.output) + "'";
     }
-    const bool cArray = format == PictureFileFormat::CHeader || format == PictureFileFormat::CSource;
-    if (conversion.file.progmem && !cArray) {
-        return "--progmem puts a C array in program memory: OUT must end in .h or .c";
+    if (conversion.file.progmem && !format->programMemory) {
+        return "--progmem puts a C array in program memory: OUT must end in " +
+               ExtensionsWhere(&PictureFormat::programMemory);
     }
-    if (!conversion.file.name.empty() && !cArray && format != PictureFileFormat::Xbm) {
-        return "--name names the array of a .h, .c or .xbm file, and OUT is none of them";
+    if (!conversion.file.name.empty() && !format->named) {
+        return "--name names the data of a " + ExtensionsWhere(&PictureFormat::named) +
+               " file, and OUT is none of them";
     }
     return {};
 }
@@ -57,7 +74,8 @@ std::span<const OptionRow<ConvertCommand>> ConvertCommand::Options() {
 
 std::string ConvertCommand::Parse(Arguments arguments) {
     std::vector<std::string> files;
-    if (std::string error = ParseOptions(Info.word, arguments, Options(), OptionOrder::Anywhere, *this, files);
+    if (std::string error =
+            ParseOptions(Info.word, arguments, Options(), OptionOrder::Anywhere, *this, files);
         !error.empty()) {
         return error;
     }

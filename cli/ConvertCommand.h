@@ -14,11 +14,14 @@ namespace lcd::cli {
 // convert: one picture file to another through the converter, touching no port.
 struct ConvertCommand {
     static constexpr CommandInfo Info{
-        "Convert", "convert", "convert FILE OUT [PICTURE OPTIONS] [--name NAME] [--progmem]",
+        "Convert",
+        "convert",
+        "convert FILE OUT [PICTURE OPTIONS] [--name NAME] [--progmem]",
         "the picture image would send, written to OUT in the format its extension\n"
         "names; a moving picture written to a C array keeps every frame; no port is\n"
         "touched",
-        true};
+        true,
+        2};
     static std::span<const OptionRow<ConvertCommand>> Options();
 
     std::string input;

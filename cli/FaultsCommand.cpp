@@ -9,8 +9,9 @@
 namespace lcd::cli {
 
 std::string FaultsCommand::Parse(Arguments arguments) {
-    return arguments.empty() ? std::string()
-                             : "faults takes no arguments and stands alone, but got '" + arguments.front() + "'";
+    return arguments.empty()
+               ? std::string()
+               : "faults takes no arguments and stands alone, but got '" + arguments.front() + "'";
 }
 
 void FaultsCommand::Run(std::ostream& out) const {

@@ -11,9 +11,9 @@ namespace lcd::cli {
 
 // faults: the wiring fault names, each with what it says to check; nothing is written.
 struct FaultsCommand {
-    static constexpr CommandInfo Info{"Faults", "faults", "faults",
-                                      "the wiring fault names with what each says to check; nothing is written",
-                                      true};
+    static constexpr CommandInfo Info{
+        "Faults", "faults", "faults",
+        "the wiring fault names with what each says to check; nothing is written", true};
     static std::span<const OptionRow<FaultsCommand>> Options() { return {}; }
 
     std::string Parse(Arguments arguments);

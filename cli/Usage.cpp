@@ -5,6 +5,7 @@
 #include <set>
 
 #include "CommandLine.h"
+#include "picture/PictureFormats.h"
 #include "session/PictureArguments.h"
 
 namespace lcd::cli {
@@ -70,9 +71,20 @@ std::string CommandsHelp() {
 }
 
 std::string PortsHelp() {
-    std::string text = Entry("auto", "the transports below marked *, tried in turn (default); fails when none opens");
+    std::string text =
+        Entry("auto", "the transports below marked *, tried in turn (default); fails when none opens");
     for (const TransportRow* row : TransportTable()) {
         text += Entry(row->form, std::string(row->tried ? "* " : "") + std::string(row->summary));
+    }
+    return text;
+}
+
+std::string FormatsHelp() {
+    std::string text;
+    for (const PictureFormat* format : PictureFormats()) {
+        text += Entry(format->extension,
+                      std::string(format->description) +
+                          (format->encodeFrames ? "; a moving picture keeps every frame" : ""));
     }
     return text;
 }
@@ -90,8 +102,7 @@ std::string OwnHelp() {
 }  // namespace
 
 std::string UsageText() {
-    std::string synopses =
-        "Usage: lcdctl [OPTIONS] COMMAND [ARGS] [+ COMMAND [ARGS]]...\n";
+    std::string synopses = "Usage: lcdctl [OPTIONS] COMMAND [ARGS] [+ COMMAND [ARGS]]...\n";
     for (const CommandInfo* info : EveryCommand()) {
         if (info->standsAlone) {
             synopses += "       lcdctl " + std::string(info->synopsis) + "\n";
@@ -102,21 +113,25 @@ std::string UsageText() {
            "\nDrives a 128 x 64 KS0108 LCD module, as the lcd-test window's buttons do. Several commands\n"
            "separated by a lone + run in order on one open port and one virtual module.\n"
            "\nOptions:\n" +
-           OptionsHelp(std::span<const OptionRow<RunOptions>>(GlobalOptions)) + Entry("-h, --help", "this text") +
-           "\nPorts (--port PORT):\n" + PortsHelp() + "\nCommands:\n" + CommandsHelp<CommandRequest>() +
-           CommandsHelp<OwnCommand>() + Entry("help [COMMAND]", "this text, or what one command takes") +
+           OptionsHelp(std::span<const OptionRow<RunOptions>>(GlobalOptions)) +
+           Entry("-h, --help", "this text") + "\nPorts (--port PORT):\n" + PortsHelp() + "\nCommands:\n" +
+           CommandsHelp<CommandRequest>() + CommandsHelp<OwnCommand>() +
+           Entry("help [COMMAND]", "this text, or what one command takes") +
            "\nPicture options (image, play and convert):\n" +
            OptionsHelp(std::span<const OptionRow<NoCommand>>(PictureOptionRows<NoCommand>())) +
+           "\nPicture formats (--image, convert OUT), lit pixels black or 1:\n" + FormatsHelp() +
            "\nAfter a command that stands alone (replay):\n" +
            OptionsHelp(std::span<const OptionRow<RunOptions>>(AfterStandAloneOptions)) +
-           "\nExit status: 0 when every command ran to its end; 1 when a command, a picture or an output file failed,\n"
-           "or a capture could not be read; 2 for a wrong command line, 3 when no port could be opened, 4 when replay\n"
+           "\nExit status: 0 when every command ran to its end; 1 when a command, a picture or an output "
+           "file failed,\n"
+           "or a capture could not be read; 2 for a wrong command line, 3 when no port could be opened, 4 "
+           "when replay\n"
            "--strict found a fault, 129, 130 or 143 when stopped by SIGHUP, Ctrl-C or SIGTERM.\n";
 }
 
 std::string HelpText(std::string_view word) {
     if (word == ConvertCommand::Info.word) {
-        return OwnHelp<ConvertCommand>();
+        return OwnHelp<ConvertCommand>() + "\nFormats of OUT:\n" + FormatsHelp();
     }
     if (word == FaultsCommand::Info.word) {
         return OwnHelp<FaultsCommand>();

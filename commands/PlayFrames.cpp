@@ -3,9 +3,9 @@
 
 #include <stdexcept>
 
-#include "commands/FrameSender.h"
 #include "bus/ControllerAddressing.h"
 #include "bus/StopSignal.h"
+#include "commands/FrameSender.h"
 
 namespace lcd {
 namespace {

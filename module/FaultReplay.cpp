@@ -18,7 +18,8 @@ void Replay(const ReplayTrace& trace, Listener& listener) {
 
 // The module powered up behind the wiring while the port side holds the given levels, or, for a
 // capture, met running with them: they make no edge either way.
-void PowerUpAt(WiringLayer& wiring, ModuleModel& model, PinLevels start, std::int64_t atNs, bool fromCapture) {
+void PowerUpAt(WiringLayer& wiring, ModuleModel& model, PinLevels start, std::int64_t atNs,
+               bool fromCapture) {
     wiring.TakeLevels(start, atNs);
     if (fromCapture) {
         model.AssumeRunning(false);

@@ -2,9 +2,8 @@
 #include "VcdWriter.h"
 
 #include <limits>
-#include <utility>
 #include <ostream>
-
+#include <utility>
 
 namespace lcd {
 namespace {
@@ -51,8 +50,9 @@ void WriteChanges(std::ostream& out, const PinLevels* before, PinLevels after) {
             WriteScalar(out, level, static_cast<char>(FirstDataBitId + bit));
         }
     }
-    for (const auto [line, id] : {std::pair{PinLevels::E, EnableId}, std::pair{PinLevels::DI, DataInstructionId},
-                                  std::pair{PinLevels::CS1, Select1Id}, std::pair{PinLevels::CS2, Select2Id}}) {
+    for (const auto [line, id] :
+         {std::pair{PinLevels::E, EnableId}, std::pair{PinLevels::DI, DataInstructionId},
+          std::pair{PinLevels::CS1, Select1Id}, std::pair{PinLevels::CS2, Select2Id}}) {
         if (!before || before->High(line) != after.High(line)) {
             WriteScalar(out, after.High(line), id);
         }

@@ -21,7 +21,7 @@ if(LCD_BUILD_PANEL)
 endif()
 
 # lcdctl's completion, where bash-completion loads it from when lcdctl is first completed.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/lcdctl.bash-completion
+install(FILES ${LCD_BASH_COMPLETION}
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions RENAME lcdctl)
 
 # The licence, as Debian's packages carry it: the machine-readable copyright file and the licence's text.

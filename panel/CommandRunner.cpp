@@ -29,7 +29,8 @@ bool CommandRunner::Start(CommandRequest request) {
 }
 
 void CommandRunner::BitmapRead(const BitmapToShow& bitmap) {
-    previews_.Put(PreviewedBitmap{bitmap.preview, QString::fromStdString(bitmap.note), bitmap.otherSizeOrDepth});
+    previews_.Put(
+        PreviewedBitmap{bitmap.preview, QString::fromStdString(bitmap.note), bitmap.otherSizeOrDepth});
 }
 
 void CommandRunner::RequestStop() {

@@ -56,8 +56,7 @@ class CommandRunner : public QObject, private CommandEvents {
 
     Session& session_;
     HandOff<Report> reports_{[this](Report report) { Deliver(std::move(report)); }};
-    HandOff<PreviewedBitmap> previews_{
-        [this](PreviewedBitmap bitmap) { emit BitmapPreviewReady(bitmap); }};
+    HandOff<PreviewedBitmap> previews_{[this](PreviewedBitmap bitmap) { emit BitmapPreviewReady(bitmap); }};
     std::atomic<int> wiringCheckStep_{-1};
     bool running_ = false;
     quint64 generation_ = 0;  // tells a late report of an abandoned command from the current one

@@ -305,11 +305,11 @@ void PictureDialog::Send() {
     }
     // A moving picture's frame shown is sent as a still.
     const bool frameShown = Moving() && player_->Shown();
-    emit SendAsked(
-        ShowPictureCommand{.file = QFile::encodeName(current_->path).toStdString(),
-                           .picture = {current_->geometry, Tone()},
-                           .grayPicture = frameShown ? std::make_shared<const GrayPicture>(player_->Shown()->gray)
-                                                     : current_->gray});
+    emit SendAsked(ShowPictureCommand{
+        .file = QFile::encodeName(current_->path).toStdString(),
+        .picture = {current_->geometry, Tone()},
+        .grayPicture =
+            frameShown ? std::make_shared<const GrayPicture>(player_->Shown()->gray) : current_->gray});
 }
 
 void PictureDialog::PlayOnDisplay() {

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureExport.h"
 
+#include <QStringList>
+
+#include "picture/PictureFormats.h"
+
 #include <QFile>
 #include <exception>
 #include <string>
@@ -11,8 +15,16 @@
 namespace lcd {
 
 QString PictureFileFilters() {
-    return "One-bit bitmaps for Show BMP (*.bmp);;PNG images (*.png);;PBM images (*.pbm);;"
-           "X bitmaps (*.xbm);;C headers for firmware (*.h);;C sources for firmware (*.c)";
+    QStringList filters;
+    for (const PictureFormat* format : PictureFormats()) {
+        filters << QString::fromUtf8(format->description.data(),
+                                     static_cast<qsizetype>(format->description.size())) +
+                       " (*" +
+                       QString::fromUtf8(format->extension.data(),
+                                         static_cast<qsizetype>(format->extension.size())) +
+                       ")";
+    }
+    return filters.join(";;");
 }
 
 namespace {

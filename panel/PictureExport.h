@@ -18,8 +18,8 @@ namespace lcd {
 
 class Dialogs;
 
-// Every format a display picture is saved in (picture/PictureFiles), as a save dialog's filters: the
-// bitmap Show BMP reads first, then PNG, PBM, X bitmap and the C arrays for firmware.
+// Every format a display picture is saved in (picture/PictureFormats.h), as a save dialog's filters, in the
+// table's order: the bitmap Show BMP reads first.
 QString PictureFileFilters();
 
 // Asks where to save the picture, then saves it in the format the name's extension chooses, whole or not

@@ -10,9 +10,9 @@ namespace lcd {
 class Dialogs;
 class PortSystemCalls;
 
-// Which transports StartDriver tries. With several parallel ports and none at 0x378, the person says once
-// which one the display hangs on, and that choice is kept; a cancel leaves it open, and the error box then
-// says why no port opened.
+// Which transports StartDriver tries. With several parallel ports and none at the usual address, the
+// person says once which one the display hangs on, and that choice is kept; a cancel leaves it open, and
+// the error box then says why no port opened.
 class PortChoice {
   public:
     PortSpec SpecToOpen(PortSystemCalls& calls, Dialogs& dialogs);

@@ -12,9 +12,9 @@ namespace lcd {
 
 // All the status line tells, gathered by the window at each update.
 struct StatusState {
-    QString portDescription;  // which port and how ("port at 0x378 through /dev/parport0"); empty while none
+    QString portDescription;  // which port and how ("port at 0xd010 through /dev/parport1"); empty while none
                               // is open
-    CommandRequest command;  // the running command, or the last one
+    CommandRequest command;   // the running command, or the last one
     bool running = false;
     std::uint64_t writes = 0;  // port writes since the command started
     int testPage = -1;         // where a running Test is, counted from 0; -1 before its first step

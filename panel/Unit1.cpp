@@ -224,7 +224,8 @@ void TForm1::Button8Click() {
     }
     // Decoding a large picture takes long, so the command does it and hands back the part the window shows;
     // the window stays live and never holds more of the picture than that.
-    RunCommand(ShowBMPCommand{.file = path, .previewSize = rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y())});
+    RunCommand(ShowBMPCommand{.file = path,
+                              .previewSize = rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y())});
 }
 
 void TForm1::StopClick() {
@@ -292,9 +293,9 @@ void TForm1::CommandFinished(const RunReport& report) {
         statusLine_->setToolTip(whole.join("\n"));
     }
     const bool replay = std::holds_alternative<ReplayCommand>(command_);
-    modulePanel_->SetLastCommandName(replay ? "the capture " + QFileInfo(captureFile_).fileName()
-                                            : QString::fromUtf8(report.command.data(),
-                                                                static_cast<qsizetype>(report.command.size())));
+    modulePanel_->SetLastCommandName(
+        replay ? "the capture " + QFileInfo(captureFile_).fileName()
+               : QString::fromUtf8(report.command.data(), static_cast<qsizetype>(report.command.size())));
     const QString errorText = QString::fromStdString(report.error);
     lastOutcome_ = OutcomeText(report.command, report.outcome, commandClock_.elapsed(), errorText);
     SetCommandControlsEnabled(true);

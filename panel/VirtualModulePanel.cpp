@@ -13,10 +13,10 @@
 #include "PictureDialog.h"
 #include "PictureExport.h"
 #include "VirtualDisplay.h"
-#include "picture/PictureFiles.h"
 #include "files/SaveFile.h"
 #include "gallery/FaultGallery.h"
 #include "module/FaultReplay.h"
+#include "picture/PictureFiles.h"
 #include "session/Session.h"
 
 namespace lcd {

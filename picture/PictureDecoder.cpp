@@ -12,11 +12,11 @@
 #include <stdexcept>
 #include <utility>
 
+#include "files/RegularFile.h"
+#include "files/VisibleText.h"
 #include "picture/PictureCompleteness.h"
 #include "picture/PictureError.h"
 #include "picture/PictureLayout.h"
-#include "files/RegularFile.h"
-#include "files/VisibleText.h"
 
 namespace lcd {
 namespace {

@@ -13,16 +13,9 @@
 
 namespace lcd {
 
-// Display pictures as files, the format chosen by the name's extension (any case), for the window and the
-// command line alike. Every format holds the 128 x 64 picture at 1:1 with lit pixels as the format's ink:
-//   .h    a C array for firmware, static const uint8_t NAME[1024], with an include guard
-//   .c    the same array with external linkage, const uint8_t NAME[1024]
-//         (both: byte page * 128 + column, bit 0 the page's top row, 1 lit; #include <stdint.h>)
-//   .xbm  an X bitmap, 1 = lit (the foreground), as GIMP and ImageMagick read it
-//   .pbm  a binary PBM (P4), 1 = lit (black)
-//   .bmp  the 1086-byte one-bit bitmap Show BMP reads (MakeBMPFile)
-//   .png  lit pixels black on white
-enum class PictureFileFormat { CHeader, CSource, Xbm, Pbm, Bmp, Png };
+// Display pictures as files, the format chosen by the name's extension (any case) from the table of formats
+// (picture/PictureFormats.h), for the window and the command line alike. Every format holds the 128 x 64
+// picture at 1:1 with lit pixels as the format's ink.
 
 struct PictureFileOptions {
     // The C array's or the X bitmap's name; empty: the file's base name made a C identifier.
@@ -38,9 +31,7 @@ class UnknownPictureExtension : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::optional<PictureFileFormat> PictureFileFormatFor(std::string_view path);
-
-// The extensions, for a usage line or a file dialog's filter: ".h .c .xbm .pbm .bmp .png".
+// The extensions, for a usage line or a message: ".bmp .png .pbm .xbm .txt .h .c".
 std::string PictureFileExtensions();
 
 // True for a name a C compiler takes as an ordinary identifier: letters, digits and '_', not starting
@@ -58,6 +49,9 @@ QImage MakePictureImage(const PageBuffer& pages);
 // file in the std::runtime_error thrown when Qt cannot encode it.
 std::string EncodePng(const QImage& image, const std::string& path);
 
+// Whether the pixel at (column, row) of the picture is lit.
+bool IsLit(const PageBuffer& pages, int column, int row);
+
 // The bytes of the file for this path. Throws UnknownPictureExtension, or std::invalid_argument when
 // options.name is given and is not a C identifier.
 std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
@@ -69,12 +63,10 @@ std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
 void SavePictureFile(const std::string& path, const PageBuffer& pages,
                      const PictureFileOptions& options = {});
 
-// True for the names whose format holds every frame of an animation: .h and .c.
+// True for the names whose format holds every frame of an animation (the C arrays).
 bool HoldsAnimation(std::string_view path);
 
-// An animation for firmware, as a .h or .c file laid out as a still picture's array is, frame by frame:
-//   NAME[FRAMES][1024]   each frame's bytes, page * 128 + column
-//   NAME_ms[FRAMES]      how long each frame shows, in milliseconds (uint32_t)
+// An animation in a format that holds every frame (a C array for firmware, see picture/CArrayFormat.cpp).
 // Throws UnknownPictureExtension for any other extension, std::invalid_argument for a name that is no C
 // identifier or for no frames.
 std::string EncodeAnimationFile(const std::string& path, std::span<const TimedFrame> frames,

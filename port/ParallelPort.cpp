@@ -83,7 +83,8 @@ OpenAttempt OpenDirect(const OpenContext& context, std::string_view argument) {
         }
     }
     std::string reason;
-    auto backend = OpenDirectIo(context.calls, argument.empty() ? DataRegister : *DirectBase(argument), reason);
+    auto backend =
+        OpenDirectIo(context.calls, argument.empty() ? DataRegister : *DirectBase(argument), reason);
     return Opened(std::move(backend), reason);
 }
 
@@ -99,10 +100,9 @@ std::string DirectAdvice() {
 }  // namespace
 
 std::uint8_t ControlRegisterValue(PinLevels levels) {
-    return static_cast<std::uint8_t>((levels.High(PinLevels::E) ? 0 : EnableLow) |
-                                     (levels.High(PinLevels::CS1) ? 0 : LeftNotSelected) |
-                                     (levels.High(PinLevels::CS2) ? RightSelected : 0) |
-                                     (levels.High(PinLevels::DI) ? 0 : Instruction));
+    return static_cast<std::uint8_t>(
+        (levels.High(PinLevels::E) ? 0 : EnableLow) | (levels.High(PinLevels::CS1) ? 0 : LeftNotSelected) |
+        (levels.High(PinLevels::CS2) ? RightSelected : 0) | (levels.High(PinLevels::DI) ? 0 : Instruction));
 }
 
 void ParallelPort::Settle() {
@@ -126,17 +126,13 @@ bool ParallelPort::Expected() const {
 }
 
 const TransportRow ParportRow{
-    "parport",
-    "parport[:DEVICE]",
-    "only the parallel-port device; DEVICE names one, such as /dev/parport1",
-    nullptr,
-    &OpenParport,
-    &ParportAdvice,
+    "parport", "parport[:DEVICE]", "only the parallel-port device; DEVICE names one, such as /dev/parport1",
+    nullptr,   &OpenParport,       &ParportAdvice,
     true,
 };
 
 const TransportRow DirectRow{
-    "direct",   "direct[:0xADDR]", "only direct I/O (root or CAP_SYS_RAWIO), at 0x378 or the base ADDR",
+    "direct",     "direct[:0xADDR]", "only direct I/O (root or CAP_SYS_RAWIO), at 0x378 or the base ADDR",
     &CheckDirect, &OpenDirect,       &DirectAdvice,
     true,
 };

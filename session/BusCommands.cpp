@@ -6,8 +6,9 @@
 namespace lcd {
 
 std::string NoArguments(std::string_view command, Arguments arguments) {
-    return arguments.empty() ? std::string()
-                             : std::string(command) + " takes no arguments, but got '" + arguments.front() + "'";
+    return arguments.empty()
+               ? std::string()
+               : std::string(command) + " takes no arguments, but got '" + arguments.front() + "'";
 }
 
 std::string InitializeLCDCommand::Parse(Arguments arguments) {

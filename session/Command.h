@@ -44,6 +44,9 @@ struct CommandInfo {
     std::string_view summary;   // what it does, for lcdctl's help, one or more lines
     // lcdctl runs it on its own, never chained with + (it touches no port, or replays a capture).
     bool standsAlone = false;
+    // What its other arguments are, for the completion: how many files it takes, or lines of text.
+    unsigned files = 0;
+    bool lines = false;
 };
 
 // What a face offers a command that reads ahead of sending: lcdctl reads lines from its standard input

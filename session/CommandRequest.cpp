@@ -82,7 +82,8 @@ std::string CommandHelp(std::string_view word) {
     if (!request) {
         return {};
     }
-    return std::visit([](const auto& command) { return HelpOf<std::decay_t<decltype(command)>>(); }, *request);
+    return std::visit([](const auto& command) { return HelpOf<std::decay_t<decltype(command)>>(); },
+                      *request);
 }
 
 }  // namespace lcd

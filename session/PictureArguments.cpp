@@ -8,7 +8,8 @@ namespace lcd {
 std::string ParseThreshold(std::string_view value, int& threshold) {
     const std::optional<unsigned> parsed = WholeNumber(value);
     if (!parsed || *parsed > 255) {
-        return "--threshold needs a whole number from 0 to 255, not '" + VisibleText(std::string(value)) + "'";
+        return "--threshold needs a whole number from 0 to 255, not '" + VisibleText(std::string(value)) +
+               "'";
     }
     threshold = static_cast<int>(*parsed);
     return {};
@@ -22,8 +23,8 @@ std::string CheckFiles(std::string_view command, const std::vector<std::string>&
         return std::string(command) + " needs " + std::string(wanted);
     }
     if (files.size() > count) {
-        return std::string(command) + " takes " + std::string(wanted) + ", but got '" + VisibleText(files[count]) +
-               "' too";
+        return std::string(command) + " takes " + std::string(wanted) + ", but got '" +
+               VisibleText(files[count]) + "' too";
     }
     return {};
 }

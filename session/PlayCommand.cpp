@@ -23,8 +23,8 @@ std::string ParseFramesPerSecond(std::string_view value, PlaySettings& play) {
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), fps);
     if (value.empty() || error != std::errc() || end != value.data() + value.size() || !(fps > 0) ||
         !(fps <= MaxFramesPerSecond)) {
-        return "play --fps needs a number of frames a second above 0 and up to 1000, not '" + VisibleText(value) +
-               "'";
+        return "play --fps needs a number of frames a second above 0 and up to 1000, not '" +
+               VisibleText(value) + "'";
     }
     play.frameDuration = std::chrono::nanoseconds(std::llround(1e9 / fps));
     return {};
@@ -43,7 +43,9 @@ std::string ParseLoops(std::string_view value, PlaySettings& play) {
 std::vector<OptionRow<PlayCommand>> PlayOptionRows() {
     std::vector<OptionRow<PlayCommand>> rows{
         {"--fps", "N", "every frame 1/N s instead (N up to 1000, decimals allowed)",
-         [](PlayCommand& command, std::string_view value) { return ParseFramesPerSecond(value, command.play); }},
+         [](PlayCommand& command, std::string_view value) {
+             return ParseFramesPerSecond(value, command.play);
+         }},
         {"--loop", "N", "N passes (default 1); 0 plays until Ctrl-C",
          [](PlayCommand& command, std::string_view value) { return ParseLoops(value, command.play); }},
         {"--full", "", "every frame sent whole, to compare",
@@ -67,7 +69,8 @@ std::span<const OptionRow<PlayCommand>> PlayCommand::Options() {
 
 std::string PlayCommand::Parse(Arguments arguments) {
     std::vector<std::string> files;
-    if (std::string error = ParseOptions(Info.word, arguments, Options(), OptionOrder::Anywhere, *this, files);
+    if (std::string error =
+            ParseOptions(Info.word, arguments, Options(), OptionOrder::Anywhere, *this, files);
         !error.empty()) {
         return error;
     }

@@ -16,10 +16,14 @@ namespace lcd {
 // Play: a moving picture at its own frame times, each frame sent as its difference from the one before.
 struct PlayCommand {
     static constexpr CommandInfo Info{
-        "Play", "play", "play FILE [--fps N] [--loop N] [--full] [PICTURE OPTIONS]",
+        "Play",
+        "play",
+        "play FILE [--fps N] [--loop N] [--full] [PICTURE OPTIONS]",
         "a moving picture (GIF, WebP, animated PNG; a still is one frame) at its own\n"
         "frame times, each frame sent as its difference from the frame before; at the end\n"
-        "one line says the frames sent and dropped, the port writes a frame and the rate"};
+        "one line says the frames sent and dropped, the port writes a frame and the rate",
+        false,
+        1};
     static std::span<const OptionRow<PlayCommand>> Options();
 
     std::string file{};

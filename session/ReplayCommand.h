@@ -13,11 +13,14 @@ namespace lcd {
 // A logic analyser's capture of the module's pins replayed through the virtual module alone.
 struct ReplayCommand {
     static constexpr CommandInfo Info{
-        "Replay capture", "replay", "replay CAPTURE [--channels MAP] [--cs active-high|active-low] [--format FMT]",
+        "Replay capture",
+        "replay",
+        "replay CAPTURE [--channels MAP] [--cs active-high|active-low] [--format FMT]",
         "a logic analyser's capture of the module's pins (a sigrok session, VCD, ...),\n"
         "on the virtual module alone (no port is touched): prints what was read, what\n"
         "the module latched and the timing verdict",
-        true};
+        true,
+        1};
     static std::span<const OptionRow<ReplayCommand>> Options();
 
     std::string file{};

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "capture/CaptureReplay.h"
 #include <string_view>
+#include "capture/CaptureReplay.h"
 
 namespace lcd {
 

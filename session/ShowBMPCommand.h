@@ -14,7 +14,8 @@ namespace lcd {
 
 // Show BMP: a 128 x 64 one-bit bitmap file, converted at fixed offsets and sent.
 struct ShowBMPCommand {
-    static constexpr CommandInfo Info{"Show BMP", "bmp", "bmp FILE", "a 128 x 64 one-bit bitmap file"};
+    static constexpr CommandInfo Info{"Show BMP", "bmp", "bmp FILE", "a 128 x 64 one-bit bitmap file",
+                                      false,      1};
     static std::span<const OptionRow<ShowBMPCommand>> Options() { return {}; }
 
     std::string file{};

@@ -15,7 +15,8 @@ std::span<const OptionRow<ShowPictureCommand>> ShowPictureCommand::Options() {
 
 std::string ShowPictureCommand::Parse(Arguments arguments) {
     std::vector<std::string> files;
-    if (std::string error = ParseOptions(Info.word, arguments, Options(), OptionOrder::Anywhere, *this, files);
+    if (std::string error =
+            ParseOptions(Info.word, arguments, Options(), OptionOrder::Anywhere, *this, files);
         !error.empty()) {
         return error;
     }

@@ -15,9 +15,13 @@ namespace lcd {
 // Any picture through the converter: lcdctl image, the window's Picture from file.
 struct ShowPictureCommand {
     static constexpr CommandInfo Info{
-        "Show picture", "image", "image FILE [PICTURE OPTIONS]",
+        "Show picture",
+        "image",
+        "image FILE [PICTURE OPTIONS]",
         "any picture (PNG, JPEG, GIF, BMP, PBM/PGM/PPM, XBM, XPM, SVG, WebP, TIFF) fitted to\n"
-        "the display and made one-bit, then sent as bmp sends its picture"};
+        "the display and made one-bit, then sent as bmp sends its picture",
+        false,
+        1};
     static std::span<const OptionRow<ShowPictureCommand>> Options();
 
     std::string file{};

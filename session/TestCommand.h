@@ -13,8 +13,9 @@ namespace lcd {
 
 // Test: a # walking along every page, with a pause after each step.
 struct TestCommand {
-    static constexpr CommandInfo Info{"Test", "test", "test [--pause-ms N]",
-                                      "a # walking along every page, N ms a step (default 100); Ctrl-C stops it"};
+    static constexpr CommandInfo Info{
+        "Test", "test", "test [--pause-ms N]",
+        "a # walking along every page, N ms a step (default 100); Ctrl-C stops it"};
     static std::span<const OptionRow<TestCommand>> Options();
 
     std::chrono::milliseconds pause = TestStepPause;

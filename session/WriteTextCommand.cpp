@@ -11,7 +11,8 @@ namespace lcd {
 namespace {
 
 const std::array<OptionRow<WriteTextCommand>, 1> TextOptions{{
-    {"--small", "", "the small 5 x 7 font", [](WriteTextCommand& command, std::string_view) {
+    {"--small", "", "the small 5 x 7 font",
+     [](WriteTextCommand& command, std::string_view) {
          command.smallFont = true;
          return std::string();
      }},
@@ -25,8 +26,7 @@ std::span<const OptionRow<WriteTextCommand>> WriteTextCommand::Options() {
 
 std::string WriteTextCommand::Parse(Arguments arguments) {
     std::vector<std::string> rest;
-    std::string error =
-        ParseOptions(Info.word, arguments, Options(), OptionOrder::First, *this, rest);
+    std::string error = ParseOptions(Info.word, arguments, Options(), OptionOrder::First, *this, rest);
     lines = std::move(rest);
     linesFromInput = lines.empty();
     return error;

@@ -13,10 +13,15 @@ namespace lcd {
 // Write Text: the lines for the eight pages (UTF-8), in the large 8 x 8 font or the small 5 x 7 one.
 struct WriteTextCommand {
     static constexpr CommandInfo Info{
-        "Write Text", "text", "text [--small] [LINE...]",
+        "Write Text",
+        "text",
+        "text [--small] [LINE...]",
         "up to eight lines onto the eight pages, large 8 x 8 font (code page 437) or\n"
         "--small 5 x 7; with no LINE they are read from standard input (a line that is a\n"
-        "lone + can only come that way); arguments are read as UTF-8 whatever the locale"};
+        "lone + can only come that way); arguments are read as UTF-8 whatever the locale",
+        false,
+        0,
+        true};
     static std::span<const OptionRow<WriteTextCommand>> Options();
 
     std::vector<std::string> lines{};

@@ -159,21 +159,22 @@ TEST_P(WrongPictureLineTest, IsExitTwoAndNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, WrongPictureLineTest,
-    ::testing::Values(WrongLine{"ConvertToAnUnknownFormat",
-                                {"convert", "@", "out.jpg"},
-                                "convert OUT must end in one of .h .c .xbm .pbm .bmp .png, not 'out.jpg'"},
-                      WrongLine{"ImageFileWithoutExtension",
-                                {"--port", "none", "--image", "out", "init"},
-                                "--image FILE must end in one of .h .c .xbm .pbm .bmp .png, not 'out'"},
-                      WrongLine{"UnknownFit",
-                                {"--port", "none", "image", "@", "--fit", "fill"},
-                                "--fit takes contain|cover|stretch|none, not 'fill'"},
-                      WrongLine{"ConvertUnknownDither",
-                                {"convert", "@", "out.h", "--dither", "random"},
-                                "--dither takes none|floyd-steinberg|atkinson|bayer, not 'random'"},
-                      WrongLine{"ThresholdOutOfRange",
-                                {"convert", "@", "out.h", "--threshold", "300"},
-                                "--threshold needs a whole number from 0 to 255, not '300'"}),
+    ::testing::Values(
+        WrongLine{"ConvertToAnUnknownFormat",
+                  {"convert", "@", "out.jpg"},
+                  "convert OUT must end in one of .bmp .png .pbm .xbm .txt .h .c, not 'out.jpg'"},
+        WrongLine{"ImageFileWithoutExtension",
+                  {"--port", "none", "--image", "out", "init"},
+                  "--image FILE must end in one of .bmp .png .pbm .xbm .txt .h .c, not 'out'"},
+        WrongLine{"UnknownFit",
+                  {"--port", "none", "image", "@", "--fit", "fill"},
+                  "--fit takes contain|cover|stretch|none, not 'fill'"},
+        WrongLine{"ConvertUnknownDither",
+                  {"convert", "@", "out.h", "--dither", "random"},
+                  "--dither takes none|floyd-steinberg|atkinson|bayer, not 'random'"},
+        WrongLine{"ThresholdOutOfRange",
+                  {"convert", "@", "out.h", "--threshold", "300"},
+                  "--threshold needs a whole number from 0 to 255, not '300'"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // An environment variable set for one test and put back afterwards, even when the test fails.

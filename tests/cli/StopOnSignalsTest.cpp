@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/StopOnSignals.h"
 #include "bus/StopSignal.h"
+#include "cli/StopOnSignals.h"
 
 namespace lcd::testing {
 namespace {

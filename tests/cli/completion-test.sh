@@ -33,7 +33,11 @@ offers() {
     fi
 }
 
-offers "lcdctl " "bmp clear convert faults image init picture play replay test text wiring-check"
+offers "lcdctl " "bmp clear convert faults help image init picture play replay test text wiring-check"
+# After a +, only what may be chained: replay, convert and faults stand alone.
+offers "lcdctl init + " "bmp clear image init picture play test text wiring-check"
+offers "lcdctl help " "bmp clear convert faults image init picture play replay test text wiring-check"
+offers "lcdctl faults " ""
 offers "lcdctl --p" "--port"
 offers "lcdctl --port " "auto direct direct: none parport parport:"
 offers "lcdctl --delay 5 --port none t" "test text"
@@ -43,6 +47,7 @@ offers "lcdctl --wiring-fault no" "none"
 offers "lcdctl init + im" "image"
 offers "lcdctl init + image $scratch/logo." "$scratch/logo.png $scratch/logo.svg"
 offers "lcdctl image $scratch/logo.png --dither " "atkinson bayer floyd-steinberg none"
+offers "lcdctl --port none --image $scratch/logo.png init + text --" "-- --small"
 offers "lcdctl image $scratch/logo.png --f" "--fit --flip"
 offers "lcdctl image $scratch/logo.png --rotate 90 " "+ --dither --fit --flip --invert --rotate --threshold"
 offers "lcdctl play $scratch/logo.png --" "--dither --fit --flip --fps --full --invert --loop --rotate --threshold"

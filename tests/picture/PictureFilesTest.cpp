@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The display picture as files, each format's bytes worked out by hand.
 #include "picture/PictureFiles.h"
+#include "picture/PictureFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -42,34 +43,60 @@ std::string FileText(const std::string& path) {
 struct ExtensionCase {
     const char* name;
     std::string path;
-    std::optional<PictureFileFormat> format;
+    const char* extension;  // of the format chosen; nullptr for none
 };
 
 class ExtensionTest : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(ExtensionTest, ChoosesTheFormatByTheExtensionInAnyCase) {
-    EXPECT_EQ(PictureFileFormatFor(GetParam().path), GetParam().format);
-    // Only the C arrays hold every frame of an animation.
-    EXPECT_EQ(HoldsAnimation(GetParam().path), GetParam().format == PictureFileFormat::CHeader ||
-                                                   GetParam().format == PictureFileFormat::CSource);
+    const PictureFormat* format = PictureFormatFor(GetParam().path);
+    if (GetParam().extension == nullptr) {
+        EXPECT_EQ(format, nullptr);
+        EXPECT_FALSE(HoldsAnimation(GetParam().path));
+        return;
+    }
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->extension, GetParam().extension);
+    // Only the C arrays hold every frame of an animation, and only they and X bitmaps name their data.
+    const bool cArray = format->extension == ".h" || format->extension == ".c";
+    EXPECT_EQ(HoldsAnimation(GetParam().path), cArray);
+    EXPECT_EQ(format->programMemory, cArray);
+    EXPECT_EQ(format->named, cArray || format->extension == ".xbm");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ExtensionTest,
-    ::testing::Values(ExtensionCase{"Header", "logo.h", PictureFileFormat::CHeader},
-                      ExtensionCase{"Source", "out/logo.c", PictureFileFormat::CSource},
-                      ExtensionCase{"Xbm", "a.xbm", PictureFileFormat::Xbm},
-                      ExtensionCase{"PbmUpperCase", "A.PBM", PictureFileFormat::Pbm},
-                      ExtensionCase{"BmpMixedCase", "a.Bmp", PictureFileFormat::Bmp},
-                      ExtensionCase{"Png", "a.b.png", PictureFileFormat::Png},
-                      ExtensionCase{"Jpeg", "a.jpg", std::nullopt},
-                      ExtensionCase{"NoExtension", "png", std::nullopt},
-                      ExtensionCase{"HiddenFileNamedLikeAnExtension", "dir/.png", std::nullopt},
-                      ExtensionCase{"ExtensionOfTheFolder", "pictures.png/logo", std::nullopt}),
+    ::testing::Values(ExtensionCase{"Header", "logo.h", ".h"}, ExtensionCase{"Source", "out/logo.c", ".c"},
+                      ExtensionCase{"Xbm", "a.xbm", ".xbm"}, ExtensionCase{"PbmUpperCase", "A.PBM", ".pbm"},
+                      ExtensionCase{"BmpMixedCase", "a.Bmp", ".bmp"}, ExtensionCase{"Png", "a.b.png", ".png"},
+                      ExtensionCase{"Text", "forum.TXT", ".txt"}, ExtensionCase{"Jpeg", "a.jpg", nullptr},
+                      ExtensionCase{"NoExtension", "png", nullptr},
+                      ExtensionCase{"HiddenFileNamedLikeAnExtension", "dir/.png", nullptr},
+                      ExtensionCase{"ExtensionOfTheFolder", "pictures.png/logo", nullptr}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PictureFiles, TheExtensionsAreListedForMessages) {
-    EXPECT_EQ(PictureFileExtensions(), ".h .c .xbm .pbm .bmp .png");
+    EXPECT_EQ(PictureFileExtensions(), ".bmp .png .pbm .xbm .txt .h .c");
+}
+
+// Three lit dots written out by hand: the top-left pixel, the last pixel of row 1 and the bottom-right one.
+TEST(PictureFiles, TextIsSixtyFourLinesOfHashesAndDots) {
+    PageBuffer pages{};
+    pages[0] = 0x03;              // column 0: rows 0 and 1
+    pages[127] = 0x02;            // column 127: row 1
+    pages[7 * 128 + 127] = 0x80;  // column 127: row 63
+    std::string expected;
+    for (int row = 0; row < 64; ++row) {
+        std::string line(128, '.');
+        if (row == 0 || row == 1) {
+            line[0] = '#';
+        }
+        if (row == 1 || row == 63) {
+            line[127] = '#';
+        }
+        expected += line + "\n";
+    }
+    EXPECT_EQ(EncodePictureFile("dots.txt", pages), expected);
 }
 
 struct IdentifierCase {
@@ -212,7 +239,7 @@ TEST(PictureFiles, AnUnknownExtensionIsItsOwnErrorAndWritesNothing) {
     } catch (const UnknownPictureExtension& error) {
         EXPECT_EQ(
             std::string(error.what()),
-            "'" + path + "' does not end in one of .h .c .xbm .pbm .bmp .png, so its format is unknown");
+            "'" + path + "' does not end in one of .bmp .png .pbm .xbm .txt .h .c, so its format is unknown");
     }
     EXPECT_TRUE(std::filesystem::is_empty(scratch.Root()));
 }

@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include "SteppingCounter.h"
-#include "commands/PlayFrames.h"
 #include "bus/StopSignal.h"
+#include "commands/PlayFrames.h"
 
 namespace lcd::testing {
 

@@ -14,9 +14,9 @@ constexpr std::uint8_t IdleData = 0x00;
 // What the module's pins carry while the registers hold these values.
 PinLevels Levels(std::uint8_t control, std::uint8_t data) {
     const ControlPins pins = ControlPins::FromControl(control);
-    return PinLevels{data, static_cast<std::uint8_t>((pins.e ? PinLevels::E : 0) | (pins.di ? PinLevels::DI : 0) |
-                                                     (pins.cs1 ? PinLevels::CS1 : 0) |
-                                                     (pins.cs2 ? PinLevels::CS2 : 0))};
+    return PinLevels{
+        data, static_cast<std::uint8_t>((pins.e ? PinLevels::E : 0) | (pins.di ? PinLevels::DI : 0) |
+                                        (pins.cs1 ? PinLevels::CS1 : 0) | (pins.cs2 ? PinLevels::CS2 : 0))};
 }
 
 }  // namespace
@@ -29,7 +29,8 @@ RunReplay ReplayRun(const TraceRun& run) {
     auto write = [&](std::uint8_t offset, std::uint8_t value) {
         now += ReplayWriteSpacingNs;
         (offset == DataOffset ? data : control) = value;
-        model.PinsSet(Levels(control, data), offset == DataOffset ? LineGroup::Data : LineGroup::Control, now);
+        model.PinsSet(Levels(control, data), offset == DataOffset ? LineGroup::Data : LineGroup::Control,
+                      now);
     };
     write(DataOffset, run.dataAtStart);
     // D/I and the selects first with E still low, then E: a rise right at an address change would break

@@ -14,8 +14,8 @@
 #include "QemuTrace.h"
 #include "Replay.h"
 #include "Transactions.h"
-#include "picture/PictureFiles.h"
 #include "files/SaveFile.h"
+#include "picture/PictureFiles.h"
 
 namespace {
 

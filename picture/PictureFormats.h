@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "bus/PageBuffer.h"
+#include "picture/FrameSource.h"
+#include "picture/PictureFiles.h"
+
+namespace lcd {
+
+// One format a display picture is saved in: one row of the table below, chosen by a file name's extension
+// (any case). Adding a format is a file of its own and one row.
+struct PictureFormat {
+    std::string_view extension;    // ".pbm"
+    std::string_view description;  // what a save dialog's filter calls it: "PBM images"
+    // The file's bytes for the picture, to be saved at path. name: the identifier a format that names its
+    // data uses (a C array, an X bitmap), already checked.
+    std::string (*encode)(const PageBuffer& pages, const std::string& path, const std::string& name,
+                          const PictureFileOptions& options);
+    // The file's bytes for every frame of an animation; null for a format that holds one picture.
+    std::string (*encodeFrames)(std::span<const TimedFrame> frames, const std::string& name,
+                                const PictureFileOptions& options);
+    bool named = false;          // takes --name: its data carries a name
+    bool programMemory = false;  // takes --progmem: a C array an AVR may keep in program memory
+};
+
+// The formats, in the order a save dialog offers them: Show BMP's bitmap first.
+std::span<const PictureFormat* const> PictureFormats();
+
+// The format a path's extension names, or null.
+const PictureFormat* PictureFormatFor(std::string_view path);
+
+}  // namespace lcd

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A PNG of lit pixels black on white, one bit a pixel.
+
+#include "picture/PictureFormats.h"
+
+namespace lcd {
+namespace {
+
+std::string Png(const PageBuffer& pages, const std::string& path, const std::string&,
+                const PictureFileOptions&) {
+    return EncodePng(MakePictureImage(pages), path);
+}
+
+}  // namespace
+
+extern const PictureFormat PngFormat{".png", "PNG images", &Png, nullptr, false, false};
+
+}  // namespace lcd

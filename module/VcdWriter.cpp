@@ -50,7 +50,7 @@ void WriteChanges(std::ostream& out, const PinLevels* before, PinLevels after) {
             WriteScalar(out, level, static_cast<char>(FirstDataBitId + bit));
         }
     }
-    for (const auto [line, id] :
+    for (const auto& [line, id] :
          {std::pair{PinLevels::E, EnableId}, std::pair{PinLevels::DI, DataInstructionId},
           std::pair{PinLevels::CS1, Select1Id}, std::pair{PinLevels::CS2, Select2Id}}) {
         if (!before || before->High(line) != after.High(line)) {

@@ -50,6 +50,8 @@ class ReplaySink : public CaptureSink {
     }
 
     void Samples(std::span<const std::uint8_t> bytes) override { feeder_->Feed(bytes, stop_); }
+    void IdleSamples(std::uint64_t count) override { feeder_->Skip(count); }
+    void Between() override { stop_.ThrowIfRequested(); }
 
     CaptureSummary Finish() {
         if (!feeder_ || feeder_->Samples() == 0) {

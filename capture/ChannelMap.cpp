@@ -48,13 +48,18 @@ std::optional<BusSignal> SignalNamed(std::string_view name) {
     return std::nullopt;
 }
 
+// The first few names and how many more: a capture may have thousands of channels.
 std::string ChannelList(const std::vector<CaptureChannel>& available) {
+    constexpr std::size_t named = 16;
     if (available.empty()) {
         return "it has no logic channels";
     }
     std::string list = "its channels: ";
-    for (std::size_t i = 0; i < available.size(); ++i) {
+    for (std::size_t i = 0; i < std::min(available.size(), named); ++i) {
         list += (i == 0 ? "" : ", ") + available[i].name;
+    }
+    if (available.size() > named) {
+        list += " and " + std::to_string(available.size() - named) + " more";
     }
     return list;
 }
@@ -62,12 +67,14 @@ std::string ChannelList(const std::vector<CaptureChannel>& available) {
 // The channel answering to name: the one of that exact name, else the only one that differs in case.
 const CaptureChannel* Find(const std::vector<CaptureChannel>& available, const std::string& name,
                            BusSignal signal) {
+    const CaptureChannel* exact = nullptr;
     const CaptureChannel* found = nullptr;
+    std::vector<unsigned> sameName;
     for (const CaptureChannel& channel : available) {
         if (channel.name == name) {
-            return &channel;
-        }
-        if (SameIgnoringCase(channel.name, name)) {
+            exact = exact ? exact : &channel;
+            sameName.push_back(channel.index);
+        } else if (SameIgnoringCase(channel.name, name)) {
             if (found) {
                 throw CaptureError(std::string("the channel for ") + BusSignalName(signal) +
                                    " is ambiguous: both '" + found->name + "' and '" + channel.name +
@@ -76,7 +83,19 @@ const CaptureChannel* Find(const std::vector<CaptureChannel>& available, const s
             found = &channel;
         }
     }
-    return found;
+    if (sameName.size() > 1) {
+        std::string numbers;
+        for (std::size_t i = 0; i < std::min<std::size_t>(sameName.size(), 16); ++i) {
+            numbers += (i == 0 ? "" : ", ") + std::to_string(sameName[i]);
+        }
+        numbers += sameName.size() > 16 ? ", ..." : "";
+        throw CaptureError(std::string("the channel for ") + BusSignalName(signal) +
+                           " is ambiguous: " + std::to_string(sameName.size()) + " channels are named '" +
+                           name + "' (" + numbers +
+                           "); give them names of their own (a CSV capture read with header=false has its "
+                           "channels numbered)");
+    }
+    return exact ? exact : found;
 }
 
 }  // namespace

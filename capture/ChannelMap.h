@@ -42,7 +42,8 @@ struct CaptureChannel {
 // Which channel of the capture carries each signal, per the map: a channel named in the map (or, with
 // no entry, named as the signal; for DI, the one named DI, else RS) is found by its exact name, else by
 // the one name that differs from it only in case. Throws CaptureError naming the first signal that has
-// no channel (and the capture's channels), or a name two channels answer to.
+// no channel (and the capture's first channels and how many more), or a name that two channels answer to
+// or bear.
 std::array<CaptureChannel, BusSignalCount> ResolveChannels(const std::vector<CaptureChannel>& available,
                                                            const ChannelMap& map);
 

@@ -46,6 +46,8 @@ class EdgeFeeder {
     // The next samples, whole ones only. Throws CommandStopped when a stop is asked for, CaptureError
     // for a part of a sample.
     void Feed(std::span<const std::uint8_t> bytes, const StopSignal& stop);
+    // count samples like the last one, which the reader left out, before the next ones.
+    void Skip(std::uint64_t count) { samples_ += count; }
 
     std::uint64_t Samples() const { return samples_; }
     // Samples in which a signal of the module changed.

@@ -6,19 +6,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "capture/CaptureError.h"
+#include "capture/CsvGuard.h"
 #include "capture/InputFormat.h"
+#include "capture/SessionChunks.h"
+#include "capture/VcdFilter.h"
 
 namespace lcd {
 namespace {
@@ -178,8 +186,9 @@ std::vector<CaptureChannel> LogicChannels(const sr_dev_inst* device) {
     return channels;
 }
 
-// Follows libsigrok's data feed: takes the samples of the one device that sends logic data, keeps the
-// first failure and ignores everything after it.
+// Follows libsigrok's data feed: takes the samples of the one device that sends logic data, puts back the
+// samples left out of idle stretches where they were, keeps the first failure and ignores everything
+// after it.
 class Feed {
   public:
     Feed(CaptureSink& sink, std::string format, std::uint64_t sampleRateHz)
@@ -202,6 +211,17 @@ class Feed {
 
     // A session to stop at the first failure.
     void StopOnFailure(sr_session* session) { session_ = session; }
+    // Samples left out before the sample numbered idle.at, as libsigrok numbers those it sends.
+    void LeftOut(const IdleLeftOut& idle) { idle_.push_back(idle); }
+    // The samples left out after the last one sent.
+    void Finish() {
+        if (device_) {
+            for (; !idle_.empty(); idle_.pop_front()) {
+                sink_.IdleSamples(idle_.front().samples);
+            }
+        }
+    }
+    std::uint64_t LogicBytes() const { return logicBytes_; }
     bool HasFailed() const { return failure_ != nullptr; }
     void RethrowFailure() const {
         if (failure_) {
@@ -243,7 +263,18 @@ class Feed {
         } else if (logic.unitsize != unitSize_) {
             throw CaptureError("its sample size changes midway");
         }
-        sink_.Samples(std::span(static_cast<const std::uint8_t*>(logic.data), logic.length));
+        const std::span bytes(static_cast<const std::uint8_t*>(logic.data), logic.length);
+        const std::uint64_t count = logic.length / unitSize_;
+        std::uint64_t sent = 0;  // of these samples
+        for (; !idle_.empty() && idle_.front().at < sampled_ + count; idle_.pop_front()) {
+            const std::uint64_t before = std::max(idle_.front().at, sampled_) - sampled_;
+            sink_.Samples(bytes.subspan(sent * unitSize_, (before - sent) * unitSize_));
+            sink_.IdleSamples(idle_.front().samples);
+            sent = before;
+        }
+        sink_.Samples(bytes.subspan(sent * unitSize_));
+        sampled_ += count;
+        logicBytes_ += logic.length;
     }
 
     CaptureSink& sink_;
@@ -253,9 +284,13 @@ class Feed {
     std::size_t unitSize_ = 0;
     sr_session* session_ = nullptr;
     std::exception_ptr failure_;
+    std::deque<IdleLeftOut> idle_;
+    std::uint64_t sampled_ = 0;  // samples libsigrok sent
+    std::uint64_t logicBytes_ = 0;
 };
 
 void ReadSession(const Context& context, const std::string& path, CaptureSink& sink, const LogCapture& log) {
+    const std::uint64_t chunkBytes = SessionLogicBytes(path);
     sr_session* loaded = nullptr;
     if (sr_session_load(context.Get(), path.c_str(), &loaded) != SR_OK) {
         throw CaptureError(
@@ -289,6 +324,11 @@ void ReadSession(const Context& context, const std::string& path, CaptureSink& s
     feed.RethrowFailure();
     if (log.Failed()) {
         throw CaptureError("could not be read to its end" + log.Detail());
+    }
+    if (feed.LogicBytes() < chunkBytes) {
+        throw CaptureError("could not be read to its end: its chunks hold " + std::to_string(chunkBytes) +
+                           " bytes of samples, of which libsigrok read " + std::to_string(feed.LogicBytes()) +
+                           " (a chunk it could not read)");
     }
 }
 
@@ -389,6 +429,87 @@ Input NewInput(const std::string& formatText, const LogCapture& log) {
     return Input(input);
 }
 
+// The options of libsigrok's VCD reader given with the format, checked already by NewInput.
+VcdOptions VcdOptionsOf(const std::string& inputFormat) {
+    VcdOptions options;
+    if (inputFormat.empty()) {
+        return options;
+    }
+    for (const auto& [key, text] : ParseInputFormat(inputFormat).options) {
+        const long long value = std::strtoll(text.c_str(), nullptr, 10);
+        if (key == "downsample") {
+            options.downsample = value < 1 ? 1 : static_cast<std::uint64_t>(value);
+        } else if (key == "skip") {
+            options.skip = value;
+        } else if (key == "numchannels") {
+            options.numchannels = value < 0 ? 0 : static_cast<std::uint64_t>(value);
+        } else if (key == "compress" && value != 0) {
+            throw CaptureError(
+                "the input format option 'compress' would drop the time of idle stretches; the replay "
+                "shortens them itself and keeps their time");
+        }
+    }
+    return options;
+}
+
+// A dump's header is checked here before libsigrok sees it, for what libsigrok would divide by.
+class VcdToLibsigrok : public VcdFilterSink {
+  public:
+    static constexpr std::size_t MaxChannels = 4096;
+
+    VcdToLibsigrok(std::function<void(std::string_view)> send, Feed& feed)
+        : send_(std::move(send)), feed_(feed) {}
+
+    std::uint64_t Header(const VcdHeader& header) override {
+        std::uint64_t rateHz = 0;
+        for (const std::string& timescale : header.timescales) {
+            std::uint64_t p = 0;
+            std::uint64_t q = 0;
+            if (sr_parse_period(timescale.c_str(), &p, &q) == SR_OK) {
+                if (p == 0) {
+                    throw CaptureError("its $timescale '" + timescale + "' is no time step");
+                }
+                rateHz = q / p;
+            }
+        }
+        if (header.wellFormed && header.channels == 0) {
+            throw CaptureError("has no $var libsigrok reads: it takes one-bit wires and regs");
+        }
+        if (header.channels > MaxChannels) {
+            throw CaptureError("has " + std::to_string(header.channels) +
+                               " one-bit $vars; a replay reads at most " + std::to_string(MaxChannels) +
+                               " (libsigrok looks for each change's channel among all of them)");
+        }
+        // A time is a signed 64-bit count of nanoseconds; without a rate, a sample's time is its number.
+        constexpr std::uint64_t longestNs = std::numeric_limits<std::int64_t>::max() - 1;
+        if (rateHz == 0) {
+            return longestNs;
+        }
+        __extension__ typedef unsigned __int128 Wide;
+        const Wide units = Wide{longestNs} * rateHz / 1'000'000'000u;
+        return units > std::numeric_limits<std::uint64_t>::max() ? std::numeric_limits<std::uint64_t>::max()
+                                                                 : static_cast<std::uint64_t>(units);
+    }
+    void Text(std::string_view text) override { send_(text); }
+    void IdleLeftOut(const lcd::IdleLeftOut& idle) override { feed_.LeftOut(idle); }
+
+  private:
+    std::function<void(std::string_view)> send_;
+    Feed& feed_;
+};
+
+// The separator of a CSV capture's columns, as given with the format or libsigrok's default.
+std::string CsvSeparator(const std::string& inputFormat) {
+    if (!inputFormat.empty()) {
+        for (const auto& [key, text] : ParseInputFormat(inputFormat).options) {
+            if (key == "column_separator" && !text.empty()) {
+                return text;
+            }
+        }
+    }
+    return ",";
+}
+
 void ReadWithInput(const Context& context, const std::string& path, const FileDescriptor& file,
                    const std::string& inputFormat, CaptureSink& sink, const LogCapture& log) {
     Input input;
@@ -417,26 +538,44 @@ void ReadWithInput(const Context& context, const std::string& path, const FileDe
     const std::unique_ptr<GString, void (*)(GString*)> bufferOwner(
         buffer, [](GString* b) { g_string_free(b, TRUE); });
     bool deviceAdded = false;
-    auto addDeviceOnceReady = [&] {
-        if (const sr_dev_inst* device = sr_input_dev_inst_get(input.get()); device && !deviceAdded) {
-            sr_session_dev_add(session.get(), const_cast<sr_dev_inst*>(device));
-            deviceAdded = true;
-        }
-    };
-    while (!feed.HasFailed()) {
-        g_string_set_size(buffer, ReadChunkBytes);
-        const std::size_t got = ReadSome(file, buffer->str, ReadChunkBytes);
-        if (got == 0) {
-            break;
-        }
-        g_string_set_size(buffer, got);
+    const auto send = [&](std::string_view text) {
+        sink.Between();
+        g_string_truncate(buffer, 0);
+        g_string_append_len(buffer, text.data(), static_cast<gssize>(text.size()));
         if (sr_input_send(input.get(), buffer) != SR_OK) {
             feed.RethrowFailure();
             throw CaptureError("could not be read as " + format + log.Detail());
         }
-        addDeviceOnceReady();
+        if (const sr_dev_inst* device = sr_input_dev_inst_get(input.get()); device && !deviceAdded) {
+            sr_session_dev_add(session.get(), const_cast<sr_dev_inst*>(device));
+            deviceAdded = true;
+        }
+        feed.RethrowFailure();
+    };
+    std::string chunk(ReadChunkBytes, '\0');
+    const auto next = [&] {
+        return std::string_view(chunk.data(), ReadSome(file, chunk.data(), chunk.size()));
+    };
+    if (format == "vcd") {
+        VcdToLibsigrok toLibsigrok(send, feed);
+        VcdFilter filter(VcdOptionsOf(inputFormat), toLibsigrok);
+        for (std::string_view piece = next(); !piece.empty(); piece = next()) {
+            filter.Take(piece);
+        }
+        filter.Finish();
+    } else if (format == "csv") {
+        CsvGuard guard(CsvSeparator(inputFormat));
+        for (std::string_view piece = next(); !piece.empty(); piece = next()) {
+            guard.Check(piece);
+            send(piece);
+        }
+    } else {
+        for (std::string_view piece = next(); !piece.empty(); piece = next()) {
+            send(piece);
+        }
     }
-    if (!feed.HasFailed() && sr_input_end(input.get()) != SR_OK) {
+    sink.Between();
+    if (sr_input_end(input.get()) != SR_OK) {
         feed.RethrowFailure();
         throw CaptureError("could not be read to its end as " + format + log.Detail());
     }
@@ -444,6 +583,7 @@ void ReadWithInput(const Context& context, const std::string& path, const FileDe
     if (log.Failed()) {
         throw CaptureError("could not be read as " + format + log.Detail());
     }
+    feed.Finish();
 }
 
 }  // namespace

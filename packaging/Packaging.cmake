@@ -4,9 +4,21 @@
 # their own folders.
 
 # Where the project lives, for software centres; the AppStream id is its domain reversed. The project has no
-# public home yet: whoever publishes it sets both.
-set(LCD_HOMEPAGE_URL "https://example.org/ks0108-lcd-test" CACHE STRING "The project's home page")
+# public home yet: whoever publishes it sets both. Without a home page the metainfo names none and shows no
+# screenshot (which would be fetched from it), so that it validates as it stands.
+set(LCD_HOMEPAGE_URL "" CACHE STRING "The project's home page, with panel.png beside it; empty for none")
 set(LCD_APPSTREAM_ID "org.example.ks0108_lcd_test" CACHE STRING "The AppStream component id")
+set(LCD_METAINFO_HOME "")
+if(LCD_HOMEPAGE_URL)
+    string(CONCAT LCD_METAINFO_HOME
+        "  <url type=\"homepage\">${LCD_HOMEPAGE_URL}</url>\n"
+        "  <screenshots>\n"
+        "    <screenshot type=\"default\">\n"
+        "      <caption>The panel after Initialize LCD, the virtual module on the right</caption>\n"
+        "      <image>${LCD_HOMEPAGE_URL}/panel.png</image>\n"
+        "    </screenshot>\n"
+        "  </screenshots>\n")
+endif()
 
 if(LCD_BUILD_PANEL)
     install(FILES ${CMAKE_CURRENT_LIST_DIR}/lcd-test.desktop
@@ -27,8 +39,10 @@ install(FILES ${LCD_BASH_COMPLETION}
 # The licence, as Debian's packages carry it: the machine-readable copyright file and the licence's text.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The manual pages, made from the README's manual sections at build time, so the two cannot drift apart.
+# The manual pages, made from the README's manual sections at build time, so the two cannot drift apart, and
+# compressed as Debian's pages are. They cite the README where it is installed, beside the other documents.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(manual_pages "")
 foreach(page IN ITEMS "lcdctl|Command line: lcdctl" "lcd-test|The window: lcd-test")
     string(REPLACE "|" ";" page "${page}")
@@ -36,14 +50,15 @@ foreach(page IN ITEMS "lcdctl|Command line: lcdctl" "lcd-test|The window: lcd-te
     list(GET page 1 heading)
     set(output ${PROJECT_BINARY_DIR}/man/${name}.1)
     add_custom_command(
-        OUTPUT ${output}
+        OUTPUT ${output} ${output}.gz
         COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
         COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/readme_to_man.py ${PROJECT_SOURCE_DIR}/README.md
-                "${heading}" ${name} 1 ${output}
+                "${heading}" ${name} 1 ${CMAKE_INSTALL_FULL_DOCDIR}/README.md ${output}
+        COMMAND gzip -9nkf ${output}
         DEPENDS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/tools/readme_to_man.py
         COMMENT "Making the manual page ${name}(1) from the README"
         VERBATIM)
-    list(APPEND manual_pages ${output})
+    list(APPEND manual_pages ${output}.gz)
 endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

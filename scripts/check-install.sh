@@ -32,9 +32,10 @@ expected=(usr/share/applications/lcd-test.desktop
           usr/share/bash-completion/completions/lcdctl
           usr/share/doc/ks0108-lcd-test/copyright
           usr/share/doc/ks0108-lcd-test/LICENSE
+          usr/share/doc/ks0108-lcd-test/README.md
           usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml)
 for program in "${programs[@]}"; do
-    expected+=("usr/bin/$program" "usr/share/man/man1/$program.1")
+    expected+=("usr/bin/$program" "usr/share/man/man1/$program.1.gz")
 done
 status=0
 for file in "${expected[@]}"; do
@@ -49,8 +50,8 @@ done
 grep -q "^### Wiring" "$staging/usr/share/doc/ks0108-lcd-test/hardware.md" ||
     { echo "hardware.md lacks the wiring" >&2; status=1; }
 desktop-file-validate "$staging/usr/share/applications/lcd-test.desktop" || status=1
-appstreamcli validate --no-net "$staging/usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml" >/dev/null ||
-    { appstreamcli validate --no-net "$staging/usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml" >&2;
+appstreamcli validate "$staging/usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml" >/dev/null ||
+    { appstreamcli validate "$staging/usr/share/metainfo/org.example.ks0108_lcd_test.metainfo.xml" >&2;
       status=1; }
 # bash-completion loads lcdctl's completion from the staged data folder as it would from the installed one.
 if [ -f /usr/share/bash-completion/bash_completion ]; then
@@ -63,7 +64,7 @@ else
 fi
 # groff's own warnings (a line it cannot fill, an unknown request) as man --warnings shows them: none.
 for program in "${programs[@]}"; do
-    warnings="$(man --warnings -l "$staging/usr/share/man/man1/$program.1" 2>&1 >/dev/null)"
+    warnings="$(man --warnings -l "$staging/usr/share/man/man1/$program.1.gz" 2>&1 >/dev/null)"
     [ -z "$warnings" ] || { echo "the manual page $program(1) gives warnings:" >&2; echo "$warnings" >&2; status=1; }
 done
 # sigrok-cli finds the staged decoder the way it finds an installed one: under a system data folder. No

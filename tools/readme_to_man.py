@@ -2,12 +2,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Makes a manual page from one section of the README, so the two never drift apart.
 
-Usage: readme_to_man.py README.md "SECTION HEADING" NAME SECTION-NUMBER OUTPUT
+Usage: readme_to_man.py README.md "SECTION HEADING" NAME SECTION-NUMBER INSTALLED-README OUTPUT
 
 The section is the README's "## SECTION HEADING" up to the next "## ". Its "### " headings become the
 page's sections; it may hold paragraphs, definition lists (a line of `term` followed by ": description"
 lines), bullet and numbered lists, fenced code blocks and inline `code`, **bold** and *italic*; a picture is left
 out. Anything else (a table, a deeper heading) stops the conversion with an error rather than coming out wrong.
+Each block's lines are joined before its marks are read, so a mark may run over a line end. A reference to a
+README section, (see "Heading"), must name a "## " or "### " heading of the README, and is pointed at the
+README where the package installs it (INSTALLED-README).
 """
 
 import re
@@ -46,6 +49,15 @@ def line_start(text):
     return "\\&" + text if text.startswith((".", "'")) else text
 
 
+def cite_readme(text, headings, installed):
+    """(see "Heading") names a heading of the README, and says where the installed README is."""
+    def cited(match):
+        if match.group(2) not in headings:
+            fail(f"a reference to the README's section {match.group(2)!r}, which it does not have")
+        return f'{match.group(1)} "{match.group(2)}" in {installed}'
+    return re.sub(r'\b([Ss]ee) "([^"]+)"', cited, text)
+
+
 def section_lines(readme, heading):
     lines = readme.split("\n")
     try:
@@ -56,15 +68,18 @@ def section_lines(readme, heading):
     return lines[start:end]
 
 
-def convert(lines):
+def convert(lines, cite):
     out = []
     i = 0
     paragraph = []
 
+    def text(parts):
+        return line_start(inline(cite(" ".join(parts))))
+
     def flush():
         if paragraph:
             out.append(".PP")
-            out.extend(line_start(inline(p)) for p in paragraph)
+            out.append(text(paragraph))
             paragraph.clear()
 
     while i < len(lines):
@@ -85,23 +100,25 @@ def convert(lines):
             out.append(".fi")
         elif line.startswith("- ") or re.match(r"\d+\. ", line):
             flush()
-            marker, text = line.split(" ", 1)
+            marker, first = line.split(" ", 1)
             out.append(".IP \\(bu 2" if marker == "-" else f".IP {marker} 4")
-            out.append(line_start(inline(text)))
+            item = [first]
             while i + 1 < len(lines) and lines[i + 1].startswith("  ") and lines[i + 1].strip():
                 i += 1
-                out.append(line_start(inline(lines[i].strip())))
+                item.append(lines[i].strip())
+            out.append(text(item))
         elif line.startswith(": "):
             fail(f"a description without its term: {line!r}")
         elif line.strip() and i + 1 < len(lines) and lines[i + 1].startswith(": "):
             flush()
             out.append(".TP")
-            out.append(line_start(inline(line)))
+            out.append(text([line]))
             i += 1
-            out.append(line_start(inline(lines[i][2:])))
+            description = [lines[i][2:]]
             while i + 1 < len(lines) and lines[i + 1].startswith("  ") and lines[i + 1].strip():
                 i += 1
-                out.append(line_start(inline(lines[i].strip())))
+                description.append(lines[i].strip())
+            out.append(text(description))
         elif line.startswith("!["):
             flush()  # a picture: the page has none, and the text around it stands without it
         elif line.startswith(("#", "|", "!", "<")):
@@ -116,11 +133,13 @@ def convert(lines):
 
 
 def main():
-    if len(sys.argv) != 6:
-        fail("usage: readme_to_man.py README.md HEADING NAME SECTION OUTPUT")
-    readme_path, heading, name, number, output = sys.argv[1:]
+    if len(sys.argv) != 7:
+        fail("usage: readme_to_man.py README.md HEADING NAME SECTION INSTALLED-README OUTPUT")
+    readme_path, heading, name, number, installed, output = sys.argv[1:]
     with open(readme_path, encoding="utf-8") as readme:
-        body = convert(section_lines(readme.read(), heading))
+        text = readme.read()
+    headings = {line.lstrip("#").strip() for line in text.split("\n") if line.startswith(("## ", "### "))}
+    body = convert(section_lines(text, heading), lambda part: cite_readme(part, headings, installed))
     if not any(line == ".SH NAME" for line in body):
         fail(f"the section '## {heading}' has no '### NAME'")
     page = [f'.TH {name.upper()} {number} "" "{escape(name)}" "KS0108 LCD test"'] + body

@@ -1,38 +1,63 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+'''
+OUTPUT_PYTHON format, one packet per write cycle that reaches a controller, over the same samples as its
+annotation:
+
+['INSTRUCTION', [<halves>, <byte>]]
+['DATA', [<halves>, <byte>, <addresses>]]
+
+<halves>: the controllers that took the byte, a tuple of 'left' and 'right' ('?' without select lines).
+<byte>: D0-D7 as an int.
+<addresses>: for each of <halves>, where the byte landed, (page, y), either None while not yet set.
+'''
+
 import sigrokdecode as srd
+
 
 # Channel indices: the required channels first, then the optional ones.
 D0, E, DI, CS1, CS2 = 0, 8, 9, 10, 11
 
-# Annotation classes, in the order of Decoder.annotations.
-INSTRUCTION, DATA, WARNING, NOTE = range(4)
+# The wait conditions' indices: E's edges first, then every change of the other lines.
+E_FELL, E_ROSE, LINE_CHANGED = 0, 1, 2
 
-# Every text the decoder writes.
+# The write cycle's minimum times in ns: the rule's annotation class, its name, the minimum.
+E_HIGH = ('e-high', 'E high', 450)
+E_LOW = ('e-low', 'E low', 450)
+E_CYCLE = ('e-cycle', 'E cycle', 1000)
+ADDRESS_SETUP = ('address-setup', 'D/I and select setup before E rose', 140)
+DATA_SETUP = ('data-setup', 'data setup before E fell', 200)
+DATA_HOLD = ('data-hold', 'data hold after E fell', 10)
+ADDRESS_HOLD = ('address-hold', 'D/I and select hold after E fell', 10)
+RULES = (E_HIGH, E_LOW, E_CYCLE, ADDRESS_SETUP, DATA_SETUP, DATA_HOLD, ADDRESS_HOLD)
+
+# Every text the decoder writes. An instruction or data annotation carries a long, a medium and a short
+# text, for PulseView to show the longest that fits.
+INSTRUCTIONS = {
+    'display-off': ('Display off', 'off', 'off'),
+    'display-on': ('Display on', 'on', 'on'),
+    'set-y': ('Set Y {}', 'Y{}', 'Y{}'),
+    'set-page': ('Set page {}', 'p{}', 'p{}'),
+    'start-line': ('Start line {}', 'start {}', 's{}'),
+    'unknown': ('Unknown 0x{:02X}', '?{:02X}', '?{:02X}'),
+}
+DATA_TEXTS = ('page {} Y {}', 'p{} Y{}')
+SHORT_HALVES = {'left': 'L', 'right': 'R', 'both': 'L+R', '?': '?'}
 MESSAGES = {
-    'display-off': 'Display off',
-    'display-on': 'Display on',
-    'set-y': 'Set Y {}',
-    'set-page': 'Set page {}',
-    'start-line': 'Start line {}',
-    'unknown': 'Unknown 0x{:02X}',
-    'data': 'page {} Y {} = 0x{:02X}',
-    'too-short': '{} {} ns < {} ns',
+    'too-short': ('{} {} ns < {} ns', '{} ns < {} ns', '{} ns'),
     'no-samplerate': 'No sample rate: write-cycle timing not checked',
+    'hold-not-checked': 'hold times not checked: {} ns samples are longer than the {} ns limit',
+    'one-select': 'Connect both CS1 and CS2, or neither',
+    'bad-cs-option': "Unknown value '{}' of the option cs: active-high or active-low",
 }
 
-# The halves as the short texts name them, for when the long ones do not fit in PulseView.
-SHORT_HALVES = {'left': 'L', 'right': 'R', 'both': 'L+R', '?': '?'}
-
-# The write cycle's minimum times in ns, each measured back from the edge of E that ends it.
-E_HIGH = ('E high', 450)
-E_LOW = ('E low', 450)
-E_CYCLE = ('E cycle', 1000)
-ADDRESS_SETUP = ('D/I and select setup before E rose', 140)
-DATA_SETUP = ('data setup before E fell', 200)
+# Annotation classes, in the order of Decoder.annotations.
+INSTRUCTION, DATA = 0, 1
+RULE_CLASS = {rule[0]: 2 + n for n, rule in enumerate(RULES)}
+NOTE = 2 + len(RULES)
 
 
 def instruction(byte):
-    '''The message an instruction byte gives, and its operand.'''
+    '''The instruction a byte is, and its operand.'''
     if byte >= 0xC0:
         return 'start-line', byte & 0x3F
     if byte >= 0xB8:
@@ -46,12 +71,13 @@ def instruction(byte):
     return 'unknown', byte
 
 
-class ChannelError(Exception):
-    pass
-
-
 def shown(address):
     return '?' if address is None else address
+
+
+def tenths(value):
+    '''A number of ns as it is written: to 0.1 ns, no trailing zeros.'''
+    return '{:g}'.format(value)
 
 
 class Controller:
@@ -62,18 +88,18 @@ class Controller:
         self.page = None
         self.y = None
 
-    def execute(self, message, operand):
-        if message == 'set-page':
+    def execute(self, name, operand):
+        if name == 'set-page':
             self.page = operand
-        elif message == 'set-y':
+        elif name == 'set-y':
             self.y = operand
 
-    def store(self, byte):
-        '''The text of a data byte landing here; Y then advances, wrapping within the page.'''
-        text = MESSAGES['data'].format(shown(self.page), shown(self.y), byte)
+    def store(self):
+        '''Where a data byte lands; Y then advances, wrapping within the page.'''
+        address = (self.page, self.y)
         if self.y is not None:
             self.y = (self.y + 1) % 64
-        return text
+        return address
 
 
 class Decoder(srd.Decoder):
@@ -84,7 +110,7 @@ class Decoder(srd.Decoder):
     desc = 'Two 64-column LCD controllers written on the falling edge of E.'
     license = 'gplv3+'
     inputs = ['logic']
-    outputs = []
+    outputs = ['ks0108']
     tags = ['Display']
     channels = tuple(
         {'id': 'd%d' % bit, 'name': 'D%d' % bit, 'desc': 'Data line %d' % bit} for bit in range(8)
@@ -103,13 +129,14 @@ class Decoder(srd.Decoder):
     annotations = (
         ('instruction', 'Instruction'),
         ('data', 'Data byte'),
-        ('warning', 'Write-cycle time too short'),
+    ) + tuple((rule_id, name + ' too short') for rule_id, name, _ in RULES) + (
         ('note', 'Note'),
     )
     annotation_rows = (
         ('instructions', 'Instructions', (INSTRUCTION,)),
         ('data', 'Data', (DATA,)),
-        ('warnings', 'Warnings', (WARNING, NOTE)),
+    ) + tuple((rule_id, name, (RULE_CLASS[rule_id],)) for rule_id, name, _ in RULES) + (
+        ('notes', 'Notes', (NOTE,)),
     )
 
     def __init__(self):
@@ -117,88 +144,180 @@ class Decoder(srd.Decoder):
 
     def reset(self):
         self.samplerate = None
-        # The sample at which each edge was last seen; None while it has not been.
+        # The sample at which each edge or change was last seen; None while it has not been.
         self.rise = self.fall = self.address_change = self.data_change = None
+        # The first change after the last fall of E, and where the last write cycle began.
+        self.first_change = None
+        self.last_cycle_start = None
+        # The fall of E whose hold times are still open, per group of lines.
+        self.data_hold_from = self.address_hold_from = None
+        self.hold_note_given = False
 
     def metadata(self, key, value):
         if key == srd.SRD_CONF_SAMPLERATE:
             self.samplerate = value
 
     def start(self):
+        self.out_python = self.register(srd.OUTPUT_PYTHON)
         self.out_ann = self.register(srd.OUTPUT_ANN)
 
-    def selects(self):
-        '''The select channels and the controllers they select; one unnamed controller without them.'''
-        has_cs1, has_cs2 = self.has_channel(CS1), self.has_channel(CS2)
-        if has_cs1 != has_cs2:
-            raise ChannelError('Connect both CS1 and CS2, or neither.')
-        if not has_cs1:
-            return (), [Controller('?')]
-        return (CS1, CS2), [Controller('left'), Controller('right')]
+    def note(self, start, end, text):
+        self.put(start, end, self.out_ann, [NOTE, [text]])
 
-    def conditions(self, select_channels):
-        '''Falling and rising edge of E first; with a sample rate, every change of the other lines.'''
-        wanted = [{E: 'f'}, {E: 'r'}]
-        if self.samplerate:
-            wanted += [{channel: 'e'} for channel in (DI,) + select_channels]
-            wanted += [{D0 + bit: 'e'} for bit in range(8)]
-        return wanted
+    def setup_error(self):
+        '''Why the channels or options cannot be decoded, or None.'''
+        if self.has_channel(CS1) != self.has_channel(CS2):
+            return MESSAGES['one-select']
+        if self.options['cs'] not in ('active-high', 'active-low'):
+            return MESSAGES['bad-cs-option'].format(self.options['cs'])
+        return None
 
     def decode(self):
-        select_channels, controllers = self.selects()
-        conditions = self.conditions(select_channels)
-        first_data_condition = 3 + len(select_channels)
+        error = self.setup_error()
+        if error:
+            self.note(0, 0, error)
+            return
+        if self.has_channel(CS1):
+            select_channels = (CS1, CS2)
+            controllers = [Controller('left'), Controller('right')]
+        else:
+            select_channels = ()
+            controllers = [Controller('?')]
         active = 1 if self.options['cs'] == 'active-high' else 0
+        address_channels = (DI,) + select_channels
+        data_channels = tuple(D0 + bit for bit in range(8))
+        conditions = [{E: 'f'}, {E: 'r'}] + [{channel: 'e'} for channel in address_channels + data_channels]
+        first_data_condition = LINE_CHANGED + len(address_channels)
         if not self.samplerate:
-            self.put(0, 0, self.out_ann, [NOTE, [MESSAGES['no-samplerate']]])
+            self.note(0, 0, MESSAGES['no-samplerate'])
+
+        # The levels of the last sample seen: they stood until the sample before the next wake.
+        levels = self.wait()
         while True:
             pins = self.wait(conditions)
             now = self.samplenum
-            if self.samplerate:
-                if any(self.matched[2:first_data_condition]):
-                    self.address_change = now
-                if any(self.matched[first_data_condition:]):
-                    self.data_change = now
-            if self.matched[1]:
-                self.check(E_LOW, self.fall, now)
-                self.check(E_CYCLE, self.rise, now)
-                self.check(ADDRESS_SETUP, self.address_change, now)
-                self.rise = now
-            if self.matched[0]:
-                self.check(E_HIGH, self.rise, now)
-                self.check(DATA_SETUP, self.data_change, now)
-                takers = [c for c, channel in zip(controllers, select_channels) if pins[channel] == active]
-                self.latch(pins, takers if select_channels else controllers, now)
-                self.fall = now
+            address_changed = any(self.matched[LINE_CHANGED:first_data_condition])
+            data_changed = any(self.matched[first_data_condition:])
+            if self.first_change is None and (address_changed or data_changed or self.matched[E_ROSE]):
+                self.first_change = now
+            if self.matched[E_FELL]:
+                # The controllers latch on the falling edge: what the last sample with E high shows.
+                takers = [c for c, channel in zip(controllers, select_channels) if levels[channel] == active]
+                start = self.cycle_start(now)
+                self.latch(levels, takers if select_channels else controllers, start, now)
+                self.fell(now, address_changed, data_changed)
+                self.last_cycle_start = start
+            else:
+                self.hold_ends(now, address_changed, data_changed)
+            if self.matched[E_ROSE]:
+                self.rose(now, address_changed)
+            if data_changed:
+                self.data_change = now
+            if address_changed:
+                self.address_change = now
+            levels = pins
 
-    def latch(self, pins, takers, now):
-        '''What the selected controllers take at a falling edge of E, annotated from E's rise.'''
-        if not takers:
+    def rose(self, now, address_changed):
+        # A hold that lasted until E rose again was long enough.
+        self.data_hold_from = self.address_hold_from = None
+        if address_changed:
+            self.address_change = now
+        self.check(E_LOW, self.fall, now)
+        self.check(E_CYCLE, self.rise, now)
+        self.check(ADDRESS_SETUP, self.address_change, now)
+        self.rise = now
+
+    def fell(self, now, address_changed, data_changed):
+        '''The checks of a falling edge; the setup is that of the byte latched, before this sample.'''
+        self.check(E_HIGH, self.rise, now)
+        self.check(DATA_SETUP, self.data_change, now)
+        self.fall = now
+        self.first_change = now if address_changed or data_changed else None
+        self.data_hold_from = self.address_hold_from = now
+        self.hold_ends(now, address_changed, data_changed)
+
+    def hold_ends(self, now, address_changed, data_changed):
+        '''A line that changes while its hold after a fall of E is open closes it.'''
+        if data_changed and self.data_hold_from is not None:
+            self.check_hold(DATA_HOLD, self.data_hold_from, now)
+            self.data_hold_from = None
+        if address_changed and self.address_hold_from is not None:
+            self.check_hold(ADDRESS_HOLD, self.address_hold_from, now)
+            self.address_hold_from = None
+
+    def check_hold(self, rule, fall, now):
+        '''A change in the very sample in which E fell holds for less than a sample period: too short when
+        the period is within the limit, unknown when it is longer.'''
+        if not self.samplerate or now > fall:
+            self.check(rule, fall, now)
             return
-        start = self.rise if self.rise is not None else 0
-        byte = sum(pins[D0 + bit] << bit for bit in range(8))
-        if pins[DI]:
-            for controller in takers:
-                texts = [controller.half + ': ' + controller.store(byte),
-                         SHORT_HALVES[controller.half] + ': {:02X}'.format(byte)]
-                self.put(start, now, self.out_ann, [DATA, texts])
-            return
-        message, operand = instruction(byte)
-        for controller in takers:
-            controller.execute(message, operand)
-        half = 'both' if len(takers) == 2 else takers[0].half
-        text = MESSAGES[message].format(operand)
-        texts = [half + ': ' + text, SHORT_HALVES[half] + ': ' + text]
-        self.put(start, now, self.out_ann, [INSTRUCTION, texts])
+        period_ns = 10**9 / self.samplerate
+        if period_ns <= rule[2]:
+            self.warn(rule, fall - 1, now, 0)
+        elif not self.hold_note_given:
+            self.hold_note_given = True
+            self.note(fall - 1, now, MESSAGES['hold-not-checked'].format(tenths(round(period_ns, 1)), rule[2]))
 
     def check(self, rule, since, now):
         '''A warning over the time measured when it is shorter than the rule's minimum.'''
         if not self.samplerate or since is None:
             return
-        name, minimum_ns = rule
-        if (now - since) * 10**9 >= minimum_ns * self.samplerate:
+        if (now - since) * 10**9 >= rule[2] * self.samplerate:
             return
         # Rounded down to 0.1 ns, so a time just short of the minimum never reads as the minimum.
-        measured_ns = (now - since) * 10**10 // self.samplerate / 10
-        text = MESSAGES['too-short'].format(name, '{:g}'.format(measured_ns), minimum_ns)
-        self.put(since, now, self.out_ann, [WARNING, [text, name]])
+        self.warn(rule, since, now, (now - since) * 10**10 // self.samplerate / 10)
+
+    def warn(self, rule, start, end, measured_ns):
+        rule_id, name, minimum_ns = rule
+        long_text, medium_text, short_text = MESSAGES['too-short']
+        measured = tenths(measured_ns)
+        texts = [long_text.format(name, measured, minimum_ns), medium_text.format(measured, minimum_ns),
+                 short_text.format(measured)]
+        self.put(start, end, self.out_ann, [RULE_CLASS[rule_id], texts])
+
+    def cycle_start(self, now):
+        '''Where the write cycle that ends now began: at the fall of E before it, so that the cycles
+        of a busy bus lie side by side; at its own first change when the bus stood idle before it for
+        longer than the cycle before took.'''
+        first = self.first_change if self.first_change is not None else now
+        if self.fall is None or first - self.fall > self.fall - self.last_cycle_start:
+            return first
+        return self.fall
+
+    def latch(self, levels, takers, start, now):
+        '''What the selected controllers take at a falling edge of E, annotated over its write cycle.'''
+        if not takers:
+            return
+        byte = sum(levels[D0 + bit] << bit for bit in range(8))
+        halves = tuple(c.half for c in takers)
+        half = 'both' if len(takers) == 2 else takers[0].half
+        if levels[DI]:
+            addresses = [c.store() for c in takers]
+            texts = self.data_texts(half, takers, addresses, byte)
+            self.put(start, now, self.out_ann, [DATA, texts])
+            self.put(start, now, self.out_python, ['DATA', [halves, byte, addresses]])
+            return
+        name, operand = instruction(byte)
+        for controller in takers:
+            controller.execute(name, operand)
+        long_text, medium_text, short_text = INSTRUCTIONS[name]
+        texts = [half + ': ' + long_text.format(operand),
+                 SHORT_HALVES[half] + ' ' + medium_text.format(operand), short_text.format(operand)]
+        self.put(start, now, self.out_ann, [INSTRUCTION, texts])
+        self.put(start, now, self.out_python, ['INSTRUCTION', [halves, byte]])
+
+    @staticmethod
+    def data_texts(half, takers, addresses, byte):
+        '''One annotation for every controller that takes the byte, naming where it lands in each.'''
+        long_form, medium_form = DATA_TEXTS
+        places = [(long_form.format(shown(page), shown(y)), medium_form.format(shown(page), shown(y)))
+                  for page, y in addresses]
+        if len(set(places)) == 1:
+            long_text = '{}: {}'.format(half, places[0][0])
+            medium_text = '{} {}'.format(SHORT_HALVES[half], places[0][1])
+        else:
+            long_text = ', '.join('{}: {}'.format(c.half, place[0]) for c, place in zip(takers, places))
+            medium_text = ', '.join('{} {}'.format(SHORT_HALVES[c.half], place[1])
+                                    for c, place in zip(takers, places))
+        return [long_text + ' = 0x{:02X}'.format(byte), medium_text + ' {:02X}'.format(byte),
+                '{:02X}'.format(byte)]

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ReplayFixture.h"
+#include "SigrokSessionFile.h"
 #include "capture/CaptureError.h"
 
 namespace lcd::testing {
@@ -62,6 +63,55 @@ std::string AllLow(const ScratchDirectory& scratch) {
     capture.At(999);  // a dump 1999 ns long in which nothing changes
     capture.Save(path);
     return path;
+}
+
+// A file of this text, made in the folder given.
+std::function<std::string(const ScratchDirectory&)> Text(std::string name, std::string text) {
+    return [name, text](const ScratchDirectory& s) { return s.Write(name, Bytes(text)); };
+}
+
+std::string Dump(const std::string& timescale, const std::string& vars, const std::string& changes) {
+    return timescale + "$scope module bus $end\n" + vars + "$upscope $end\n$enddefinitions $end\n" + changes;
+}
+
+std::function<std::string(const ScratchDirectory&)> ManyVars(int count) {
+    std::string vars;
+    for (int i = 0; i < count; ++i) {
+        vars += "$var wire 1 v" + std::to_string(i) + " ch" + std::to_string(i) + " $end\n";
+    }
+    return Text("many.vcd", Dump("$timescale 1 ns $end\n", vars, "#0\n1v0\n#10\n0v0\n#20\n"));
+}
+
+// "0,0,..." or with another separator.
+std::string Columns(int count, const std::string& separator = ",") {
+    std::string line = "0";
+    for (int i = 1; i < count; ++i) {
+        line += separator + "0";
+    }
+    return line;
+}
+
+// A session whose samples lie in the chunks numbered, each of them two samples: E low, then high.
+std::function<std::string(const ScratchDirectory&)> SessionWithChunks(std::vector<int> numbers) {
+    return [numbers](const ScratchDirectory& s) {
+        StoredZip zip;
+        zip.Add("version", "2");
+        zip.Add("metadata", SessionMetadata());
+        for (const int n : numbers) {
+            zip.Add("logic-1-" + std::to_string(n), std::string("\x00\x00\x00\x05", 4));
+        }
+        return s.Write("chunks.sr", Bytes(zip.Bytes()));
+    };
+}
+
+// Two chunks, the first with no change in it, the second one libsigrok cannot open.
+std::string SessionWithUnreadableChunk(const ScratchDirectory& s) {
+    StoredZip zip;
+    zip.Add("version", "2");
+    zip.Add("metadata", SessionMetadata());
+    zip.Add("logic-1-1", std::string("\x00\x00\x00\x00", 4));
+    zip.Add("logic-1-2", std::string("\x00\x04\x00\x05", 4), true);
+    return s.Write("damaged.sr", Bytes(zip.Bytes()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,7 +179,68 @@ INSTANTIATE_TEST_SUITE_P(
                 "the input format 'binary' has no option 'speed' (it has numchannels, samplerate)"},
         BadCase{"BadInputFormatValue", AllLow, "binary:numchannels=many", "",
                 "the input format option 'numchannels' takes a whole number from -2147483648 to 2147483647, "
-                "not 'many'"}),
+                "not 'many'"},
+        // libsigrok's VCD reader divides by its channels' bytes and by the time step.
+        BadCase{"VcdWithoutVar", Text("novar.vcd", Dump("$timescale 1 ns $end\n", "", "#0\n#10\n")), "", "",
+                "has no $var libsigrok reads: it takes one-bit wires and regs"},
+        BadCase{"VcdOfOnlyMultiBitVars",
+                Text("bus.vcd", Dump("$timescale 1 ns $end\n", "$var wire 8 a D $end\n", "#0\nb0 a\n#10\n")),
+                "", "", "has no $var libsigrok reads: it takes one-bit wires and regs"},
+        BadCase{"VcdTimescaleZero",
+                Text("zero.vcd",
+                     Dump("$timescale 0 ns $end\n", "$var wire 1 a E $end\n", "#0\n0a\n#10\n1a\n#20\n")),
+                "", "", "its $timescale '0 ns' is no time step"},
+        BadCase{
+            "VcdTooManyVars", ManyVars(4097), "", "",
+            "has 4097 one-bit $vars; a replay reads at most 4096 (libsigrok looks for each change's channel "
+            "among all of them)"},
+        // 2^63 - 1 ns: the time of the sample after it could not be counted.
+        BadCase{
+            "VcdTimestampBeyondAnyTime",
+            Text("jump.vcd", Dump("$timescale 1 ns $end\n", "$var wire 1 a E $end\n",
+                                  "#0\n0a\n#9223372036854775807\n1a\n")),
+            "", "",
+            "the timestamp '#9223372036854775807' lies beyond the 292 years a time in nanoseconds can reach"},
+        BadCase{
+            "VcdTimestampBeyondAnyTimeInMicroseconds",
+            Text("jump.vcd",
+                 Dump("$timescale 1 us $end\n", "$var wire 1 a E $end\n", "#0\n0a\n#9223372036854776\n1a\n")),
+            "", "",
+            "the timestamp '#9223372036854776' lies beyond the 292 years a time in nanoseconds can reach"},
+        BadCase{"VcdTimestampPast64Bits",
+                Text("jump.vcd", Dump("$timescale 1 ns $end\n", "$var wire 1 a E $end\n",
+                                      "#0\n0a\n#18446744073709551616\n1a\n")),
+                "", "", "the timestamp '#18446744073709551616' lies beyond any time"},
+        BadCase{
+            "VcdTimestampNoNumber",
+            Text("word.vcd", Dump("$timescale 1 ns $end\n", "$var wire 1 a E $end\n", "#0\n0a\n#12ab\n1a\n")),
+            "", "", "the timestamp '#12ab' is no whole number"},
+        BadCase{"VcdTimestampGoingBack",
+                Text("back.vcd", Dump("$timescale 1 ns $end\n", "$var wire 1 a E $end\n",
+                                      "#0\n0a\n#20\n1a\n#10\n0a\n#30\n")),
+                "", "", "the timestamp '#10' comes after #20: a dump's time only goes forward"},
+        BadCase{
+            "VcdCompressOption", AllLow, "vcd:compress=100", "",
+            "the input format option 'compress' would drop the time of idle stretches; the replay shortens "
+            "them itself and keeps their time"},
+        // libsigrok makes a channel of every column of the first line and holds each line whole.
+        BadCase{"CsvLineOver64KB", Text("long.csv", std::string(64 * 1024 + 1, '0') + "\n0\n1\n"), "csv", "",
+                "its line 1 is longer than 64 KB; no capture's line is"},
+        BadCase{
+            "CsvOver256Columns", Text("wide.csv", "0,1\n" + Columns(257) + "\n"), "csv", "",
+            "its line 2 has more than 256 columns; a replay reads at most that many (libsigrok keeps 4 Mi "
+            "samples of every column of the first line)"},
+        BadCase{
+            "CsvOver256ColumnsBetweenSemicolons", Text("wide.csv", Columns(257, ";")),
+            "csv:column_separator=;", "",
+            "its line 1 has more than 256 columns; a replay reads at most that many (libsigrok keeps 4 Mi "
+            "samples of every column of the first line)"},
+        BadCase{"SessionMissingAMiddleChunk", SessionWithChunks({1, 3, 4}), "", "",
+                "lacks logic-1-2, one of its chunks of samples (it holds 3 of the 4 up to logic-1-4)"},
+        BadCase{"SessionWithAChunkItCannotRead", SessionWithUnreadableChunk, "", "",
+                "could not be read to its end: its chunks hold 8 bytes of samples, of which libsigrok read 4 "
+                "(a chunk "
+                "it could not read)"}),
     [](const auto& row) { return row.param.name; });
 
 // The name comes from outside: an escape sequence in it must not reach a terminal as one.

@@ -240,5 +240,37 @@ TEST_F(ReplayFixture, AStopAskedForMidwayEndsALongReplayPromptly) {
     EXPECT_LE(stopping.seen, 1000u + 4096u);
 }
 
+// libsigrok's VCD reader would make every sample of an idle stretch: 100 s at 1 GHz are 10^11 samples.
+// Left out on the way, they come back in the times: the broken rule after the stretch is reported at its
+// own time, the capture's length is its own.
+TEST_F(ReplayFixture, AnIdleStretchKeepsItsTimeInTheVerdictAndTheLength) {
+    HandCapture capture;
+    capture.Cycle(1000, false, true, false, 0x3F);
+    const std::int64_t later = 100'000'001'000;
+    capture.At(later).DI(true).Data(0xA5);
+    capture.At(later + 200).E(true);
+    capture.At(later + 500).E(false);  // E high 300 ns
+    const CaptureSummary summary = Replay(Save(capture));
+    EXPECT_EQ(summary.samples, 100'000'002'500u);
+    EXPECT_EQ(summary.lengthNs, 100'000'002'500);
+    const TimingRuleResult& high = summary.timing[TimingRule::EHigh];
+    EXPECT_EQ(high.count, 1u);
+    EXPECT_EQ(high.worstNs, 300);
+    EXPECT_EQ(high.firstNs, later + 500);
+    EXPECT_EQ(summary.latched.dataBytes, 1u);
+}
+
+// A dump of 2000 changes a second apart, 2 * 10^12 samples as libsigrok would make them in one call: a
+// stop asked for at the first write ends the replay, however much of it is left.
+TEST_F(ReplayFixture, AStopEndsAReplayOfLongIdleStretches) {
+    HandCapture capture;
+    for (std::int64_t k = 0; k < 2000; ++k) {
+        capture.At(k * 1'000'000'000).E(k % 2 == 1);
+    }
+    StopAfter stopping(stop, 1);
+    EXPECT_THROW(ReplayInto(Save(capture), {}, model, stopping, stop), CommandStopped);
+    EXPECT_LE(stopping.seen, 1u + 4096u);
+}
+
 }  // namespace
 }  // namespace lcd::testing

@@ -130,6 +130,15 @@ TEST(ResolveChannels, PrefersTheExactNameToOneInAnotherCase) {
     EXPECT_EQ(ResolveChannels(capture, {})[8].index, 1u);
 }
 
+// ch0, ch1, ...
+std::vector<std::string> Numbered(std::size_t count) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < count; ++i) {
+        names.push_back("ch" + std::to_string(i));
+    }
+    return names;
+}
+
 struct MissingCase {
     std::string name;
     std::vector<std::string> channels;
@@ -183,7 +192,23 @@ INSTANTIATE_TEST_SUITE_P(
             {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "Enable", "ENABLE", "DI", "CS1", "CS2"},
             "E=enable",
             "the channel for E is ambiguous: both 'Enable' and 'ENABLE' answer to 'enable'; map it by its "
-            "exact name"}),
+            "exact name"},
+        // sigrok-cli's CSV export names every channel "logic".
+        MissingCase{
+            "SameNameTwelveTimes", std::vector<std::string>(12, "logic"), "D0=logic,D1=logic",
+            "the channel for D0 is ambiguous: 12 channels are named 'logic' (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, "
+            "10, 11); give them names of their own (a CSV capture read with header=false has its "
+            "channels numbered)"},
+        MissingCase{
+            "SameNameAsTheSignal",
+            {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "E", "DI", "CS1", "CS2", "E"},
+            "",
+            "the channel for E is ambiguous: 2 channels are named 'E' (8, 12); give them names of their "
+            "own (a CSV capture read with header=false has its channels numbered)"},
+        MissingCase{"ThousandsOfChannels", Numbered(100000), "",
+                    "no channel carries D0: none is named 'D0' (its channels: ch0, ch1, ch2, ch3, ch4, ch5, "
+                    "ch6, ch7, ch8, ch9, ch10, ch11, ch12, ch13, ch14, ch15 and 99984 more); map one with "
+                    "D0=NAME"}),
     [](const auto& row) { return row.param.name; });
 
 }  // namespace

@@ -74,34 +74,39 @@ std::uint8_t InstructionByte(const std::smatch& m) {
     return static_cast<std::uint8_t>(std::stoi(m[6], nullptr, 16));
 }
 
-// Reads the annotations back into transactions: one per instruction annotation, one per data annotation
-// except that the two controllers' annotations of one falling edge (same end sample) make one.
+// Reads the annotations back into transactions, one per annotation: "left: page 3 Y 12 = 0x7F", a byte
+// both controllers took at one address "both: page 3 Y 12 = 0x7F", or at two "left: page 3 Y 12, right:
+// page 3 Y 40 = 0x7F"; an instruction "left: Set Y 12".
 Decoded ReadBack(const std::vector<Annotation>& annotations) {
-    static const std::regex data(
-        R"(^(left|right): page ([0-7]) Y ([0-9]|[1-5][0-9]|6[0-3]) = 0x([0-9A-F]{2})$)");
+    static const std::string place = R"(page ([0-7]) Y ([0-9]|[1-5][0-9]|6[0-3]))";
+    static const std::regex data("^(left|right|both): " + place + " = 0x([0-9A-F]{2})$");
+    static const std::regex twoPlaces("^left: " + place + ", right: " + place + " = 0x([0-9A-F]{2})$");
     static const std::regex instruction(
         R"(^(left|right|both): (Display on|Display off|Set Y ([0-9]+)|Set page ([0-7])|Start line ([0-9]+)|)"
         R"(Unknown 0x([0-9A-F]{2}))$)");
     Decoded decoded;
-    long lastDataEnd = -1;
     std::smatch m;
+    const auto at = [&m](int page, int y) {
+        return static_cast<std::size_t>(std::stoi(m[page]) * 64 + std::stoi(m[y]));
+    };
     for (const Annotation& annotation : annotations) {
         if (std::regex_match(annotation.text, m, data)) {
-            const bool right = m[1] == "right";
             const auto byte = static_cast<std::uint8_t>(std::stoi(m[4], nullptr, 16));
-            decoded.bytes.push_back(
-                {right ? 1u : 0u, static_cast<std::size_t>(std::stoi(m[2]) * 64 + std::stoi(m[3])), byte});
-            Transaction* previous = decoded.transactions.empty() ? nullptr : &decoded.transactions.back();
-            if (right && previous && annotation.end == lastDataEnd && previous->left && !previous->right &&
-                previous->byte == byte) {
-                previous->right = true;
-            } else {
-                decoded.transactions.push_back({!right, right, true, byte});
+            const bool left = m[1] != "right";
+            const bool right = m[1] != "left";
+            for (const auto& [taken, controller] : {std::pair{left, 0u}, std::pair{right, 1u}}) {
+                if (taken) {
+                    decoded.bytes.push_back({controller, at(2, 3), byte});
+                }
             }
-            lastDataEnd = annotation.end;
+            decoded.transactions.push_back({left, right, true, byte});
+        } else if (std::regex_match(annotation.text, m, twoPlaces)) {
+            const auto byte = static_cast<std::uint8_t>(std::stoi(m[5], nullptr, 16));
+            decoded.bytes.push_back({0, at(1, 2), byte});
+            decoded.bytes.push_back({1, at(3, 4), byte});
+            decoded.transactions.push_back({true, true, true, byte});
         } else if (std::regex_match(annotation.text, m, instruction)) {
             decoded.transactions.push_back({m[1] != "right", m[1] != "left", false, InstructionByte(m)});
-            lastDataEnd = -1;
         } else {
             decoded.notUnderstood.push_back(annotation.text);
         }

@@ -45,14 +45,17 @@ std::vector<Cycle> EveryKindOfCycle() {
 
 // Worked out by hand from the datasheet's instruction set.
 const std::vector<std::string> EveryKindOfCycleDecoded = {
-    "both: Set page 3",          "left: Set Y 0",
-    "right: Set Y 63",           "left: page 3 Y 0 = 0x81",
-    "right: page 3 Y 63 = 0x81", "right: page 3 Y 0 = 0x18",
-    "left: page 3 Y 1 = 0x7F",   "left: Unknown 0x12",
-    "right: Display off",        "left: Display on",
-    "left: Start line 5",        "both: Unknown 0x80",
-    "right: page 3 Y 1 = 0x00",
+    "both: Set page 3",         "left: Set Y 0",
+    "right: Set Y 63",          "left: page 3 Y 0, right: page 3 Y 63 = 0x81",
+    "right: page 3 Y 0 = 0x18", "left: page 3 Y 1 = 0x7F",
+    "left: Unknown 0x12",       "right: Display off",
+    "left: Display on",         "left: Start line 5",
+    "both: Unknown 0x80",       "right: page 3 Y 1 = 0x00",
 };
+
+// Every row of warnings, one a rule, and the notes.
+const std::string WarningRows = "e-high:e-low:e-cycle:address-setup:data-setup:data-hold:address-hold";
+const std::string WarningAndNoteRows = WarningRows + ":notes";
 
 // The transactions the cycles make, read off the table by hand: those that select a controller.
 std::vector<Transaction> TransactionsOf(const std::vector<Cycle>& cycles) {
@@ -98,11 +101,16 @@ TEST_F(Ks0108Decoder, NamesWhatEachControllerTakesAndWhereEachByteLands) {
     const std::vector<Annotation> decoded =
         DecodeVcd(TraceOf(Selects::ActiveHigh, EveryKindOfCycle()).Vcd(), "instructions:data");
     EXPECT_EQ(Texts(decoded), EveryKindOfCycleDecoded);
-    ASSERT_FALSE(decoded.empty());
-    // Each cycle's annotation spans its E pulse: the first rises at 1500 ns and falls at 2000 ns.
-    EXPECT_EQ(decoded.front().start, 1500);
-    EXPECT_EQ(decoded.front().end, 2000);
-    EXPECT_TRUE(DecodeVcd(TraceOf(Selects::ActiveHigh, EveryKindOfCycle()).Vcd(), "warnings").empty());
+    ASSERT_GE(decoded.size(), 2u);
+    // Each annotation spans its whole write cycle, to the fall of E: the first from its first change
+    // (1000 ns, the selects and D/I), the next from the fall before it (2000 ns): its own first change
+    // came 1000 ns later, no longer than the first cycle took.
+    EXPECT_EQ(decoded[0].start, 1000);
+    EXPECT_EQ(decoded[0].end, 2000);
+    EXPECT_EQ(decoded[1].start, 2000);
+    EXPECT_EQ(decoded[1].end, 4000);
+    EXPECT_TRUE(
+        DecodeVcd(TraceOf(Selects::ActiveHigh, EveryKindOfCycle()).Vcd(), WarningAndNoteRows).empty());
 
     const LcdctlReplayResult replay = RunLcdctlReplay({"replay", scratch.Path("trace.vcd")});
     EXPECT_EQ(replay.status, 0) << replay.err;
@@ -168,9 +176,20 @@ TEST_F(Ks0108Decoder, WithoutSelectLinesEveryEdgeReachesOneControllerItCannotNam
               expected);
 }
 
-// The controllers take the levels that stand once E is low: lines that change at the very moment E falls
-// count with their new levels, as the module's model takes them.
-TEST_F(Ks0108Decoder, TakesTheLevelsThatStandOnceEIsLow) {
+// The controllers latch on the falling edge of E what the last sample in which E was still high shows:
+// lines that change in the very sample in which E falls count for the next write. Whether they held
+// long enough after E fell can be told only when a sample is no longer than the 10 ns hold.
+struct SameSampleCase {
+    const char* name;
+    int downsample;
+    std::vector<std::string> warningsAndNotes;
+    long fromSample;
+};
+
+class Ks0108SameSample : public Ks0108Decoder, public ::testing::WithParamInterface<SameSampleCase> {};
+
+TEST_P(Ks0108SameSample, LatchesTheLastSampleWithEHighAndJudgesTheHoldOnlyWhereItCan) {
+    const SameSampleCase& c = GetParam();
     HandTrace trace(Selects::ActiveHigh);
     trace.Add(Relaxed(0, false, true, false, 0x40));  // right: set Y 0
     trace.Add(Relaxed(1, false, true, false, 0xB9));  // right: set page 1
@@ -178,9 +197,41 @@ TEST_F(Ks0108Decoder, TakesTheLevelsThatStandOnceEIsLow) {
     // change to a data byte for the right one.
     trace.Add(Cycle{true, false, false, 0x3F, 5000, 5100, 5500, 6000});
     trace.Lines(6000, false, true, true, 0x55);
-    EXPECT_EQ(Texts(DecodeVcd(trace.Vcd(), "instructions:data")),
-              (std::vector<std::string>{"right: Set Y 0", "right: Set page 1", "right: page 1 Y 0 = 0x55"}));
+    const std::string options = " -I vcd:downsample=" + std::to_string(c.downsample);
+    const std::string path = Save("trace.vcd", trace.Vcd());
+    const std::string output =
+        RunSigrokCli("-i '" + path + "'" + options + " --protocol-decoder-samplenum -P ks0108 -A ks0108=" +
+                     "instructions:data:" + WarningAndNoteRows);
+    const std::vector<Annotation> annotations = Ks0108Annotations(output);
+    ASSERT_EQ(annotations.size(), 3 + c.warningsAndNotes.size()) << output;
+    const std::vector<Annotation> transactions(annotations.begin(), annotations.begin() + 3);
+    EXPECT_EQ(Texts(transactions),
+              (std::vector<std::string>{"right: Set Y 0", "right: Set page 1", "left: Display on"}));
+    const std::vector<Annotation> judged(annotations.begin() + 3, annotations.end());
+    EXPECT_EQ(Texts(judged), c.warningsAndNotes);
+    for (const Annotation& annotation : judged) {
+        // Over the sample before E fell and the one in which it did.
+        EXPECT_EQ(annotation.start, c.fromSample);
+        EXPECT_EQ(annotation.end, c.fromSample + 1);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EachRate, Ks0108SameSample,
+    ::testing::Values(
+        SameSampleCase{
+            "At1GHz",
+            1,
+            {"data hold after E fell 0 ns < 10 ns", "D/I and select hold after E fell 0 ns < 10 ns"},
+            5999},
+        SameSampleCase{
+            "At100MHz",
+            10,
+            {"data hold after E fell 0 ns < 10 ns", "D/I and select hold after E fell 0 ns < 10 ns"},
+            599},
+        SameSampleCase{
+            "At25MHz", 40, {"hold times not checked: 40 ns samples are longer than the 10 ns limit"}, 149}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Raw samples carry no sample rate unless one is given.
 class Ks0108DecoderOnSamples : public Ks0108Decoder {
@@ -197,19 +248,32 @@ class Ks0108DecoderOnSamples : public Ks0108Decoder {
 };
 
 TEST_F(Ks0108DecoderOnSamples, WithoutASampleRateSaysOnceThatItChecksNoTiming) {
-    const std::vector<Annotation> notes = DecodeSamples(dataChannels + ":cs1=10:cs2=11", "warnings");
+    const std::vector<Annotation> notes = DecodeSamples(dataChannels + ":cs1=10:cs2=11", WarningAndNoteRows);
     EXPECT_EQ(Texts(notes), std::vector<std::string>{"No sample rate: write-cycle timing not checked"});
     EXPECT_EQ(Texts(DecodeSamples(dataChannels + ":cs1=10:cs2=11", "instructions:data")),
               EveryKindOfCycleDecoded);
 }
 
-TEST_F(Ks0108DecoderOnSamples, OneSelectLineWithoutTheOtherIsRefused) {
+// Channels or options the decoder cannot work with: one note saying why, no traceback, nothing decoded.
+TEST_F(Ks0108DecoderOnSamples, RefusesWhatItCannotDecodeInOneNote) {
     const std::string path =
         scratch.Write("trace.bin", TraceOf(Selects::ActiveHigh, EveryKindOfCycle()).Samples(500));
-    const std::string output =
-        RunSigrokCli("-i '" + path + "' -I binary:numchannels=16 -P ks0108" + dataChannels + ":cs1=10");
-    EXPECT_NE(output.find("Connect both CS1 and CS2, or neither."), std::string::npos) << output;
-    EXPECT_TRUE(Ks0108Annotations(output).empty()) << output;
+    const struct {
+        std::string options;
+        std::string note;
+    } cases[] = {
+        {":cs1=10", "Connect both CS1 and CS2, or neither"},
+        {":cs2=11", "Connect both CS1 and CS2, or neither"},
+        {":cs1=10:cs2=11:cs=bogus", "Unknown value 'bogus' of the option cs: active-high or active-low"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string output =
+            RunSigrokCli("-i '" + path + "' -I binary:numchannels=16 --protocol-decoder-samplenum -P ks0108" +
+                         dataChannels + c.options);
+        EXPECT_EQ(Texts(Ks0108Annotations(output)), std::vector<std::string>{c.note}) << output;
+        EXPECT_EQ(output.find("Traceback"), std::string::npos) << output;
+    }
 }
 
 // Two cycles, an instruction to the left controller and then a data byte to the right one, each time in
@@ -262,7 +326,7 @@ TEST_P(Ks0108Timing, GivesExactlyTheBrokenMinimum) {
     const std::string path = Save("trace.vcd", trace.Vcd());
     const std::string output =
         RunSigrokCli("-i '" + path + "' -I vcd:downsample=" + std::to_string(downsample) +
-                     " --protocol-decoder-samplenum -P ks0108 -A ks0108=warnings");
+                     " --protocol-decoder-samplenum -P ks0108 -A ks0108=" + WarningAndNoteRows);
     const std::vector<Annotation> warnings = Ks0108Annotations(output);
 
     // lcdctl replay reads the trace at the same rate, and says the same in its own words, at the time of

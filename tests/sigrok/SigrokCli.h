@@ -19,13 +19,15 @@ inline ::testing::AssertionResult SigrokCliInstalled() {
     return ProgramInstalled("sigrok-cli", "sigrok-cli");
 }
 
-// Runs sigrok-cli with these arguments (already quoted for the shell) and the repository's decoders ahead
-// of any installed ones; returns what it printed, standard error after standard output. Debian's
-// sigrok-cli 0.7.2 may abort in Python's finalisation after its output is complete (a reference-count
-// fault in libsigrokdecode), so its output is line-buffered and that abort is taken as a normal end.
-inline std::string RunSigrokCli(const std::string& arguments) {
+// Runs sigrok-cli with these arguments (already quoted for the shell) and the decoders of decoderFolder
+// (by default the repository's) ahead of any installed ones; returns what it printed, standard error
+// after standard output. Debian's sigrok-cli 0.7.2 may abort in Python's finalisation after its output is
+// complete (a reference-count fault in libsigrokdecode), so its output is line-buffered and that abort is
+// taken as a normal end.
+inline std::string RunSigrokCli(const std::string& arguments,
+                                const std::string& decoderFolder = LCD_SIGROK_DECODERS) {
     const std::string command =
-        "SIGROKDECODE_DIR='" LCD_SIGROK_DECODERS "' stdbuf -oL sigrok-cli " + arguments + " 2>&1";
+        "SIGROKDECODE_DIR='" + decoderFolder + "' stdbuf -oL sigrok-cli " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
         ADD_FAILURE() << "cannot start: " << command;
@@ -52,9 +54,10 @@ struct Annotation {
     std::string text;
 };
 
-// The annotations of the first ks0108 decoder in sigrok-cli's output, in order; other lines are skipped.
-inline std::vector<Annotation> Ks0108Annotations(const std::string& output) {
-    static const std::string marker = " ks0108-1: ";
+// The annotations of one decoder instance ("ks0108-1") in sigrok-cli's output, in order; other lines are
+// skipped.
+inline std::vector<Annotation> DecoderAnnotations(const std::string& output, const std::string& instance) {
+    const std::string marker = " " + instance + ": ";
     std::vector<Annotation> annotations;
     std::size_t lineStart = 0;
     while (lineStart < output.size()) {
@@ -72,6 +75,11 @@ inline std::vector<Annotation> Ks0108Annotations(const std::string& output) {
         }
     }
     return annotations;
+}
+
+// The annotations of the first ks0108 decoder.
+inline std::vector<Annotation> Ks0108Annotations(const std::string& output) {
+    return DecoderAnnotations(output, "ks0108-1");
 }
 
 inline std::vector<std::string> Texts(const std::vector<Annotation>& annotations) {

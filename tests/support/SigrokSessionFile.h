@@ -21,13 +21,15 @@ inline constexpr std::uint16_t SampleCS2 = 1u << 11;
 
 class StoredZip {
   public:
-    void Add(const std::string& name, const std::string& content) {
+    // With encrypted the entry says it is (it is not), which a reader without the password cannot open.
+    void Add(const std::string& name, const std::string& content, bool encrypted = false) {
+        const std::uint32_t flags = encrypted ? 1 : 0;
         const std::uint32_t crc = Crc32(content);
         const auto size = static_cast<std::uint32_t>(content.size());
         const auto offset = static_cast<std::uint32_t>(bytes_.size());
-        Header(bytes_, 0x04034b50, false, name, crc, size, 0);
+        Header(bytes_, 0x04034b50, false, name, flags, crc, size, 0);
         bytes_ += content;
-        Header(directory_, 0x02014b50, true, name, crc, size, offset);
+        Header(directory_, 0x02014b50, true, name, flags, crc, size, offset);
         ++entries_;
     }
 
@@ -55,13 +57,13 @@ class StoredZip {
     }
     // A local header, or with central the directory's entry: version 2.0, stored, 1 January 1980.
     static void Header(std::string& out, std::uint32_t signature, bool central, const std::string& name,
-                       std::uint32_t crc, std::uint32_t size, std::uint32_t offset) {
+                       std::uint32_t flags, std::uint32_t crc, std::uint32_t size, std::uint32_t offset) {
         Put32(out, signature);
         if (central) {
             Put16(out, 20);
         }
         Put16(out, 20);
-        Put16(out, 0);
+        Put16(out, flags);
         Put16(out, 0);
         Put16(out, 0);
         Put16(out, 0x21);
@@ -97,10 +99,10 @@ class StoredZip {
 
 // A session of two-byte samples at the given rate ("1 MHz"; none when empty), its twelve channels named
 // D0-D7, E, DI, CS1, CS2 unless named otherwise.
-inline std::string SigrokSession(const std::string& rate, const std::vector<std::uint16_t>& samples,
-                                 const std::array<std::string, 12>& names = {"D0", "D1", "D2", "D3", "D4",
-                                                                             "D5", "D6", "D7", "E", "DI",
-                                                                             "CS1", "CS2"}) {
+inline std::string SessionMetadata(const std::string& rate = "1 MHz",
+                                   const std::array<std::string, 12>& names = {"D0", "D1", "D2", "D3", "D4",
+                                                                               "D5", "D6", "D7", "E", "DI",
+                                                                               "CS1", "CS2"}) {
     std::string metadata =
         "[global]\nsigrok version=0.5.2\n\n[device 1]\ncapturefile=logic-1\ntotal probes=12\n";
     if (!rate.empty()) {
@@ -110,7 +112,13 @@ inline std::string SigrokSession(const std::string& rate, const std::vector<std:
     for (std::size_t i = 0; i < names.size(); ++i) {
         metadata += "probe" + std::to_string(i + 1) + "=" + names[i] + "\n";
     }
-    metadata += "unitsize=2\n";
+    return metadata + "unitsize=2\n";
+}
+
+inline std::string SigrokSession(const std::string& rate, const std::vector<std::uint16_t>& samples,
+                                 const std::array<std::string, 12>& names = {"D0", "D1", "D2", "D3", "D4",
+                                                                             "D5", "D6", "D7", "E", "DI",
+                                                                             "CS1", "CS2"}) {
     std::string logic;
     for (const std::uint16_t sample : samples) {
         logic.push_back(static_cast<char>(sample & 0xFF));
@@ -118,7 +126,7 @@ inline std::string SigrokSession(const std::string& rate, const std::vector<std:
     }
     StoredZip zip;
     zip.Add("version", "2");
-    zip.Add("metadata", metadata);
+    zip.Add("metadata", SessionMetadata(rate, names));
     zip.Add("logic-1-1", logic);
     return zip.Bytes();
 }

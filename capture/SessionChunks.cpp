@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "SessionChunks.h"
+
+#include <glib.h>
+#include <zip.h>
+
+#include <map>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "capture/CaptureError.h"
+
+namespace lcd {
+namespace {
+
+struct ZipDiscard {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct ZipFileClose {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+struct KeyFileFree {
+    void operator()(GKeyFile* keys) const { g_key_file_free(keys); }
+};
+
+constexpr zip_uint64_t MaxMetadataBytes = 1 << 20;
+
+// The session's metadata file, or "" when it has none that can be read (libsigrok then refuses it).
+std::string Metadata(zip_t* archive) {
+    zip_stat_t status;
+    zip_stat_init(&status);
+    if (zip_stat(archive, "metadata", 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE) ||
+        status.size > MaxMetadataBytes) {
+        return "";
+    }
+    const std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen(archive, "metadata", 0));
+    std::string text(status.size, '\0');
+    if (!file || zip_fread(file.get(), text.data(), status.size) != static_cast<zip_int64_t>(status.size)) {
+        return "";
+    }
+    return text;
+}
+
+// The name each device's logic chunks are named after ("logic-1").
+std::vector<std::string> CaptureFiles(const std::string& metadata) {
+    const std::unique_ptr<GKeyFile, KeyFileFree> keys(g_key_file_new());
+    std::vector<std::string> names;
+    if (!g_key_file_load_from_data(keys.get(), metadata.data(), metadata.size(), G_KEY_FILE_NONE, nullptr)) {
+        return names;
+    }
+    gchar** groups = g_key_file_get_groups(keys.get(), nullptr);
+    for (gchar** group = groups; group && *group; ++group) {
+        if (gchar* name = g_key_file_get_string(keys.get(), *group, "capturefile", nullptr)) {
+            names.emplace_back(name);
+            g_free(name);
+        }
+    }
+    g_strfreev(groups);
+    return names;
+}
+
+// n when name is base followed by "-n", 0 otherwise.
+std::uint64_t ChunkNumber(std::string_view name, const std::string& base) {
+    if (!name.starts_with(base + "-") || name.size() == base.size() + 1 || name.size() > base.size() + 10) {
+        return 0;
+    }
+    std::uint64_t number = 0;
+    for (const char c : name.substr(base.size() + 1)) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return number;
+}
+
+}  // namespace
+
+std::uint64_t SessionLogicBytes(const std::string& path) {
+    int error = 0;
+    const std::unique_ptr<zip_t, ZipDiscard> archive(zip_open(path.c_str(), ZIP_RDONLY, &error));
+    if (!archive) {
+        return 0;  // libsigrok says why it cannot load it
+    }
+    const std::vector<std::string> captureFiles = CaptureFiles(Metadata(archive.get()));
+    const zip_int64_t entries = zip_get_num_entries(archive.get(), 0);
+    std::uint64_t bytes = 0;
+    for (const std::string& base : captureFiles) {
+        std::map<std::uint64_t, std::uint64_t> chunks;  // number: bytes
+        for (zip_int64_t i = 0; i < entries; ++i) {
+            zip_stat_t status;
+            if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(i), 0, &status) != 0 ||
+                !(status.valid & ZIP_STAT_NAME) || !(status.valid & ZIP_STAT_SIZE)) {
+                continue;
+            }
+            if (status.name == base) {
+                bytes += status.size;
+            } else if (const std::uint64_t number = ChunkNumber(status.name, base); number != 0) {
+                chunks[number] = status.size;
+            }
+        }
+        std::uint64_t expected = 1;
+        for (const auto& [number, size] : chunks) {
+            if (number != expected) {
+                throw CaptureError("lacks " + base + "-" + std::to_string(expected) +
+                                   ", one of its chunks of samples (it holds " +
+                                   std::to_string(chunks.size()) + " of the " +
+                                   std::to_string(chunks.rbegin()->first) + " up to " + base + "-" +
+                                   std::to_string(chunks.rbegin()->first) + ")");
+            }
+            bytes += size;
+            ++expected;
+        }
+    }
+    return bytes;
+}
+
+}  // namespace lcd

@@ -44,7 +44,7 @@
 #define BRIDGE_HELLO 0x01        /* no payload: stop, forget any error, answer with a greeting */
 #define BRIDGE_DELAY 0x02        /* microseconds, 4 bytes little-endian, at most BRIDGE_MAX_DELAY */
 #define BRIDGE_STEPS 0x03        /* (data, lines) pairs, 1 to BRIDGE_MAX_STEPS: one step each */
-#define BRIDGE_INSTRUCTIONS 0x04 /* selects (CS1/CS2 bits), then 1 to BRIDGE_MAX_RUN bytes: 5 steps each */
+#define BRIDGE_INSTRUCTIONS 0x04 /* (selects, value) pairs, 1 to BRIDGE_MAX_INSTRUCTIONS: 5 steps each */
 #define BRIDGE_DATA 0x05         /* selects (CS1/CS2 bits), then 1 to BRIDGE_MAX_RUN bytes: 4 steps each */
 #define BRIDGE_READ 0x06         /* lines (CS1/CS2/D-I bits), count 1 to BRIDGE_MAX_READS: 3 steps each */
 #define BRIDGE_SYNC 0x07         /* a tag byte: answered with DONE once everything before it is done */
@@ -68,6 +68,7 @@
 #define BRIDGE_CREDIT_BATCH 128
 
 #define BRIDGE_MAX_RUN 128
+#define BRIDGE_MAX_INSTRUCTIONS 64
 #define BRIDGE_MAX_STEPS 64
 #define BRIDGE_MAX_READS 64
 #define BRIDGE_MAX_DELAY 131071L

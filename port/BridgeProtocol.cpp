@@ -64,16 +64,10 @@ Frame MakeFrame(std::uint8_t kind, std::span<const std::uint8_t> payload) {
     return Cobs(plain);
 }
 
-Frame MakeRun(std::uint8_t kind, std::uint8_t selects, std::span<const std::uint8_t> bytes) {
+void CheckSelects(std::uint8_t selects) {
     if ((selects & ~BRIDGE_LINES_SELECTS) != 0) {
-        throw std::invalid_argument("a run's selects hold only CS1 and CS2");
+        throw std::invalid_argument("selects hold only CS1 and CS2");
     }
-    if (bytes.empty() || bytes.size() > BRIDGE_MAX_RUN) {
-        throw std::invalid_argument("a run holds 1 to " + std::to_string(BRIDGE_MAX_RUN) + " bytes");
-    }
-    std::vector<std::uint8_t> payload{selects};
-    payload.insert(payload.end(), bytes.begin(), bytes.end());
-    return MakeFrame(kind, payload);
 }
 
 bool EChangesWithOthers(Step before, Step after) {
@@ -130,12 +124,28 @@ Frame EncodeSteps(std::span<const Step> steps) {
     return MakeFrame(BRIDGE_STEPS, payload);
 }
 
-Frame EncodeInstructions(std::uint8_t selects, std::span<const std::uint8_t> values) {
-    return MakeRun(BRIDGE_INSTRUCTIONS, selects, values);
+Frame EncodeInstructions(std::span<const Instruction> instructions) {
+    if (instructions.empty() || instructions.size() > BRIDGE_MAX_INSTRUCTIONS) {
+        throw std::invalid_argument("an instructions frame holds 1 to " +
+                                    std::to_string(BRIDGE_MAX_INSTRUCTIONS) + " instructions");
+    }
+    std::vector<std::uint8_t> payload;
+    for (const Instruction instruction : instructions) {
+        CheckSelects(instruction.selects);
+        payload.push_back(instruction.selects);
+        payload.push_back(instruction.value);
+    }
+    return MakeFrame(BRIDGE_INSTRUCTIONS, payload);
 }
 
 Frame EncodeData(std::uint8_t selects, std::span<const std::uint8_t> bytes) {
-    return MakeRun(BRIDGE_DATA, selects, bytes);
+    CheckSelects(selects);
+    if (bytes.empty() || bytes.size() > BRIDGE_MAX_RUN) {
+        throw std::invalid_argument("a data frame holds 1 to " + std::to_string(BRIDGE_MAX_RUN) + " bytes");
+    }
+    std::vector<std::uint8_t> payload{selects};
+    payload.insert(payload.end(), bytes.begin(), bytes.end());
+    return MakeFrame(BRIDGE_DATA, payload);
 }
 
 Frame EncodeRead(std::uint8_t lines, std::uint8_t count) {
@@ -256,12 +266,18 @@ void Encoder::Decide(bool final) {
 }
 
 void Encoder::Emit(Run run, std::uint8_t selects, std::uint8_t byte) {
-    if (run_ != run || runSelects_ != selects || runBytes_.size() == BRIDGE_MAX_RUN) {
+    const bool full = run == Run::Instructions ? runInstructions_.size() == BRIDGE_MAX_INSTRUCTIONS
+                                               : runSelects_ != selects || runBytes_.size() == BRIDGE_MAX_RUN;
+    if (run_ != run || full) {
         CloseRun();
         run_ = run;
         runSelects_ = selects;
     }
-    runBytes_.push_back(byte);
+    if (run == Run::Instructions) {
+        runInstructions_.push_back(Instruction{selects, byte});
+    } else {
+        runBytes_.push_back(byte);
+    }
     Count(StepPlace::FirstOfWrite);
     for (int i = 0; i < (run == Run::Instructions ? 4 : 3); ++i) {
         Count(StepPlace::InWrite);
@@ -288,7 +304,7 @@ void Encoder::CloseRun() {
             frames_.push_back(EncodeSteps(runSteps_));
             break;
         case Run::Instructions:
-            frames_.push_back(EncodeInstructions(runSelects_, runBytes_));
+            frames_.push_back(EncodeInstructions(runInstructions_));
             break;
         case Run::Data:
             frames_.push_back(EncodeData(runSelects_, runBytes_));
@@ -296,6 +312,7 @@ void Encoder::CloseRun() {
     }
     run_ = Run::None;
     runBytes_.clear();
+    runInstructions_.clear();
     runSteps_.clear();
 }
 

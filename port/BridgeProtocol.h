@@ -32,6 +32,13 @@ inline constexpr std::uint8_t LineRW = BRIDGE_LINE_RW;
 
 inline constexpr Step PowerUpLevels{BRIDGE_POWER_UP_DATA, BRIDGE_POWER_UP_LINES};
 
+// An instruction byte to the controllers its selects (LineCS1, LineCS2) name.
+struct Instruction {
+    std::uint8_t selects = 0;
+    std::uint8_t value = 0;
+    friend constexpr bool operator==(Instruction, Instruction) = default;
+};
+
 // A frame as it goes on the line: COBS-encoded, its CRC included, ending in 0x00.
 using Frame = std::vector<std::uint8_t>;
 
@@ -43,7 +50,7 @@ Frame EncodeHello();
 Frame EncodeDelay(std::uint32_t microseconds);
 // The frames below throw std::invalid_argument for a count or a value the board refuses.
 Frame EncodeSteps(std::span<const Step> steps);
-Frame EncodeInstructions(std::uint8_t selects, std::span<const std::uint8_t> values);
+Frame EncodeInstructions(std::span<const Instruction> instructions);
 Frame EncodeData(std::uint8_t selects, std::span<const std::uint8_t> bytes);
 Frame EncodeRead(std::uint8_t lines, std::uint8_t count);
 Frame EncodeSync(std::uint8_t tag);
@@ -56,9 +63,10 @@ std::uint32_t CyclesBefore(StepPlace place, std::uint32_t delayMicroseconds);
 
 // Turns the display bus's steps into the fewest frames that give the module the same levels: an
 // instruction's five steps (lines set, D0-D7 = value, E high, E low, D0-D7 = 0) and a data byte's four
-// (lines set, D0-D7 = byte, E high, E low) are framed as the board expands them, consecutive ones to the
-// same controllers in one frame; any other step goes as a raw step. A step is held back until it is
-// known whether it starts such a sequence, so Flush before waiting for the board.
+// (lines set, D0-D7 = byte, E high, E low) are framed as the board expands them, consecutive instructions
+// in one frame, consecutive data bytes to the same controllers in one; any other step goes as a raw step. A
+// step is held back until it is known whether it starts such a sequence, so Flush before waiting for the
+// board.
 class Encoder {
   public:
     // held: the levels the board's pins hold now (its greeting says).
@@ -98,6 +106,7 @@ class Encoder {
     Run run_ = Run::None;
     std::uint8_t runSelects_ = 0;
     std::vector<std::uint8_t> runBytes_;
+    std::vector<Instruction> runInstructions_;
     std::vector<Step> runSteps_;
     std::vector<Frame> frames_;
     std::vector<std::uint32_t> cycles_;

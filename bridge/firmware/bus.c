@@ -8,8 +8,8 @@
 #include "pins.h"
 
 /* runs.S */
-uint16_t bridge_run_writes(uint16_t due, const uint8_t* bytes, uint8_t count, uint8_t portc,
-                           uint8_t instruction);
+uint16_t bridge_run_data(uint16_t due, const uint8_t* bytes, uint8_t count, uint8_t portc);
+uint16_t bridge_run_instructions(uint16_t due, const uint8_t* pairs, uint8_t count);
 uint16_t bridge_run_reads(uint16_t due, uint8_t* into, uint8_t count, uint8_t portc);
 uint16_t bridge_run_steps(uint16_t due, const uint8_t* pairs, uint8_t count);
 
@@ -71,11 +71,11 @@ void bus_start(void) {
     due = TCNT1;
 }
 
-uint8_t bus_data(void) {
+uint8_t bus_held_data(void) {
     return data;
 }
 
-uint8_t bus_lines(void) {
+uint8_t bus_held_lines(void) {
     return lines;
 }
 
@@ -129,13 +129,27 @@ void bus_steps(uint8_t* pairs, uint8_t count) {
     hold(last_data, last_lines);
 }
 
-void bus_writes(uint8_t selects, const uint8_t* bytes, uint8_t count, uint8_t instruction) {
-    const uint8_t write_lines = instruction ? selects : (uint8_t)(selects | BRIDGE_LINE_DI);
+void bus_data(uint8_t selects, const uint8_t* bytes, uint8_t count) {
+    const uint8_t write_lines = (uint8_t)(selects | BRIDGE_LINE_DI);
     cli();
-    const uint16_t kept = bridge_run_writes(fresh_due(), bytes, count, portc_for(write_lines), instruction);
+    const uint16_t kept = bridge_run_data(fresh_due(), bytes, count, portc_for(write_lines));
     sei();
-    due = (uint16_t)(kept + count * write_span(instruction ? 4 : 3));
-    hold(instruction ? 0 : bytes[count - 1], write_lines);
+    due = (uint16_t)(kept + count * write_span(3));
+    hold(bytes[count - 1], write_lines);
+}
+
+void bus_instructions(uint8_t* pairs, uint8_t count) {
+    const uint8_t last_selects = pairs[2 * (count - 1)];
+    for (uint8_t i = 0; i < count; ++i) {
+        const uint8_t selects = pairs[2 * i];
+        pairs[2 * i] = pairs[2 * i + 1];
+        pairs[2 * i + 1] = portc_for(selects);
+    }
+    cli();
+    const uint16_t kept = bridge_run_instructions(fresh_due(), pairs, count);
+    sei();
+    due = (uint16_t)(kept + count * write_span(4));
+    hold(0, last_selects);
 }
 
 void bus_reads(uint8_t read_lines, uint8_t* into, uint8_t count) {

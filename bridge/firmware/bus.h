@@ -10,8 +10,9 @@
 /* Pins to their power-up levels (protocol.h), Timer1 counting every cycle. */
 void bus_start(void);
 
-uint8_t bus_data(void);
-uint8_t bus_lines(void);
+/* The levels the pins hold (D0-D7 as the board drives them when R/W is low). */
+uint8_t bus_held_data(void);
+uint8_t bus_held_lines(void);
 
 void bus_set_delay(uint32_t microseconds);
 
@@ -22,7 +23,9 @@ uint8_t bus_first_bad_step(const uint8_t* pairs, uint8_t count);
 /* The steps, as checked; the pairs are overwritten. */
 void bus_steps(uint8_t* pairs, uint8_t count);
 
-void bus_writes(uint8_t selects, const uint8_t* bytes, uint8_t count, uint8_t instruction);
+void bus_data(uint8_t selects, const uint8_t* bytes, uint8_t count);
+/* From (selects, value) pairs, whose selects hold only CS1 and CS2; the pairs are overwritten. */
+void bus_instructions(uint8_t* pairs, uint8_t count);
 void bus_reads(uint8_t lines, uint8_t* into, uint8_t count);
 
 #endif

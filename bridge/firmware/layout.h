@@ -1,11 +1,10 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
-/* Where the serial buffers sit in SRAM, and the registers the receive path keeps to itself. Included by
- * the C files and the assembler ones.
+/* Where the serial buffers sit in SRAM. Included by the C files and the assembler ones.
  *
  * The receive ring fills 0x400-0x7FF, so an address wraps by keeping its low ten bits (no branch); the
  * transmit ring fills 0x380-0x3FF, its index being the low byte of the address (0x80-0xFF). The stack
- * has 0x800-0x8FF above them; .data and .bss must end below 0x380, which the linker checks (the rings
- * are sections at fixed addresses, see the build). */
+ * has 0x800-0x8FF above them; .data and .bss must end below 0x380, which the build checks (the rings
+ * are sections at fixed addresses, see CheckFirmwareLayout.cmake). */
 #ifndef BRIDGE_LAYOUT_H
 #define BRIDGE_LAYOUT_H
 
@@ -17,15 +16,5 @@
 #define LAYOUT_TX_RING_SIZE 128
 #define LAYOUT_TX_HIGH 0x03
 #define LAYOUT_TX_LOW_BIT 0x80 /* set in every index */
-
-/* Registers that no compiled code touches (the build passes -ffixed for each):
- * r2        SREG while the receive interrupt runs
- * r3        the byte received
- * r4:r5     Z while the receive interrupt runs
- * r6:r7     the receive ring's head: where the next byte goes (written by the interrupt and the polls)
- * r8        UCSR0A bits seen with received bytes (FE0, DOR0, UPE0 tell a broken byte)
- * r9        bytes dropped because the ring was full
- * r12:r13   the receive ring's tail: the next byte to decode (written by the decoder) */
-#define LAYOUT_FIXED_REGISTERS r2 r3 r4 r5 r6 r7 r8 r9 r12 r13
 
 #endif

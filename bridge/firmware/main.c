@@ -11,7 +11,6 @@
 #include "frames.h"
 #include "serial.h"
 
-static struct frame_decoder decoder;
 static uint8_t halted;
 static uint16_t unreported; /* ring bytes decoded and not yet given back as credits */
 
@@ -26,8 +25,8 @@ static void greet(void) {
                                                        BRIDGE_PROTOCOL_VERSION,
                                                        (uint8_t)credits,
                                                        (uint8_t)(credits >> 8),
-                                                       bus_data(),
-                                                       bus_lines()};
+                                                       bus_held_data(),
+                                                       bus_held_lines()};
     serial_send_frame(BRIDGE_GREETING, greeting, sizeof greeting);
 }
 
@@ -91,12 +90,24 @@ static uint8_t carry_out(uint8_t kind, uint8_t* payload, uint8_t length) {
             bus_steps(payload, count);
             return 1;
         }
-        case BRIDGE_INSTRUCTIONS:
+        case BRIDGE_INSTRUCTIONS: {
+            const uint8_t count = length / 2;
+            if (length % 2 != 0 || count == 0 || count > BRIDGE_MAX_INSTRUCTIONS) {
+                return 0;
+            }
+            for (uint8_t i = 0; i < count; ++i) {
+                if (!is_selects(payload[2 * i])) {
+                    return 0;
+                }
+            }
+            bus_instructions(payload, count);
+            return 1;
+        }
         case BRIDGE_DATA:
             if (length < 2 || length - 1 > BRIDGE_MAX_RUN || !is_selects(payload[0])) {
                 return 0;
             }
-            bus_writes(payload[0], payload + 1, (uint8_t)(length - 1), kind == BRIDGE_INSTRUCTIONS);
+            bus_data(payload[0], payload + 1, (uint8_t)(length - 1));
             return 1;
         case BRIDGE_READ:
             if (length != 2 || !is_selects(payload[0] & (uint8_t)~BRIDGE_LINE_DI) || payload[1] == 0 ||
@@ -118,19 +129,19 @@ static uint8_t carry_out(uint8_t kind, uint8_t* payload, uint8_t length) {
 }
 
 static void take_frame(void) {
-    const uint8_t kind = decoder.frame[0];
+    const uint8_t kind = decoder_frame[0];
     if (!halted || kind == BRIDGE_HELLO) {
-        if (!carry_out(kind, decoder.frame + 1, (uint8_t)(decoder.length - 3))) {
+        if (!carry_out(kind, decoder_frame + 1, (uint8_t)(decoder_length - 3))) {
             fail(BRIDGE_ERROR_MALFORMED, kind);
         }
     }
-    frames_reset(&decoder);
+    frames_reset();
 }
 
 int main(void) {
     bus_start();
     serial_start();
-    frames_reset(&decoder);
+    frames_reset();
     greet();
     sei();
     for (;;) {
@@ -143,9 +154,7 @@ int main(void) {
         if (dropped != 0) {
             fail(BRIDGE_ERROR_OVERFLOW, dropped);
         }
-        decoder.consumed = 0;
-        const enum frame_state state = frames_next(&decoder);
-        unreported += decoder.consumed;
+        const enum frame_state state = frames_next(&unreported);
         if (state == FRAME_READY) {
             take_frame();
         } else if (state == FRAME_DAMAGED) {

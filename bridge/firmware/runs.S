@@ -13,8 +13,8 @@
 ; last step plus BRIDGE_CYCLES_WRITE); if that time has passed, it goes at once. The routine returns the
 ; due time it kept, or the one it would have kept had it been on time, from which the caller counts on.
 ;
-; Called from C with interrupts off. Registers: r0, r3, r22, X and Z are scratch; layout.h names the ones
-; the receive path owns (r6:r7 the ring's head, r9 its drop count, r12:r13 its tail).
+; Called from C with interrupts off, while nothing else touches the receive ring. Registers: r0, r3, r22,
+; X and Z are scratch; SAVE says what the others hold.
 #include <avr/io.h>
 #include "layout.h"
 #include "pins.h"
@@ -32,8 +32,8 @@
     .endr
 .endm
 
-; 19 cycles: a byte waiting in UDR0 goes to the receive ring's head (dropped and counted in r9 when the
-; ring is full). Both paths take the same time; the counts are cumulative.
+; 19 cycles: a byte waiting in UDR0 goes to the receive ring's head r6:r7 (dropped and counted in r9 when
+; it would reach the tail r12:r13). Both paths take the same time; the counts are cumulative.
 .macro POLL
     lds  r3, UCSR0A                     ; 2
     sbrc r3, RXC0                       ; 3   none: 4, skipping
@@ -124,9 +124,17 @@
 .Lwaited\@:
 .endm
 
+; On entry: the registers the routines use saved, r10 and r11 the data masks, r14:r15 and r17 the Delay,
+; and the receive ring's head, tail and drop count in r6:r7, r12:r13 and r9 for POLL.
 .macro SAVE
+    push r3
+    push r6
+    push r7
+    push r9
     push r10
     push r11
+    push r12
+    push r13
     push r14
     push r15
     push r16
@@ -140,51 +148,45 @@
     lds  r14, bridge_delay_pairs
     lds  r15, bridge_delay_pairs + 1
     lds  r17, bridge_delay_odd
+    lds  r6, rx_head
+    lds  r7, rx_head + 1
+    lds  r12, rx_tail
+    lds  r13, rx_tail + 1
+    clr  r9
 .endm
 
+; The ring's head and drop count back to serial.c, the registers restored.
 .macro RESTORE
+    sts  rx_head, r6
+    sts  rx_head + 1, r7
+    lds  r3, rx_dropped
+    add  r3, r9
+    sts  rx_dropped, r3
     pop  r29
     pop  r28
     pop  r17
     pop  r16
     pop  r15
     pop  r14
+    pop  r13
+    pop  r12
     pop  r11
     pop  r10
+    pop  r9
+    pop  r7
+    pop  r6
+    pop  r3
 .endm
 
     .section .text
 
 ; Cycle counts below run from the first pin write of a write's last step to the first of the next write.
 
-; uint16_t bridge_run_writes(uint16_t due, const uint8_t *bytes, uint8_t count, uint8_t portc,
-;                            uint8_t instruction)
-; count writes of one byte each, to PORTC as given (E low):
-;   1: PORTC, D0-D7 driven   2: D0-D7 = the byte   3: E high   4: E low   5 (instruction): D0-D7 = 0
-; r18 PORTC, r19 PORTC with E, r20 count, r21 and r23 the byte's PORTB and PORTD bits, Y the next byte.
-    .global bridge_run_writes
-bridge_run_writes:
-    SAVE
-    movw r28, r22
-    mov  r19, r18
-    ori  r19, (1 << PINS_E_BIT)
-    ld   r21, Y+
-    mov  r23, r21
-    and  r21, r10
-    and  r23, r11
-    WAIT_DUE
-    rjmp writes_delay
-
-writes_next:                            ; 8
-    ld   r21, Y+                        ; 10
-    mov  r23, r21                       ; 11
-    and  r21, r10                       ; 12
-    and  r23, r11                       ; 13
-    POLL                                ; 32
-    SEND                                ; 52
-    PAD BRIDGE_CYCLES_WRITE - 52 - DELAY_BASE
-writes_delay:
-    DELAY_US                            ; BRIDGE_CYCLES_WRITE
+; A write of one byte, from PORTC r18 (E low) and r19 (E high), the byte's PORTB and PORTD bits in r21 and
+; r23:   1: PORTC, D0-D7 driven   2: D0-D7 = the byte   3: E high   4: E low, the controller takes the byte
+; It starts after the write's lead (the Delay and BRIDGE_CYCLES_WRITE, the caller's) and ends on step 4.
+.macro WRITE_BYTE
+    DELAY_US
     out  IO(PORTC), r18                 ; step 1
     out  IO(DDRB), r10
     out  IO(DDRD), r11
@@ -197,19 +199,76 @@ writes_delay:
     out  IO(PORTC), r19                 ; step 3: E high
     DELAY_US
     PAD BRIDGE_CYCLES_STEP - 1 - DELAY_BASE
-    out  IO(PORTC), r18                 ; step 4: E low, the controller takes the byte: 1
-    sbrs r16, 0                         ; 2   instruction: 3 (skips)
-    rjmp writes_counted                 ; 4
+    out  IO(PORTC), r18                 ; step 4: E low
+.endm
+
+; The byte at Y into r21 and r23, as its PORTB and PORTD bits: 5 cycles.
+.macro SPLIT_BYTE
+    ld   r21, Y+
+    mov  r23, r21
+    and  r21, r10
+    and  r23, r11
+.endm
+
+; uint16_t bridge_run_data(uint16_t due, const uint8_t *bytes, uint8_t count, uint8_t portc)
+; count data writes, to PORTC as given (E low). r20 counts them, Y points at the next byte.
+    .global bridge_run_data
+bridge_run_data:
+    SAVE
+    movw r28, r22
+    mov  r19, r18
+    ori  r19, (1 << PINS_E_BIT)
+    SPLIT_BYTE
+    WAIT_DUE
+    rjmp data_write
+
+data_next:                              ; 5
+    SPLIT_BYTE                          ; 10
+    POLL                                ; 29
+    SEND                                ; 49
+    PAD BRIDGE_CYCLES_WRITE - 49 - DELAY_BASE
+data_write:
+    WRITE_BYTE                          ; step 4: 1
+    dec  r20                            ; 2
+    breq data_end                       ; 3
+    rjmp data_next                      ; 5
+data_end:
+    RESTORE
+    ret
+
+; uint16_t bridge_run_instructions(uint16_t due, const uint8_t *pairs, uint8_t count)
+; count instructions from (value, PORTC with E low) pairs; each is a data write's four steps and
+;   5: D0-D7 = 0
+; r20 counts them, Y points at the next pair.
+    .global bridge_run_instructions
+bridge_run_instructions:
+    SAVE
+    movw r28, r22
+    SPLIT_BYTE
+    ld   r18, Y+
+    mov  r19, r18
+    ori  r19, (1 << PINS_E_BIT)
+    WAIT_DUE
+    rjmp instructions_write
+
+instructions_next:                      ; 6
+    SPLIT_BYTE                          ; 11
+    ld   r18, Y+                        ; 13
+    mov  r19, r18                       ; 14
+    ori  r19, (1 << PINS_E_BIT)         ; 15
+    POLL                                ; 34
+    SEND                                ; 54
+    PAD BRIDGE_CYCLES_WRITE - 54 - DELAY_BASE
+instructions_write:
+    WRITE_BYTE
     DELAY_US
-    PAD BRIDGE_CYCLES_STEP - 3 - DELAY_BASE
+    PAD BRIDGE_CYCLES_STEP - 1 - DELAY_BASE
     out  IO(PORTB), r1                  ; step 5: 1
     out  IO(PORTD), r1                  ; 2
-    PAD 2                               ; 4
-writes_counted:
-    dec  r20                            ; 5
-    breq writes_end                     ; 6
-    rjmp writes_next                    ; 8
-writes_end:
+    dec  r20                            ; 3
+    breq instructions_end               ; 4
+    rjmp instructions_next              ; 6
+instructions_end:
     RESTORE
     ret
 

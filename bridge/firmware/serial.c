@@ -28,11 +28,34 @@ uint8_t tx_ring[LAYOUT_TX_RING_SIZE] __attribute__((section(".txring,\"aw\",@nob
 volatile uint8_t tx_head = LAYOUT_TX_LOW_BIT;
 volatile uint8_t tx_tail = LAYOUT_TX_LOW_BIT;
 
-#define RX_START ((uint16_t)LAYOUT_RX_RING)
+/* The receive ring's state, shared with the interrupt below and, while they run with interrupts off, with
+ * runs.S and decode.S: the head is where the next byte goes, the tail the next byte to decode. */
+uint8_t* volatile rx_head = rx_ring;
+uint8_t* volatile rx_tail = rx_ring;
+volatile uint8_t rx_faults; /* UCSR0A bits seen with received bytes */
+volatile uint8_t rx_dropped;
+
+static uint8_t* rx_next(uint8_t* at) {
+    return (uint8_t*)(LAYOUT_RX_RING | (((uint16_t)at + 1) & (LAYOUT_RX_RING_SIZE - 1)));
+}
+
+/* A second byte may come while the first is stored: both are taken in one go. */
+ISR(USART_RX_vect) {
+    do {
+        rx_faults |= UCSR0A; /* read before UDR0: its error bits belong to the byte in UDR0 */
+        const uint8_t byte = UDR0;
+        uint8_t* const head = rx_head;
+        uint8_t* const next = rx_next(head);
+        if (next == rx_tail) {
+            ++rx_dropped;
+        } else {
+            *head = byte;
+            rx_head = next;
+        }
+    } while (UCSR0A & _BV(RXC0));
+}
 
 void serial_start(void) {
-    uint16_t start = RX_START;
-    __asm__ volatile("movw r6, %0\n\tmovw r12, %0\n\tclr r8\n\tclr r9" : : "r"(start));
     /* simavr works the rate out when UBRR0L is written, from the bits set by then: those first. */
     UCSR0A = _BV(U2X0);
     UCSR0C = _BV(UCSZ01) | _BV(UCSZ00);
@@ -41,20 +64,22 @@ void serial_start(void) {
     UCSR0B = _BV(RXEN0) | _BV(TXEN0) | _BV(RXCIE0);
 }
 
-uint16_t serial_head(void) {
-    uint16_t head;
-    __asm__ volatile("movw %0, r6" : "=r"(head)); /* one instruction: the interrupt cannot split it */
+const uint8_t* serial_head(void) {
+    const uint8_t* head;
+    ATOMIC_BLOCK(ATOMIC_RESTORESTATE) {
+        head = rx_head;
+    }
     return head;
 }
 
-uint16_t serial_tail(void) {
-    uint16_t tail;
-    __asm__ volatile("movw %0, r12" : "=r"(tail));
-    return tail;
+const uint8_t* serial_tail(void) {
+    return rx_tail;
 }
 
-void serial_set_tail(uint16_t tail) {
-    __asm__ volatile("movw r12, %0" : : "r"(tail));
+void serial_set_tail(const uint8_t* tail) {
+    ATOMIC_BLOCK(ATOMIC_RESTORESTATE) {
+        rx_tail = (uint8_t*)tail;
+    }
 }
 
 uint16_t serial_waiting(void) {
@@ -64,7 +89,8 @@ uint16_t serial_waiting(void) {
 uint8_t serial_take_line_faults(void) {
     uint8_t seen;
     ATOMIC_BLOCK(ATOMIC_RESTORESTATE) {
-        __asm__ volatile("mov %0, r8\n\tclr r8" : "=r"(seen));
+        seen = rx_faults;
+        rx_faults = 0;
     }
     return seen & (_BV(FE0) | _BV(DOR0) | _BV(UPE0));
 }
@@ -72,7 +98,8 @@ uint8_t serial_take_line_faults(void) {
 uint8_t serial_take_dropped(void) {
     uint8_t dropped;
     ATOMIC_BLOCK(ATOMIC_RESTORESTATE) {
-        __asm__ volatile("mov %0, r9\n\tclr r9" : "=r"(dropped));
+        dropped = rx_dropped;
+        rx_dropped = 0;
     }
     return dropped;
 }

@@ -1,6 +1,6 @@
 /* SPDX-License-Identifier: GPL-3.0-or-later */
-/* The serial line: bytes in through the receive ring (filled by receive.S and the runs' polls), frames out
- * through the transmit ring (emptied here and by the runs). */
+/* The serial line: bytes in through the receive ring (filled by the receive interrupt and the runs' polls),
+ * frames out through the transmit ring (emptied here and by the runs). */
 #ifndef BRIDGE_SERIAL_H
 #define BRIDGE_SERIAL_H
 
@@ -9,11 +9,11 @@
 /* The line at the build's rate, 8 data bits, no parity, one stop bit, the receive interrupt on. */
 void serial_start(void);
 
-/* The receive ring, as addresses in LAYOUT_RX_RING. The head moves as bytes come; the tail is where the
- * next byte to decode is, and tells the interrupt how far it may fill. */
-uint16_t serial_head(void);
-uint16_t serial_tail(void);
-void serial_set_tail(uint16_t tail);
+/* The receive ring. The head moves as bytes come; the tail is where the next byte to decode is, and tells
+ * the interrupt how far it may fill. */
+const uint8_t* serial_head(void);
+const uint8_t* serial_tail(void);
+void serial_set_tail(const uint8_t* tail);
 uint16_t serial_waiting(void); /* bytes received and not yet decoded */
 
 /* What went wrong on the line since last asked: the UCSR0A error bits (FE0, DOR0, UPE0) seen with a byte,

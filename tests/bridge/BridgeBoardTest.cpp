@@ -18,7 +18,8 @@ TEST(BridgeBoard, Smoke) {
     board.ClearChanges();
     bridge::Encoder encoder(greeting.held);
     const std::uint8_t bytes[] = {0x3F, 0x00};
-    channel.Send(bridge::EncodeInstructions(bridge::LineCS1, std::span(bytes, 1)));
+    const bridge::Instruction on[] = {{bridge::LineCS1, 0x3F}};
+    channel.Send(bridge::EncodeInstructions(on));
     channel.Finish(100ms);
     for (const auto& change : board.LevelsAfterChanges()) {
         std::printf("%llu data %02x lines %02x\n", (unsigned long long)change.cycle, change.levels.data,

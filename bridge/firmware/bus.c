@@ -23,12 +23,9 @@ uint8_t bridge_port_d;
 static uint32_t delay_cycles;
 static uint8_t data;
 static uint8_t lines;
-/* Timer1's due time for the next frame's first write: its last step plus BRIDGE_CYCLES_WRITE. */
+/* Timer1's due time for the next frame's first write, as runs.S counts it: BRIDGE_CYCLES_WRITE after the
+ * last step of the frame before. */
 static uint16_t due;
-
-/* How far in the past a due time may lie before it is brought forward: the runs compare it with
- * Timer1 in 16 bits, so it must stay within half the counter's range. */
-#define STALE_CYCLES 0x4000
 
 static uint8_t portc_for(uint8_t step_lines) {
     uint8_t portc = _BV(PINS_RST_BIT);
@@ -107,15 +104,6 @@ static uint32_t write_span(uint32_t steps_after_first) {
     return BRIDGE_CYCLES_WRITE + delay_cycles + steps_after_first * (BRIDGE_CYCLES_STEP + delay_cycles);
 }
 
-/* Runs with interrupts off, from a due time no older than STALE_CYCLES; due moves on past the frame. */
-static uint16_t fresh_due(void) {
-    const uint16_t now = TCNT1;
-    if ((int16_t)(due - now) < -STALE_CYCLES) {
-        due = (uint16_t)(now - STALE_CYCLES);
-    }
-    return due;
-}
-
 void bus_steps(uint8_t* pairs, uint8_t count) {
     const uint8_t last_data = pairs[2 * (count - 1)];
     const uint8_t last_lines = pairs[2 * (count - 1) + 1];
@@ -123,7 +111,7 @@ void bus_steps(uint8_t* pairs, uint8_t count) {
         pairs[2 * i + 1] = portc_for(pairs[2 * i + 1]);
     }
     cli();
-    const uint16_t kept = bridge_run_steps(fresh_due(), pairs, count);
+    const uint16_t kept = bridge_run_steps(due, pairs, count);
     sei();
     due = (uint16_t)(kept + count * write_span(0));
     hold(last_data, last_lines);
@@ -132,7 +120,7 @@ void bus_steps(uint8_t* pairs, uint8_t count) {
 void bus_data(uint8_t selects, const uint8_t* bytes, uint8_t count) {
     const uint8_t write_lines = (uint8_t)(selects | BRIDGE_LINE_DI);
     cli();
-    const uint16_t kept = bridge_run_data(fresh_due(), bytes, count, portc_for(write_lines));
+    const uint16_t kept = bridge_run_data(due, bytes, count, portc_for(write_lines));
     sei();
     due = (uint16_t)(kept + count * write_span(3));
     hold(bytes[count - 1], write_lines);
@@ -146,7 +134,7 @@ void bus_instructions(uint8_t* pairs, uint8_t count) {
         pairs[2 * i + 1] = portc_for(selects);
     }
     cli();
-    const uint16_t kept = bridge_run_instructions(fresh_due(), pairs, count);
+    const uint16_t kept = bridge_run_instructions(due, pairs, count);
     sei();
     due = (uint16_t)(kept + count * write_span(4));
     hold(0, last_selects);
@@ -155,7 +143,7 @@ void bus_instructions(uint8_t* pairs, uint8_t count) {
 void bus_reads(uint8_t read_lines, uint8_t* into, uint8_t count) {
     const uint8_t held = (uint8_t)(read_lines | BRIDGE_LINE_RW);
     cli();
-    const uint16_t kept = bridge_run_reads(fresh_due(), into, count, portc_for(held));
+    const uint16_t kept = bridge_run_reads(due, into, count, portc_for(held));
     sei();
     const uint32_t span =
         write_span(0) + BRIDGE_CYCLES_STEP + delay_cycles + BRIDGE_CYCLES_READ_E_HIGH + delay_cycles;

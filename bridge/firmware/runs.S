@@ -96,8 +96,9 @@
 .Lend\@:
 .endm
 
-; Waits until Timer1 reaches the due time in r24:r25 (at most 32767 cycles ahead), to the cycle: falls
-; through 18 cycles after the due time, counted from the reading of TCNT1. Late, it falls through 17
+; Waits until Timer1 reaches the due time in r24:r25, to the cycle: falls through 20 cycles after the due
+; time, counted from the reading of TCNT1. A due time that has passed, or lies more than 255 cycles ahead
+; (it never does: Timer1 has wrapped since, the board having idled), is late: it then falls through 19
 ; cycles after that reading and leaves in r24:r25 the due time that would have given this moment.
 .macro WAIT_DUE
     lds  r26, TCNT1L                    ; 2   (the low byte first: it latches the high one)
@@ -105,7 +106,9 @@
     movw r30, r24                       ; 5
     sub  r30, r26                       ; 6
     sbc  r31, r27                       ; 7   Z = cycles to wait
-    brmi .Llate\@                       ; 8 / late: 9
+    brmi .Lpast\@                       ; 8   past: 9
+    tst  r31                            ; 9
+    brne .Llate\@                       ; 10  too far: 11
 .Lfours\@:
     sbiw r30, 4                         ;   4 per four, 3 for the last: 4 * (Z / 4) + 3
     brcc .Lfours\@
@@ -116,11 +119,13 @@
     rjmp .+0
     nop
 .Lbit1\@:
-    rjmp .Lwaited\@                     ; 18 + Z
+    rjmp .Lwaited\@                     ; 20 + Z
+.Lpast\@:
+    rjmp .+0                            ; 11
 .Llate\@:
-    movw r24, r26                       ; 10
-    sbiw r24, 1                         ; 12
-    PAD 5                               ; 17: as the on-time path with Z = -1
+    movw r24, r26                       ; 12
+    sbiw r24, 1                         ; 14
+    PAD 5                               ; 19: as the on-time path with Z = -1
 .Lwaited\@:
 .endm
 

@@ -73,7 +73,6 @@ class SimulatedBoard final : public ByteLink {
     std::uint64_t CyclesPerByte() const { return cyclesPerByte_; }
     // Bytes the real chip would have lost.
     std::uint64_t Overruns() const { return overruns_; }
-    avr_t* Avr() const { return avr_; }
 
   private:
     static void OnOutput(avr_irq_t* irq, std::uint32_t value, void* board);

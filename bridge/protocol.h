@@ -84,8 +84,9 @@
  * A read keeps E high for the Delay plus BRIDGE_CYCLES_READ_E_HIGH, and samples D0-D3 and D4-D7
  * BRIDGE_CYCLES_SAMPLE_BEFORE_FALL and one cycle before it lowers E.
  * A step's time is its first pin write; it writes its pins in the cycles that follow, one a cycle (at
- * most five). At a Delay of 0 that keeps E high 1 us and low at least 5.5 us, the cycle at least 7.5 us,
- * D0-D7 and the lines set at least 1 us before E rises and held at least 1 us after it falls. */
+ * most five; D4-D7 one cycle after D0-D3). So at a Delay of 0 the controller sees E high 1 us (a read's
+ * 1.125 us), E low at least 6.5 us, a cycle of at least 7.5 us, D0-D7 set at least 0.9 us and D/I, CS1,
+ * CS2 and R/W 2 us before E rises, and everything held at least 1 us after E falls. */
 #define BRIDGE_CYCLES_STEP 16
 #define BRIDGE_CYCLES_WRITE 73
 #define BRIDGE_CYCLES_READ_E_HIGH 18

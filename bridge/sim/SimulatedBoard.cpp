@@ -39,12 +39,6 @@ constexpr Wire Wiring[] = {{'B', 0, Pin::DB0}, {'B', 1, Pin::DB1}, {'B', 2, Pin:
 // A step writes its pins one a cycle, at most five of them, and steps lie at least BRIDGE_CYCLES_STEP apart.
 constexpr std::uint64_t StepSpread = 4;
 
-struct Binding {
-    SimulatedBoard* board;
-    Pin pin;
-};
-Binding bindings[std::size(Wiring)];
-
 constexpr std::uint8_t LineFor(Pin pin) {
     switch (pin) {
         case Pin::E:
@@ -126,9 +120,9 @@ SimulatedBoard::SimulatedBoard(const std::string& firmwareElf, long baud)
     udr.param = this;
 
     for (std::size_t i = 0; i < std::size(Wiring); ++i) {
-        bindings[i] = Binding{this, Wiring[i].pin};
+        bindings_[i] = Binding{this, Wiring[i].pin};
         avr_irq_t* irq = avr_io_getirq(avr_, AVR_IOCTL_IOPORT_GETIRQ(Wiring[i].port), Wiring[i].bit);
-        avr_irq_register_notify(irq, OnPin, &bindings[i]);
+        avr_irq_register_notify(irq, OnPin, &bindings_[i]);
         if (i < 8) {
             dataPins_[i] = irq;
         }

@@ -83,6 +83,12 @@ class SimulatedBoard final : public ByteLink {
     static constexpr std::uint8_t DataLowMask = 0x0F;   // DB0-DB3 on PORTB
     static constexpr std::uint8_t DataHighMask = 0xF0;  // DB4-DB7 on PORTD
 
+    // What a pin's notification needs to know: whose pin it is.
+    struct Binding {
+        SimulatedBoard* board;
+        Pin pin;
+    };
+
     void Record(Pin pin, bool level);
     void Drive(bool driving);
 
@@ -99,6 +105,7 @@ class SimulatedBoard final : public ByteLink {
     std::uint64_t overruns_ = 0;
     std::deque<std::uint8_t> fromBoard_;
     std::vector<PinChange> changes_;
+    Binding bindings_[13] = {};
     int levels_[13];  // -1 until a pin is first seen
     bridge::Step base_;
     Module module_;

@@ -2,18 +2,28 @@
 #include "BridgeChannel.h"
 
 #include <array>
+#include <optional>
 #include <variant>
 
 namespace lcd::bridge {
-
-BridgeChannel::BridgeChannel(ByteLink& link, BridgeWaits waits) : link_(link), waits_(waits) {}
 
 namespace {
 
 // A board that sends this much without a greeting runs something else, however long it would go on.
 constexpr std::size_t NotABridgeAfter = 512;
 
+void CheckVersion(const Greeting& greeting) {
+    if (greeting.version != BRIDGE_PROTOCOL_VERSION) {
+        throw BridgeError(BridgeError::Kind::WrongVersion,
+                          "the board runs ks0108 bridge firmware of protocol version " +
+                              std::to_string(greeting.version) + ", this tool speaks version " +
+                              std::to_string(BRIDGE_PROTOCOL_VERSION));
+    }
+}
+
 }  // namespace
+
+BridgeChannel::BridgeChannel(ByteLink& link, BridgeWaits waits) : link_(link), waits_(waits) {}
 
 bool BridgeChannel::AwaitGreeting(std::chrono::milliseconds silence) {
     const std::size_t limit = heard_ + NotABridgeAfter;
@@ -23,15 +33,25 @@ bool BridgeChannel::AwaitGreeting(std::chrono::milliseconds silence) {
 }
 
 Greeting BridgeChannel::Connect() {
-    if (!AwaitGreeting(waits_.greeting)) {
-        // A board that was not reset by the opening: a 0x00 first ends whatever it half received.
-        Frame hello{BRIDGE_FRAME_END};
-        const Frame frame = EncodeHello();
-        hello.insert(hello.end(), frame.begin(), frame.end());
-        link_.Write(hello, waits_.answer);
-        AwaitGreeting(waits_.hello);
-    }
+    // A board reset by the opening greets once its bootloader has stopped waiting for a new program (what
+    // is sent before then goes to the bootloader); one that was not reset stays silent. Either way the
+    // greeting that counts answers this HELLO, sent after a 0x00 that ends whatever the board half received:
+    // it comes from a board with no error pending, and nothing said before it belongs to this conversation.
+    AwaitGreeting(waits_.greeting);
+    const std::optional<Greeting> unasked =
+        greetings_.empty() ? std::nullopt : std::optional<Greeting>(greetings_.back());
+    greetings_.clear();
+    Frame hello{BRIDGE_FRAME_END};
+    const Frame frame = EncodeHello();
+    hello.insert(hello.end(), frame.begin(), frame.end());
+    link_.Write(hello, waits_.answer);
+    AwaitGreeting(waits_.hello);
     if (greetings_.empty()) {
+        // A board of another version may not know this HELLO: its own greeting still tells which it is.
+        if (unasked) {
+            CheckVersion(*unasked);
+            throw BridgeError(BridgeError::Kind::StoppedAnswering, "the board greeted but does not answer");
+        }
         if (heard_ == 0) {
             throw BridgeError(BridgeError::Kind::Silent, "the board does not answer");
         }
@@ -40,12 +60,7 @@ Greeting BridgeChannel::Connect() {
     }
     const Greeting greeting = greetings_.back();
     greetings_.clear();
-    if (greeting.version != BRIDGE_PROTOCOL_VERSION) {
-        throw BridgeError(BridgeError::Kind::WrongVersion,
-                          "the board runs ks0108 bridge firmware of protocol version " +
-                              std::to_string(greeting.version) + ", this tool speaks version " +
-                              std::to_string(BRIDGE_PROTOCOL_VERSION));
-    }
+    CheckVersion(greeting);
     credits_ = greeting.credits;
     greeted_ = true;
     return greeting;

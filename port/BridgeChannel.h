@@ -46,8 +46,8 @@ class BridgeChannel {
   public:
     explicit BridgeChannel(ByteLink& link, BridgeWaits waits = {});
 
-    // Waits for the board's own greeting; if none comes, asks with HELLO. Throws BridgeError (Silent,
-    // NotABridge, WrongVersion) or LinkError.
+    // Waits for the greeting a board sends after a reset, then greets it with HELLO and takes its answer.
+    // Throws BridgeError (Silent, NotABridge, WrongVersion, StoppedAnswering) or LinkError.
     Greeting Connect();
 
     // Sends a frame once the board has room for it. Throws BridgeError when the board reports an error

@@ -66,25 +66,46 @@ bridge::BridgeError::Kind ConnectFails(ScriptedBoard& board, std::string& messag
     return bridge::BridgeError::Kind::Silent;
 }
 
-TEST(BridgeChannel, TakesTheGreetingABoardSendsAfterItsResetAndAsksForNothing) {
+Bytes ZeroAndHello() {
+    Bytes bytes{0x00};
+    bytes.insert(bytes.end(), frames::Hello.begin(), frames::Hello.end());
+    return bytes;
+}
+
+struct GreetingCase {
+    const char* name;
+    bool greetsAfterReset;
+};
+
+class BridgeChannelGreeting : public ::testing::TestWithParam<GreetingCase> {};
+
+// Whether or not the opening reset the board, the greeting taken answers a HELLO sent after a 0x00.
+TEST_P(BridgeChannelGreeting, TakesTheGreetingThatAnswersItsHello) {
     ScriptedBoard board;
-    board.Answer(frames::Greeting);
+    if (GetParam().greetsAfterReset) {
+        board.Answer(frames::Greeting);
+    }
+    board.onWrite = [&board](const Bytes&) { board.Answer(frames::Greeting); };
     bridge::BridgeChannel channel(board);
     const bridge::Greeting greeting = channel.Connect();
     EXPECT_EQ(greeting.version, 1);
     EXPECT_EQ(greeting.held, (bridge::Step{0x00, LineCS1}));
     EXPECT_EQ(channel.Credits(), 1023u);
-    EXPECT_TRUE(board.written.empty());
+    EXPECT_EQ(board.written, std::vector<Bytes>{ZeroAndHello()});
+    EXPECT_TRUE(board.chunks.empty());
 }
 
-TEST(BridgeChannel, AsksABoardThatDoesNotGreetWithHelloAfterAZero) {
+INSTANTIATE_TEST_SUITE_P(Boards, BridgeChannelGreeting,
+                         ::testing::Values(GreetingCase{"ResetByTheOpening", true},
+                                           GreetingCase{"NotReset", false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(BridgeChannel, SaysABoardThatGreetsButIgnoresHelloDoesNotAnswer) {
     ScriptedBoard board;
-    board.onWrite = [&board](const Bytes&) { board.Answer(frames::Greeting); };
-    bridge::BridgeChannel channel(board);
-    EXPECT_EQ(channel.Connect().version, 1);
-    Bytes expected{0x00};
-    expected.insert(expected.end(), frames::Hello.begin(), frames::Hello.end());
-    EXPECT_EQ(board.written, std::vector<Bytes>{expected});
+    board.Answer(frames::Greeting);
+    std::string message;
+    EXPECT_EQ(ConnectFails(board, message), bridge::BridgeError::Kind::StoppedAnswering);
+    EXPECT_EQ(message, "the board greeted but does not answer");
 }
 
 TEST(BridgeChannel, TellsASilentBoardFromOneRunningSomethingElse) {
@@ -118,11 +139,18 @@ TEST(BridgeChannel, NamesBothVersionsWhenTheFirmwareSpeaksAnother) {
               "the board runs ks0108 bridge firmware of protocol version 2, this tool speaks version 1");
 }
 
+// A board that greets when it is greeted; what the host wrote to it so far is forgotten.
+void Connect(ScriptedBoard& board, bridge::BridgeChannel& channel) {
+    board.onWrite = [&board](const Bytes&) { board.Answer(frames::Greeting); };
+    channel.Connect();
+    board.onWrite = nullptr;
+    board.written.clear();
+}
+
 TEST(BridgeChannel, NeverSendsMoreThanTheBoardHasRoomFor) {
     ScriptedBoard board;
-    board.Answer(frames::Greeting);
     bridge::BridgeChannel channel(board);
-    channel.Connect();
+    Connect(board, channel);
     // The board has room for 1023 bytes, and makes room for 128 more with each credit the host reads.
     for (int i = 0; i < 30; ++i) {
         board.Answer(frames::Credit128);
@@ -141,9 +169,8 @@ TEST(BridgeChannel, NeverSendsMoreThanTheBoardHasRoomFor) {
 
 TEST(BridgeChannel, SaysTheBoardStoppedAnsweringWhenNoRoomComes) {
     ScriptedBoard board;
-    board.Answer(frames::Greeting);
     bridge::BridgeChannel channel(board);
-    channel.Connect();
+    Connect(board, channel);
     const Bytes run(BRIDGE_MAX_RUN, 0x11);
     try {
         for (int i = 0; i < 9; ++i) {
@@ -159,9 +186,8 @@ TEST(BridgeChannel, SaysTheBoardStoppedAnsweringWhenNoRoomComes) {
 
 TEST(BridgeChannel, PassesOnWhatTheBoardReports) {
     ScriptedBoard board;
-    board.Answer(frames::Greeting);
     bridge::BridgeChannel channel(board);
-    channel.Connect();
+    Connect(board, channel);
     board.Answer(frames::ErrorDamaged);
     try {
         channel.Finish(100ms);
@@ -175,9 +201,8 @@ TEST(BridgeChannel, PassesOnWhatTheBoardReports) {
 
 TEST(BridgeChannel, NoticesABoardThatRestarted) {
     ScriptedBoard board;
-    board.Answer(frames::Greeting);
     bridge::BridgeChannel channel(board);
-    channel.Connect();
+    Connect(board, channel);
     board.Answer(frames::Greeting);
     try {
         channel.Finish(100ms);
@@ -189,9 +214,8 @@ TEST(BridgeChannel, NoticesABoardThatRestarted) {
 
 TEST(BridgeChannel, FinishesOnItsOwnDoneAndHandsOverReadBytes) {
     ScriptedBoard board;
-    board.Answer(frames::Greeting);
     bridge::BridgeChannel channel(board);
-    channel.Connect();
+    Connect(board, channel);
     // Tags count from 0: an earlier DONE (tag 7) is passed over.
     board.onWrite = [&board](const Bytes& frame) {
         if (frame == bridge::EncodeRead(LineCS1, 3)) {

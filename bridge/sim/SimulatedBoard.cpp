@@ -78,40 +78,35 @@ SimulatedBoard::SimulatedBoard(const std::string& firmwareElf, long baud)
     : cyclesPerByte_(static_cast<std::uint64_t>(10 * BRIDGE_F_CPU / baud)) {
     std::fill(std::begin(levels_), std::end(levels_), -1);
     avr_global_logger_set(QuietLogger);
-    elf_firmware_t firmware{};
-    if (elf_read_firmware(firmwareElf.c_str(), &firmware) != 0) {
+    firmware_ = std::make_unique<elf_firmware_t>();
+    if (elf_read_firmware(firmwareElf.c_str(), firmware_.get()) != 0) {
+        FreeFirmware();
         throw std::runtime_error("cannot read the firmware " + firmwareElf);
     }
     // The firmware carries no .mmcu section: the part and its clock are the board's.
-    std::strcpy(firmware.mmcu, "atmega328p");
-    firmware.frequency = BRIDGE_F_CPU;
-    avr_ = avr_make_mcu_by_name(firmware.mmcu);
+    std::strcpy(firmware_->mmcu, "atmega328p");
+    firmware_->frequency = BRIDGE_F_CPU;
+    avr_ = avr_make_mcu_by_name(firmware_->mmcu);
     if (avr_ == nullptr) {
+        FreeFirmware();
         throw std::runtime_error("simavr has no ATmega328P");
     }
     avr_init(avr_);
     avr_->frequency = BRIDGE_F_CPU;
-    avr_load_firmware(avr_, &firmware);
+    avr_load_firmware(avr_, firmware_.get());
 
     // No console printing, and no sleeping while the firmware polls the line: simulated time only.
     std::uint32_t flags = 0;
     avr_ioctl(avr_, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
     rxInput_ = avr_io_getirq(avr_, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT);
-    avr_irq_register_notify(avr_io_getirq(avr_, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), OnOutput, this);
-    // simavr counts 11 bits a byte: once the firmware has set the rate, the UART is given the real 10.
-    avr_irq_register_notify(
-        avr_iomem_getirq(avr_, Ubrr0L, nullptr, AVR_IOMEM_IRQ_ALL),
-        [](avr_irq_t*, std::uint32_t, void* self) {
-            auto* board = static_cast<SimulatedBoard*>(self);
-            avr_cycle_timer_register(
-                board->avr_, 1,
-                [](avr_t* avr, avr_cycle_count_t, void* param) -> avr_cycle_count_t {
-                    FindUart(avr)->cycles_per_byte = static_cast<SimulatedBoard*>(param)->cyclesPerByte_;
-                    return 0;
-                },
-                board);
-        },
-        this);
+    Notify(avr_io_getirq(avr_, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT), OnOutput, this);
+    // simavr counts 11 bits a byte: once the UART has taken the rate the firmware sets, it is given the
+    // real 10.
+    auto& ubrr = avr_->io[AVR_DATA_TO_IO(Ubrr0L)].w;
+    uartRateWrite_ = ubrr.c;
+    uartRateWriteParam_ = ubrr.param;
+    ubrr.c = OnWriteRate;
+    ubrr.param = this;
     // Every byte the firmware takes from UDR0 passes through here, then on to the UART's own reader.
     auto& udr = avr_->io[AVR_DATA_TO_IO(Udr0)].r;
     uartRead_ = udr.c;
@@ -122,7 +117,7 @@ SimulatedBoard::SimulatedBoard(const std::string& firmwareElf, long baud)
     for (std::size_t i = 0; i < std::size(Wiring); ++i) {
         bindings_[i] = Binding{this, Wiring[i].pin};
         avr_irq_t* irq = avr_io_getirq(avr_, AVR_IOCTL_IOPORT_GETIRQ(Wiring[i].port), Wiring[i].bit);
-        avr_irq_register_notify(irq, OnPin, &bindings_[i]);
+        Notify(irq, OnPin, &bindings_[i]);
         if (i < 8) {
             dataPins_[i] = irq;
         }
@@ -130,8 +125,29 @@ SimulatedBoard::SimulatedBoard(const std::string& firmwareElf, long baud)
 }
 
 SimulatedBoard::~SimulatedBoard() {
+    for (const Notification& notification : notifications_) {
+        avr_irq_unregister_notify(notification.irq, notification.notify, notification.param);
+    }
     avr_terminate(avr_);
     std::free(avr_);
+    FreeFirmware();
+}
+
+// What elf_read_firmware allocated, which simavr leaves to its caller.
+void SimulatedBoard::FreeFirmware() {
+    for (std::uint32_t i = 0; i < firmware_->symbolcount; ++i) {
+        std::free(firmware_->symbol[i]);
+    }
+    std::free(firmware_->symbol);
+    std::free(firmware_->flash);
+    std::free(firmware_->eeprom);
+    std::free(firmware_->fuse);
+    std::free(firmware_->lockbits);
+}
+
+void SimulatedBoard::Notify(avr_irq_t* irq, void (*notify)(avr_irq_t*, std::uint32_t, void*), void* param) {
+    avr_irq_register_notify(irq, notify, param);
+    notifications_.push_back(Notification{irq, notify, param});
 }
 
 void SimulatedBoard::Write(std::span<const std::uint8_t> bytes, std::chrono::milliseconds) {
@@ -262,6 +278,12 @@ void SimulatedBoard::Drive(bool driving) {
             avr_raise_irq(dataPins_[bit], (value >> bit) & 1u);
         }
     }
+}
+
+void SimulatedBoard::OnWriteRate(avr_t* avr, std::uint16_t address, std::uint8_t value, void* self) {
+    auto* board = static_cast<SimulatedBoard*>(self);
+    board->uartRateWrite_(avr, address, value, board->uartRateWriteParam_);
+    FindUart(avr)->cycles_per_byte = board->cyclesPerByte_;
 }
 
 std::uint8_t SimulatedBoard::OnReadUdr(avr_t* avr, std::uint16_t address, void* self) {

@@ -13,6 +13,7 @@
 
 struct avr_t;
 struct avr_irq_t;
+struct elf_firmware_t;
 
 namespace lcd::testing {
 
@@ -77,6 +78,7 @@ class SimulatedBoard final : public ByteLink {
   private:
     static void OnOutput(avr_irq_t* irq, std::uint32_t value, void* board);
     static void OnPin(avr_irq_t* irq, std::uint32_t value, void* board);
+    static void OnWriteRate(avr_t* avr, std::uint16_t address, std::uint8_t value, void* board);
     static std::uint8_t OnReadUdr(avr_t* avr, std::uint16_t address, void* board);
     static std::uint64_t OnLineTime(avr_t* avr, std::uint64_t when, void* board);
 
@@ -89,15 +91,27 @@ class SimulatedBoard final : public ByteLink {
         Pin pin;
     };
 
+    struct Notification {
+        avr_irq_t* irq;
+        void (*notify)(avr_irq_t*, std::uint32_t, void*);
+        void* param;
+    };
+
+    void Notify(avr_irq_t* irq, void (*notify)(avr_irq_t*, std::uint32_t, void*), void* param);
+    void FreeFirmware();
     void Record(Pin pin, bool level);
     void Drive(bool driving);
 
+    std::unique_ptr<elf_firmware_t> firmware_;
     avr_t* avr_ = nullptr;
+    std::vector<Notification> notifications_;
     std::uint64_t cyclesPerByte_;
     avr_irq_t* rxInput_ = nullptr;
     avr_irq_t* dataPins_[8] = {};
     std::uint8_t (*uartRead_)(avr_t*, std::uint16_t, void*) = nullptr;
     void* uartReadParam_ = nullptr;
+    void (*uartRateWrite_)(avr_t*, std::uint16_t, std::uint8_t, void*) = nullptr;
+    void* uartRateWriteParam_ = nullptr;
     std::deque<std::uint8_t> toBoard_;
     bool lineBusy_ = false;
     std::vector<std::uint64_t> startCycles_;  // of every byte sent to the board

@@ -15,11 +15,12 @@
 #define BRIDGE_MAGIC "ks0108"
 #define BRIDGE_MAGIC_LENGTH 6
 
-#define BRIDGE_F_CPU 16000000L
-#define BRIDGE_CYCLES_PER_MICROSECOND 16
-#define BRIDGE_BAUD 1000000L
+/* Without suffixes, so that the assembler reads them too (C makes them long where int is too short). */
+#define BRIDGE_F_CPU 16000000
+#define BRIDGE_CYCLES_PER_MICROSECOND (BRIDGE_F_CPU / 1000000)
+#define BRIDGE_BAUD 1000000
 /* The firmware built for USB serial chips that do not take 1,000,000 baud. */
-#define BRIDGE_SLOW_BAUD 500000L
+#define BRIDGE_SLOW_BAUD 500000
 
 #define BRIDGE_FRAME_END 0x00
 /* CRC-16 with the polynomial x^16 + x^12 + x^5 + 1 shifted out LSB first (0x8408 reflected), starting
@@ -71,7 +72,7 @@
 #define BRIDGE_MAX_INSTRUCTIONS 64
 #define BRIDGE_MAX_STEPS 64
 #define BRIDGE_MAX_READS 64
-#define BRIDGE_MAX_DELAY 131071L
+#define BRIDGE_MAX_DELAY 131071
 /* kind + selects + BRIDGE_MAX_RUN + CRC; its COBS form adds one byte and the 0x00. */
 #define BRIDGE_MAX_FRAME (1 + 1 + BRIDGE_MAX_RUN + 2)
 #define BRIDGE_MAX_ENCODED_FRAME (BRIDGE_MAX_FRAME + 2)

@@ -23,6 +23,11 @@
 #define IO(reg) _SFR_IO_ADDR(reg)
 #define DELAY_BASE 13 /* DELAY_US's cycles at a Delay of 0 */
 
+; DELAY_US counts a microsecond as 16 cycles: a pair of them is its 32-cycle loop.
+.if BRIDGE_CYCLES_PER_MICROSECOND != 16
+.error "DELAY_US is written for 16 cycles a microsecond"
+.endif
+
 .macro PAD cycles
     .if (\cycles) < 0
     .error "a step's code takes more cycles than the protocol allows"

@@ -5,6 +5,7 @@
  * (HELLO), so nothing after a damaged frame reaches the module. */
 #include <avr/interrupt.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "../protocol.h"
 #include "bus.h"
@@ -16,17 +17,14 @@ static uint16_t unreported; /* ring bytes decoded and not yet given back as cred
 
 static void greet(void) {
     const uint16_t credits = (uint16_t)(BRIDGE_CREDITS - serial_waiting());
-    const uint8_t greeting[BRIDGE_MAGIC_LENGTH + 5] = {'k',
-                                                       's',
-                                                       '0',
-                                                       '1',
-                                                       '0',
-                                                       '8',
-                                                       BRIDGE_PROTOCOL_VERSION,
-                                                       (uint8_t)credits,
-                                                       (uint8_t)(credits >> 8),
-                                                       bus_held_data(),
-                                                       bus_held_lines()};
+    uint8_t greeting[BRIDGE_MAGIC_LENGTH + 5];
+    memcpy(greeting, BRIDGE_MAGIC, BRIDGE_MAGIC_LENGTH);
+    uint8_t* const after_magic = greeting + BRIDGE_MAGIC_LENGTH;
+    after_magic[0] = BRIDGE_PROTOCOL_VERSION;
+    after_magic[1] = (uint8_t)credits;
+    after_magic[2] = (uint8_t)(credits >> 8);
+    after_magic[3] = bus_held_data();
+    after_magic[4] = bus_held_lines();
     serial_send_frame(BRIDGE_GREETING, greeting, sizeof greeting);
 }
 

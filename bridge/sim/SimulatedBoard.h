@@ -23,7 +23,8 @@ namespace lcd::testing {
 // The serial line is modelled here, not by simavr: a byte takes 10 bits' time at the line's rate (simavr
 // counts 11), the host's bytes go out back to back, and a byte the firmware has not read from UDR0 by the
 // time the third after it starts is counted as an overrun, as the ATmega328P's two-byte receive buffer
-// would lose it (simavr never loses one). Every wait is in simulated cycles; nothing here reads a clock.
+// would lose it (simavr holds up to 64 in a buffer of its own). Every wait is in simulated cycles; nothing
+// here reads a clock.
 class SimulatedBoard final : public ByteLink {
   public:
     static constexpr std::uint64_t CyclesPerMicrosecond = BRIDGE_CYCLES_PER_MICROSECOND;

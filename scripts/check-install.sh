@@ -37,6 +37,10 @@ expected=(usr/share/applications/lcd-test.desktop
 for program in "${programs[@]}"; do
     expected+=("usr/bin/$program" "usr/share/man/man1/$program.1.gz")
 done
+# The Arduino bridge's firmware comes with the package wherever avr-gcc built it.
+if command -v avr-gcc >/dev/null; then
+    expected+=(usr/share/ks0108-lcd-test/ks0108-bridge.hex usr/share/ks0108-lcd-test/ks0108-bridge-500k.hex)
+fi
 status=0
 for file in "${expected[@]}"; do
     if [ ! -s "$staging/$file" ]; then

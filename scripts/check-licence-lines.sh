@@ -10,5 +10,5 @@ while IFS= read -r file; do
         echo "$file: no 'SPDX-License-Identifier: GPL-3.0-or-later' line at its top" >&2
         missing=1
     fi
-done < <(git ls-files '*.cpp' '*.h' '*.py' '*.sh' '*.cmake' '*CMakeLists.txt' '*.bash-completion' .ci/run)
+done < <(git ls-files '*.cpp' '*.h' '*.c' '*.S' '*.py' '*.sh' '*.cmake' '*CMakeLists.txt' '*.bash-completion' .ci/run)
 exit "$missing"

@@ -13,11 +13,13 @@ run_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-d
               libqt6svg6 qt6-image-formats-plugins libsigrok-dev libzip-dev zlib1g-dev python3 gzip)
 # dpkg-dev and file: the package's dependency list (cpack runs dpkg-shlibdeps, which needs both); appstream
 # and man-db: the install check validates the software-centre entry and reads the manual pages;
-# bash-completion: it loads lcdctl's completion as an installed one. The fuzzer's runtime is added below,
-# for whichever clang the machine has.
+# bash-completion: it loads lcdctl's completion as an installed one. gcc-avr and avr-libc: the Arduino
+# bridge's firmware, built whenever avr-gcc is found; simavr, libsimavr-dev and libelf-dev (which its
+# pkg-config file needs): the simulated board the firmware is tested in. The fuzzer's runtime is added
+# below, for whichever clang the machine has.
 test_packages=("${run_packages[@]}" python3 clang clang-format xvfb xauth x11-utils
                imagemagick gtkwave sigrok-cli desktop-file-utils dpkg-dev file appstream man-db
-               bash-completion)
+               bash-completion gcc-avr avr-libc simavr libsimavr-dev libelf-dev)
 # The kernel check boots Debian's kernel in QEMU; the kernel itself is downloaded, never installed.
 kernel_check_packages=("${run_packages[@]}" qemu-system-x86 busybox-static xz-utils zstd)
 

@@ -75,11 +75,8 @@ std::span<const OptionRow<ConvertCommand>> ConvertCommand::Options() {
 std::string ConvertCommand::Parse(Arguments arguments) {
     std::vector<std::string> files;
     if (std::string error =
-            ParseOptions(Info.word, arguments, Options(), OptionOrder::Anywhere, *this, files);
+            ParseOptionsAndFiles(Info.word, arguments, Options(), *this, 2, "a FILE and an OUT", files);
         !error.empty()) {
-        return error;
-    }
-    if (std::string error = CheckFiles(Info.word, files, 2, "a FILE and an OUT"); !error.empty()) {
         return error;
     }
     input = files[0];

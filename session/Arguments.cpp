@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Arguments.h"
 
+#include <algorithm>
 #include <charconv>
+
+#include "files/VisibleText.h"
 
 namespace lcd {
 namespace {
@@ -29,6 +32,20 @@ std::string ParseMilliseconds(std::string_view command, std::string_view option,
                " needs a whole number of milliseconds from 0 to 3600000, not '" + std::string(value) + "'";
     }
     target = std::chrono::milliseconds(*milliseconds);
+    return {};
+}
+
+std::string CheckFiles(std::string_view command, const std::vector<std::string>& files, std::size_t count,
+                       std::string_view wanted) {
+    const bool anEmptyName =
+        std::any_of(files.begin(), files.end(), [](const std::string& file) { return file.empty(); });
+    if (files.size() < count || anEmptyName) {
+        return std::string(command) + " needs " + std::string(wanted);
+    }
+    if (files.size() > count) {
+        return std::string(command) + " takes " + std::string(wanted) + ", but got '" +
+               VisibleText(files[count]) + "' too";
+    }
     return {};
 }
 

@@ -39,6 +39,24 @@ std::string ParseOptions(std::string_view command, Arguments arguments,
                          std::span<const OptionRow<Target>> options, OptionOrder order, Target& target,
                          std::vector<std::string>& rest);
 
+// The other arguments must be exactly `count` files, none empty; returns what is wrong, or empty. wanted:
+// "a FILE", "a FILE and an OUT".
+std::string CheckFiles(std::string_view command, const std::vector<std::string>& files, std::size_t count,
+                       std::string_view wanted);
+
+// Options by the table anywhere, and exactly `count` files (CheckFiles) into `files`.
+template <typename Target>
+std::string ParseOptionsAndFiles(std::string_view command, Arguments arguments,
+                                 std::span<const OptionRow<Target>> options, Target& target,
+                                 std::size_t count, std::string_view wanted,
+                                 std::vector<std::string>& files) {
+    if (std::string error = ParseOptions(command, arguments, options, OptionOrder::Anywhere, target, files);
+        !error.empty()) {
+        return error;
+    }
+    return CheckFiles(command, files, count, wanted);
+}
+
 // A whole unsigned number in the given base, or nothing.
 std::optional<unsigned> WholeNumber(std::string_view text, int base = 10);
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureArguments.h"
 
-#include <algorithm>
-
 namespace lcd {
 
 std::string ParseThreshold(std::string_view value, int& threshold) {
@@ -12,20 +10,6 @@ std::string ParseThreshold(std::string_view value, int& threshold) {
                "'";
     }
     threshold = static_cast<int>(*parsed);
-    return {};
-}
-
-std::string CheckFiles(std::string_view command, const std::vector<std::string>& files, std::size_t count,
-                       std::string_view wanted) {
-    const bool anEmptyName =
-        std::any_of(files.begin(), files.end(), [](const std::string& file) { return file.empty(); });
-    if (files.size() < count || anEmptyName) {
-        return std::string(command) + " needs " + std::string(wanted);
-    }
-    if (files.size() > count) {
-        return std::string(command) + " takes " + std::string(wanted) + ", but got '" +
-               VisibleText(files[count]) + "' too";
-    }
     return {};
 }
 

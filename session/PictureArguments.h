@@ -62,9 +62,4 @@ std::vector<OptionRow<Command>> PictureOptionRows() {
     };
 }
 
-// The files among a picture command's arguments: exactly `count` of them, none empty; returns what is
-// wrong, or empty. wanted: "a FILE", "a FILE and an OUT".
-std::string CheckFiles(std::string_view command, const std::vector<std::string>& files, std::size_t count,
-                       std::string_view wanted);
-
 }  // namespace lcd

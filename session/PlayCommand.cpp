@@ -69,12 +69,8 @@ std::span<const OptionRow<PlayCommand>> PlayCommand::Options() {
 
 std::string PlayCommand::Parse(Arguments arguments) {
     std::vector<std::string> files;
-    if (std::string error =
-            ParseOptions(Info.word, arguments, Options(), OptionOrder::Anywhere, *this, files);
+    if (std::string error = ParseOptionsAndFiles(Info.word, arguments, Options(), *this, 1, "a FILE", files);
         !error.empty()) {
-        return error;
-    }
-    if (std::string error = CheckFiles(Info.word, files, 1, "a FILE"); !error.empty()) {
         return error;
     }
     file = files.front();

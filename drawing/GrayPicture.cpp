@@ -153,10 +153,13 @@ class GrayRows {
                 ReadPixels(Pixels(image_, y), from, to, levels,
                            [](QRgb p) { return LevelOfPremultiplied(p); });
                 return;
-            default:
-                ReadPixels(Pixels(StripHolding(y), y - stripFirst_), from, to, levels,
+            default: {
+                // The strip first: fetching it moves stripFirst_, which the row within it depends on.
+                const QImage& strip = StripHolding(y);
+                ReadPixels(Pixels(strip, y - stripFirst_), from, to, levels,
                            [](QRgb p) { return LevelOfPremultiplied(p); });
                 return;
+            }
         }
     }
 

@@ -15,6 +15,7 @@
 #include "drawing/PictureCompleteness.h"
 #include "drawing/PictureError.h"
 #include "drawing/PictureLayout.h"
+#include "drawing/SvgText.h"
 #include "files/RegularFile.h"
 #include "files/VisibleText.h"
 
@@ -117,6 +118,9 @@ PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string na
     if (!reader_->canRead()) {
         throw PictureError(QuotedPictureName(name_) + " is not a picture in a format this program reads");
     }
+    if (IsSvg(reader_->format())) {
+        ReadCheckedSvg();
+    }
     if (IsAbsurd(reader_->size())) {
         ThrowTooLarge(name_, reader_->size());
     }
@@ -141,6 +145,19 @@ void PictureDecoder::ThrowIfCutShort() {
     if (cutShort) {
         throw PictureError(QuotedPictureName(name_) + " ends before its picture does: the file is cut short");
     }
+}
+
+// Qt's SVG reader is given the checked text alone, from memory: it then has no file to find others beside.
+void PictureDecoder::ReadCheckedSvg() {
+    if (!device_->seek(0)) {
+        throw PictureError("Could not read " + QuotedPictureName(name_) + ": " +
+                           device_->errorString().toStdString());
+    }
+    auto text = std::make_unique<QBuffer>();
+    text->setData(CheckedSvgText(*device_, name_));
+    text->open(QIODevice::ReadOnly);
+    reader_ = std::make_unique<QImageReader>(text.get(), "svg");
+    device_ = std::move(text);
 }
 
 PictureDecoder::PictureDecoder(PictureDecoder&&) noexcept = default;

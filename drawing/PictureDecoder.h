@@ -32,6 +32,9 @@ inline constexpr long long MaxPictureFileBytes = 1LL << 30;
 // Qt refuses by default to decode into more than 128 MB; the first decoder raises that process-wide
 // limit to 800 MB, what a picture just under 100 megapixels needs at 16 bits a channel.
 //
+// An SVG is first checked (drawing/SvgText.h): one that refers to other files, or would take Qt minutes or
+// gigabytes, is refused, and Qt draws the checked text from memory.
+//
 // No QCoreApplication is needed, except for SVG: Qt draws SVG text with the font database, which exists
 // only once a QGuiApplication does (without one Qt aborts the process), so an SVG is refused with a
 // PictureNeedsGuiApplication unless a QGuiApplication has been created (the offscreen platform will do).
@@ -66,6 +69,7 @@ class PictureDecoder {
 
   private:
     PictureDecoder(std::unique_ptr<QIODevice> device, std::string name);
+    void ReadCheckedSvg();
     void ThrowIfCutShort();
     QSize DecodeSize(const PictureGeometry& geometry) const;
 

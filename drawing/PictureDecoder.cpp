@@ -24,7 +24,7 @@ namespace {
 
 // Qt refuses to decode into more than 128 MB by default, a third of what a picture just under the
 // 100-megapixel limit needs; 16 bits a channel take 8 bytes a pixel.
-constexpr int DecodingLimitMegabytes = static_cast<int>(MaxPicturePixels * 8 / 1'000'000);
+constexpr int DecodingLimitMegabytes = static_cast<int>(MaxDecodedBytes / 1'000'000);
 
 // An SVG is drawn at the size it takes on the display unless that is absurdly long (a thin picture under
 // cover); then it is drawn at its declared size and scaled like any other picture.

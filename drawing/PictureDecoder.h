@@ -17,6 +17,10 @@ namespace lcd {
 
 // Pictures whose declared width x height exceeds this are refused before anything is decoded.
 inline constexpr long long MaxPicturePixels = 100'000'000;
+// The most memory one decoded picture may take: MaxPicturePixels at 16 bits a channel, 800 MB. Qt's own
+// limit (128 MB by default) is raised to this; an animated PNG whose frames would need more to be laid out
+// is refused.
+inline constexpr long long MaxDecodedBytes = MaxPicturePixels * 8;
 // Files larger than this are refused before they are read: even uncompressed, 100 megapixels at 16 bits
 // a channel take 800 MB.
 inline constexpr long long MaxPictureFileBytes = 1LL << 30;

@@ -315,6 +315,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "'bad.png' has 10001 frames; animations of over 10000 are refused"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A 10000 x 10000 canvas at 16 bits a sample whose second frame covers all but its top row: that frame
+// decoded takes 10000 * 9999 * 8 = 799,920,000 bytes, beside the canvas's 400,000,000. (The first, which
+// replaces the canvas whole, takes its 800,000,000 alone.)
+TEST(ApngTest, AnAnimationThatWouldNeedOver800MegabytesToLayOutIsRefusedBeforeAnyIsDecoded) {
+    std::vector<PngChunk> chunks = ApngChunks({4, 2}, EveryOperation());
+    chunks[0].data.replace(0, 9, BigEndian32(10000) + BigEndian32(10000) + QByteArray(1, 16));
+    chunks[2].data.replace(4, 8, BigEndian32(10000) + BigEndian32(10000));  // the first frame fills it
+    chunks[SecondFrameData - 1].data.replace(
+        4, 16, BigEndian32(10000) + BigEndian32(9999) + BigEndian32(0) + BigEndian32(1));
+    try {
+        PictureFrames frames(InMemory(PngFile(chunks), "large.png"), PictureOptions{});
+        FAIL() << "opened";
+    } catch (const PictureError& error) {
+        EXPECT_STREQ(error.what(),
+                     "'large.png' would need 1199 MB to lay out its frames; animated PNGs that need "
+                     "over 800 MB are refused");
+    }
+}
+
 TEST(ApngTest, APngWithoutAnimationControlIsLeftToQtsReader) {
     const QByteArray still = Encoded(Cells({"BWBW", "WBWB"}), "PNG");
     EXPECT_FALSE(ApngFrames::Open(still, "still.png").has_value());

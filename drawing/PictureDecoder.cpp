@@ -129,21 +129,21 @@ PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string na
             QuotedPictureName(name_) +
             " is an SVG picture, which needs a QGuiApplication for its fonts; none has been created");
     }
-    ThrowIfCutShort();
+    ThrowIfRefusedByItsStructure();
     AllowDecodingUpToTheLimit();
 }
 
 // The reader has read the header and goes on from where the device stands, so the device is put back
 // exactly there after the look at the whole file.
-void PictureDecoder::ThrowIfCutShort() {
+void PictureDecoder::ThrowIfRefusedByItsStructure() {
     const qint64 readerPlace = device_->pos();
-    const bool cutShort = device_->seek(0) && EndsBeforeItsPicture(*device_);
+    const std::string reason = device_->seek(0) ? ReasonToRefuse(*device_) : std::string();
     if (!device_->seek(readerPlace)) {
         throw PictureError("Could not read " + QuotedPictureName(name_) + ": " +
                            device_->errorString().toStdString());
     }
-    if (cutShort) {
-        throw PictureError(QuotedPictureName(name_) + " ends before its picture does: the file is cut short");
+    if (!reason.empty()) {
+        throw PictureError(QuotedPictureName(name_) + " " + reason);
     }
 }
 

@@ -28,10 +28,11 @@ inline constexpr long long MaxPictureFileBytes = 1LL << 30;
 // Reads a picture through Qt Gui's image readers (PNG, JPEG, GIF, BMP, PBM/PGM/PPM, XBM, XPM, and with
 // Debian's libqt6svg6 and qt6-image-formats-plugins also SVG, WebP and TIFF), one frame at a time. The
 // format is told from the content, never from the name. Opening decodes nothing: it reads the header and,
-// for JPEG, GIF and BMP, follows the file's structure to its end. Every refusal is a PictureError whose one
-// line names the picture: missing or unreadable, not a regular file (a directory, a named pipe: never
-// opened, so nothing blocks), empty, over 1 GiB, not a picture, declared over 100 megapixels, or cut short
-// (which Qt's JPEG, GIF and BMP readers would show as a half picture).
+// for JPEG, GIF, BMP, PNG and XBM, follows the file's structure to its end (ReasonToRefuse). Every refusal
+// is a PictureError whose one line names the picture: missing or unreadable, not a regular file (a
+// directory, a named pipe: never opened, so nothing blocks), empty, over 1 GiB, not a picture, declared over
+// 100 megapixels, cut short (which most of Qt's readers would show as a half picture), a GIF of no image or
+// a JPEG of over MaxJpegScans scans.
 //
 // Qt refuses by default to decode into more than 128 MB; the first decoder raises that process-wide
 // limit to 800 MB, what a picture just under 100 megapixels needs at 16 bits a channel.
@@ -74,7 +75,7 @@ class PictureDecoder {
   private:
     PictureDecoder(std::unique_ptr<QIODevice> device, std::string name);
     void ReadCheckedSvg();
-    void ThrowIfCutShort();
+    void ThrowIfRefusedByItsStructure();
     QSize DecodeSize(const PictureGeometry& geometry) const;
 
     std::string name_;

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureFrames.h"
 
-#include <QBuffer>
 #include <stdexcept>
 #include <utility>
 
 #include "drawing/GrayPicture.h"
 #include "drawing/OneBit.h"
-#include "drawing/PictureCompleteness.h"
 #include "drawing/PictureError.h"
 
 namespace lcd {
@@ -31,13 +29,6 @@ PictureFrames::PictureFrames(std::shared_ptr<const PictureFileBytes> file, const
         throw PictureError(QuotedPictureName(file_->name) + " has " + std::to_string(count_) +
                            " frames; animations of over " + std::to_string(MaxAnimationFrames) +
                            " are refused");
-    }
-    QBuffer whole;
-    whole.setData(file_->bytes);
-    whole.open(QIODevice::ReadOnly);
-    if (count_ > 1 && EndsBeforeItsLastFrame(whole)) {
-        throw PictureError(QuotedPictureName(file_->name) +
-                           " ends before its last frame does: the file is cut short");
     }
 }
 

@@ -220,12 +220,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotAPicture",
                 [](const ScratchDirectory& s) { return s.Write("a.png", Text("no picture here\n")); },
                 "is not a picture in a format this program reads"},
-        BadCase{"Truncated",
+        // Qt's readers would show these as far as they go, or take them whole though they are not.
+        BadCase{"TruncatedPng",
                 [](const ScratchDirectory& s) {
                     return s.Write("cut.png", Cut(Encoded(TwoColourPicture(256, 128, Irregular), "png")));
                 },
-                "could not be decoded"},
-        // Qt's JPEG, GIF and BMP readers would show these as far as they go.
+                "ends before its picture does"},
+        BadCase{"PngWithoutItsEndChunksCrc",
+                [](const ScratchDirectory& s) {
+                    return s.Write("cut.png",
+                                   Bytes(Encoded(TwoColourPicture(40, 20, Irregular), "png").chopped(2)));
+                },
+                "ends before its picture does"},
+        BadCase{"TruncatedXbm",
+                [](const ScratchDirectory& s) {
+                    return s.Write("cut.xbm", Cut(Encoded(IrregularPicture(QImage::Format_Mono), "xbm")));
+                },
+                "ends before its picture does"},
+        BadCase{"GifOfNoImage",
+                [](const ScratchDirectory& s) {
+                    return s.Write("empty.gif", Bytes(QByteArray("GIF89a\x0a\0\x0a\0\0\0\0;", 14)));
+                },
+                "holds no picture"},
         BadCase{"TruncatedJpeg",
                 [](const ScratchDirectory& s) {
                     return s.Write("cut.jpg", Cut(Encoded(TwoColourPicture(64, 32, Irregular), "jpeg")));

@@ -157,14 +157,21 @@ TEST(PictureFramesTest, AGifWithAFrameCutShortIsRefusedThoughItsFirstFrameIsWhol
     const QByteArray gif = TwoColourAnimatedGif(
         32, 16,
         {{[](int x, int y) { return Bar(0, x, y); }, 10}, {[](int x, int y) { return Bar(1, x, y); }, 10}});
-    // Half of the second frame's data is missing.
+    // Half of the second frame's data is missing. A still picture of its first frame is refused as its frames
+    // are: one answer for every use of the file.
     const QByteArray cut = gif.left(gif.size() - 100);
-    EXPECT_NO_THROW(DecodeGrayPicture(cut, "cut.gif", {})) << "a still needs only the first frame";
+    const std::string message = "'cut.gif' ends before its last frame does: the file is cut short";
+    try {
+        DecodeGrayPicture(cut, "cut.gif", {});
+        FAIL() << "decoded";
+    } catch (const PictureError& error) {
+        EXPECT_EQ(error.what(), message);
+    }
     try {
         PictureFrames frames(InMemory(cut, "cut.gif"), PictureOptions{});
         FAIL() << "opened";
     } catch (const PictureError& error) {
-        EXPECT_STREQ(error.what(), "'cut.gif' ends before its last frame does: the file is cut short");
+        EXPECT_EQ(error.what(), message);
     }
 }
 
@@ -289,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryDamage, DamagedApngTest,
     ::testing::Values(
         DamagedApng{"CutShort", [](auto&) {},
-                    "'bad.png' ends before its animation does: the file is cut short"},
+                    "'bad.png' ends before its picture does: the file is cut short"},
         DamagedApng{"CrcWrong", [](auto&) {},
                     "'bad.png' is a damaged animated PNG: the fdAT chunk's CRC does not match its content"},
         DamagedApng{"OutOfSequence", [](auto& chunks) { chunks[SecondFrameData].data[3] = 7; },

@@ -13,8 +13,16 @@ int OnWhite(int channel, int alpha) {
     return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
 }
 
+// Opaque and clear pixels, most of most pictures, are told apart first: laying them on white changes nothing
+// or gives white.
 int LevelOfStraight(QRgb p) {
     const int a = qAlpha(p);
+    if (a == 255) {
+        return qGray(p);
+    }
+    if (a == 0) {
+        return 255;
+    }
     return qGray(OnWhite(qRed(p), a), OnWhite(qGreen(p), a), OnWhite(qBlue(p), a));
 }
 

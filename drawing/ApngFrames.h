@@ -35,6 +35,8 @@ class ApngFrames {
     static std::optional<ApngFrames> Open(const QByteArray& bytes, const std::string& name);
 
     std::size_t FrameCount() const { return frames_.size(); }
+    // The canvas every frame is laid on: the file's size.
+    QSize Size() const { return size_; }
 
     struct Frame {
         QImage canvas;  // ARGB32 premultiplied, the file's size

@@ -80,6 +80,22 @@ std::unique_ptr<QFile> OpenPictureFile(const std::string& path) {
     return file;
 }
 
+// A GIF's logical screen, from its header: Qt's reader gives the first image's size, but lays every image
+// on the screen, which is what each frame is as decoded. The device is left where it was.
+QSize GifScreen(QIODevice& device) {
+    const qint64 place = device.pos();
+    QByteArray start;
+    if (device.seek(0)) {
+        start = device.read(10);
+    }
+    device.seek(place);
+    if (start.size() < 10) {
+        return {};
+    }
+    const auto at = [&start](int i) { return static_cast<int>(static_cast<std::uint8_t>(start[i])); };
+    return {at(6) | at(7) << 8, at(8) | at(9) << 8};
+}
+
 }  // namespace
 
 std::string QuotedPictureName(const std::string& name) {
@@ -121,8 +137,11 @@ PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string na
     if (IsSvg(reader_->format())) {
         ReadCheckedSvg();
     }
-    if (IsAbsurd(reader_->size())) {
-        ThrowTooLarge(name_, reader_->size());
+    if (reader_->format() == "gif") {
+        gifScreen_ = GifScreen(*device_);
+    }
+    if (IsAbsurd(DeclaredSize())) {
+        ThrowTooLarge(name_, DeclaredSize());
     }
     if (IsSvg(reader_->format()) && !HasGuiApplication()) {
         throw PictureNeedsGuiApplication(
@@ -165,7 +184,7 @@ PictureDecoder& PictureDecoder::operator=(PictureDecoder&&) noexcept = default;
 PictureDecoder::~PictureDecoder() = default;
 
 QSize PictureDecoder::DeclaredSize() const {
-    return reader_->size();
+    return gifScreen_.isEmpty() ? reader_->size() : gifScreen_;
 }
 
 QSize PictureDecoder::DecodeSize(const PictureGeometry& geometry) const {

@@ -55,7 +55,7 @@ class PictureDecoder {
     ~PictureDecoder();
 
     // The size the file declares, before its own orientation is applied (invalid when the format does not
-    // say before decoding).
+    // say before decoding): for a GIF, its logical screen.
     QSize DeclaredSize() const;
 
     // Decodes the next frame (the first, on the first call) with the file's own orientation applied as
@@ -81,6 +81,7 @@ class PictureDecoder {
     std::string name_;
     std::unique_ptr<QIODevice> device_;
     std::unique_ptr<QImageReader> reader_;
+    QSize gifScreen_;  // a GIF's logical screen; empty for any other format
 };
 
 // The whole file in memory, for a face that decodes it more than once (the window's dialog, as the fit or

@@ -18,6 +18,7 @@ PictureFrames::PictureFrames(std::shared_ptr<const PictureFileBytes> file, const
     if (apng_) {
         decoder_.reset();
         count_ = apng_->FrameCount();
+        ThrowIfTooMuchToLayOut(apng_->Size());
         return;
     }
     count_ = decoder_->FrameCount();
@@ -29,6 +30,18 @@ PictureFrames::PictureFrames(std::shared_ptr<const PictureFileBytes> file, const
         throw PictureError(QuotedPictureName(file_->name) + " has " + std::to_string(count_) +
                            " frames; animations of over " + std::to_string(MaxAnimationFrames) +
                            " are refused");
+    }
+    ThrowIfTooMuchToLayOut(decoder_->DeclaredSize());
+}
+
+void PictureFrames::ThrowIfTooMuchToLayOut(QSize canvas) const {
+    const long long pixels = static_cast<long long>(canvas.width()) * canvas.height();
+    if (count_ > 1 && pixels * static_cast<long long>(count_) > MaxAnimationPixels) {
+        throw PictureError(QuotedPictureName(file_->name) + " has " + std::to_string(count_) + " frames of " +
+                           std::to_string(canvas.width()) + " x " + std::to_string(canvas.height()) + ", " +
+                           std::to_string(pixels * static_cast<long long>(count_) / 1'000'000) +
+                           " megapixels in all; animations of over " +
+                           std::to_string(MaxAnimationPixels / 1'000'000) + " are refused");
     }
 }
 

@@ -44,8 +44,9 @@ struct LaidOutFrame {
 // frame. Each frame lasts as long as the file says (ShownDuration: 10 ms or less is 100 ms).
 //
 // Opening refuses, with a PictureError, everything the still converter refuses (not a picture, over 100
-// megapixels a frame, cut short), and also an animation with a frame cut short or over MaxAnimationFrames
-// frames. It decodes nothing; a frame that cannot be decoded throws PictureError from Next.
+// megapixels a frame, cut short), and also an animation with a frame cut short, over MaxAnimationFrames
+// frames or over MaxAnimationPixels in all. It decodes nothing; a frame that cannot be decoded throws
+// PictureError from Next.
 class PictureFrames : public FrameSource {
   public:
     PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options);
@@ -62,6 +63,7 @@ class PictureFrames : public FrameSource {
 
   private:
     void OpenDecoder();
+    void ThrowIfTooMuchToLayOut(QSize canvas) const;
 
     std::shared_ptr<const PictureFileBytes> file_;
     PictureOptions options_;

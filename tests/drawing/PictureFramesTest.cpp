@@ -189,6 +189,30 @@ TEST(PictureFramesTest, AnAnimationOfTooManyFramesIsRefusedBeforeAnyIsDecoded) {
               MaxAnimationFrames);
 }
 
+// A GIF of one-pixel frames on a 10000 x 10000 screen: each frame is laid out whole, 100 megapixels.
+QByteArray OnePixelFramesOnAHugeScreen(int frames) {
+    QByteArray gif;
+    AppendGifHeader(gif, 10000, 10000);
+    for (int i = 0; i < frames; ++i) {
+        AppendGifImage(gif, 1, 1, [](int, int) { return true; });
+    }
+    return gif + ";";
+}
+
+// 2000 megapixels in all are laid out in seconds; the first 10,000 frames of 100 megapixels would take half
+// an hour.
+TEST(PictureFramesTest, AnAnimationOfOverTwoThousandMegapixelsInAllIsRefusedBeforeAnyIsDecoded) {
+    EXPECT_EQ(PictureFrames(InMemory(OnePixelFramesOnAHugeScreen(20)), PictureOptions{}).FrameCount(), 20u);
+    try {
+        PictureFrames frames(InMemory(OnePixelFramesOnAHugeScreen(21), "pixels.gif"), PictureOptions{});
+        FAIL() << "opened";
+    } catch (const PictureError& error) {
+        EXPECT_STREQ(error.what(),
+                     "'pixels.gif' has 21 frames of 10000 x 10000, 2100 megapixels in all; "
+                     "animations of over 2000 are refused");
+    }
+}
+
 // --- animated PNG ---
 
 // A 4 x 2 canvas fitted to the display is enlarged 32 times: cell (x, y) is a 32 x 32 block.
@@ -338,6 +362,20 @@ TEST(ApngTest, AnAnimationThatWouldNeedOver800MegabytesToLayOutIsRefusedBeforeAn
         EXPECT_STREQ(error.what(),
                      "'large.png' would need 1199 MB to lay out its frames; animated PNGs that need "
                      "over 800 MB are refused");
+    }
+}
+
+TEST(ApngTest, AnAnimationOfOverTwoThousandMegapixelsInAllIsRefusedBeforeAnyIsDecoded) {
+    // A one-pixel default image that is no frame, stretched to say 10000 x 10000, and 21 one-pixel frames.
+    const std::vector<ApngFrame> frames(21, ApngFrame{Cells({"B"}), {0, 0}});
+    std::vector<PngChunk> chunks = ApngChunks({10000, 10000}, frames, Cells({"W"}));
+    try {
+        PictureFrames opened(InMemory(PngFile(chunks), "pixels.png"), PictureOptions{});
+        FAIL() << "opened";
+    } catch (const PictureError& error) {
+        EXPECT_STREQ(error.what(),
+                     "'pixels.png' has 21 frames of 10000 x 10000, 2100 megapixels in all; "
+                     "animations of over 2000 are refused");
     }
 }
 

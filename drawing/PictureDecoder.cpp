@@ -124,9 +124,11 @@ PictureDecoder PictureDecoder::FromBytes(const QByteArray& bytes, const std::str
 }
 
 PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string name)
-    : name_(std::move(name)),
-      device_(std::move(device)),
-      reader_(std::make_unique<QImageReader>(device_.get())) {
+    : name_(std::move(name)), device_(std::move(device)) {
+    // Before the reader looks at the file: Qt's WebP reader makes an animation's canvas as it reads the
+    // header, and under the default limit refused one over 128 MB, so its frames came out as one still.
+    AllowDecodingUpToTheLimit();
+    reader_ = std::make_unique<QImageReader>(device_.get());
     if (device_->size() == 0) {
         throw PictureError(QuotedPictureName(name_) + " is empty");
     }
@@ -149,7 +151,6 @@ PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string na
             " is an SVG picture, which needs a QGuiApplication for its fonts; none has been created");
     }
     ThrowIfRefusedByItsStructure();
-    AllowDecodingUpToTheLimit();
 }
 
 // The reader has read the header and goes on from where the device stands, so the device is put back

@@ -35,7 +35,7 @@ inline constexpr long long MaxPictureFileBytes = 1LL << 30;
 // a JPEG of over MaxJpegScans scans.
 //
 // Qt refuses by default to decode into more than 128 MB; the first decoder raises that process-wide
-// limit to 800 MB, what a picture just under 100 megapixels needs at 16 bits a channel.
+// limit to 800 MB (MaxDecodedBytes) before its reader looks at the file.
 //
 // An SVG is first checked (drawing/SvgText.h): one that refers to other files, or would take Qt minutes or
 // gigabytes, is refused, and Qt draws the checked text from memory.

@@ -213,6 +213,20 @@ TEST(PictureFramesTest, AnAnimationOfOverTwoThousandMegapixelsInAllIsRefusedBefo
     }
 }
 
+// --- animated WebP ---
+
+// Qt's WebP reader makes the canvas, 6000 x 6000 here (144 MB), as it reads the header. Qt's limit is
+// raised once a process; CTest runs each test in a process of its own, in which this is the first picture
+// decoded, as in a face that opens it first.
+TEST(PictureFramesTest, AnAnimatedWebpOfACanvasOverQtsDefaultLimitIsEveryFrameWhereverItIsOpened) {
+    const QByteArray webp = AnimatedWebp({6000, 6000}, {Cells({"B"}), Cells({"W"})});
+    EXPECT_EQ(PictureFrames(InMemory(webp), PictureOptions{}).FrameCount(), 2u);
+    const std::optional<std::vector<TimedFrame>> frames = EveryFrameOfAMovingPicture(InMemory(webp), {});
+    ASSERT_TRUE(frames.has_value());
+    EXPECT_EQ(frames->size(), 2u);
+    EXPECT_NO_THROW(DecodeGrayPicture(webp, "large.webp", {}));
+}
+
 // --- animated PNG ---
 
 // A 4 x 2 canvas fitted to the display is enlarged 32 times: cell (x, y) is a 32 x 32 block.

@@ -50,15 +50,13 @@ std::string ReadBitmaps(Plan& plan, std::ostream& errors) {
     return {};
 }
 
-// A picture to play is read once, here, and opened and its first frame made, so that a file that cannot be
-// played is refused before anything is written; the play sends what was read.
+// A picture to play is read once, here, and every frame of it decoded, so that a file that cannot be played
+// is refused before anything is written; the play sends what was read.
 std::string ReadPicturesToPlay(Plan& plan) {
     try {
         for (PlannedCommand& command : plan.commands) {
             if (command.request.kind == CommandKind::PlayAnimation) {
-                auto picture = std::make_shared<const PictureFileBytes>(ReadPlayedFile(command.request.file));
-                PictureFrames(picture, command.request.picture).Next();
-                command.request.animation = std::move(picture);
+                command.request.animation = ReadPictureToPlay(command.request.file, command.request.picture);
             }
         }
     } catch (const std::exception& error) {

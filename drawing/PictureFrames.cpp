@@ -58,21 +58,27 @@ std::optional<TimedFrame> PictureFrames::Next() {
 }
 
 std::optional<LaidOutFrame> PictureFrames::NextLaidOut() {
+    std::optional<DecodedFrame> frame = NextDecoded();
+    if (!frame) {
+        return std::nullopt;
+    }
+    return LaidOutFrame{MakeGrayPicture(frame->image, options_.geometry), ShownDuration(frame->duration)};
+}
+
+std::optional<PictureFrames::DecodedFrame> PictureFrames::NextDecoded() {
     if (next_ == count_) {
         return std::nullopt;
     }
-    QImage image;
-    std::chrono::milliseconds duration{};
+    DecodedFrame decoded;
     if (apng_) {
         std::optional<ApngFrames::Frame> frame = apng_->Next();
         if (!frame) {
             throw PictureError(QuotedPictureName(file_->name) + " holds fewer frames than it declares");
         }
-        image = std::move(frame->canvas);
-        duration = frame->duration;
+        decoded = {std::move(frame->canvas), frame->duration};
     } else {
         try {
-            image = decoder_->DecodeFrame(options_.geometry);
+            decoded.image = decoder_->DecodeFrame(options_.geometry);
         } catch (const PictureError& error) {
             if (count_ == 1) {
                 throw;
@@ -80,10 +86,10 @@ std::optional<LaidOutFrame> PictureFrames::NextLaidOut() {
             throw PictureError(std::string(error.what()) + " (frame " + std::to_string(next_ + 1) + " of " +
                                std::to_string(count_) + ")");
         }
-        duration = decoder_->FrameDuration();
+        decoded.duration = decoder_->FrameDuration();
     }
     ++next_;
-    return LaidOutFrame{MakeGrayPicture(image, options_.geometry), ShownDuration(duration)};
+    return decoded;
 }
 
 void PictureFrames::Rewind() {

@@ -58,10 +58,19 @@ class PictureFrames : public FrameSource {
 
     // The next frame laid on the display with the options' geometry, or nothing after the last.
     std::optional<LaidOutFrame> NextLaidOut();
+    // Decodes the next frame without laying it out, only to see that it can be: false after the last.
+    // Throws PictureError as Next does.
+    bool DecodeNext() { return NextDecoded().has_value(); }
     // The options of the frames made from here on: a preview applies a change from its next frame.
     void SetOptions(const PictureOptions& options) { options_ = options; }
 
   private:
+    struct DecodedFrame {
+        QImage image;  // the frame on its canvas, in the file's own orientation
+        std::chrono::milliseconds duration{};
+    };
+
+    std::optional<DecodedFrame> NextDecoded();
     void OpenDecoder();
     void ThrowIfTooMuchToLayOut(QSize canvas) const;
 

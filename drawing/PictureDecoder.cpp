@@ -59,8 +59,17 @@ bool IsAbsurd(QSize size) {
     return static_cast<long long>(size.width()) * size.height() > MaxPicturePixels;
 }
 
-// A regular file, opened for reading and no larger than a picture file can sensibly be.
-std::unique_ptr<QFile> OpenPictureFile(const std::string& path) {
+// How large a file may be, and what a larger one is told.
+struct FileLimit {
+    long long bytes;
+    const char* refusal;
+};
+constexpr FileLimit StreamedFileLimit{MaxPictureFileBytes, "picture files over 1 GiB are refused"};
+constexpr FileLimit HeldFileLimit{MaxHeldPictureFileBytes,
+                                  "picture files over 512 MiB are refused where they are read whole"};
+
+// A regular file, opened for reading and within the limit.
+std::unique_ptr<QFile> OpenPictureFile(const std::string& path, const FileLimit& limit) {
     int fd = -1;
     try {
         fd = OpenRegularFileForReading(path);
@@ -73,9 +82,9 @@ std::unique_ptr<QFile> OpenPictureFile(const std::string& path) {
         throw PictureError("Could not read " + QuotedPictureName(path) + ": " +
                            file->errorString().toStdString());
     }
-    if (file->size() > MaxPictureFileBytes) {
-        throw PictureError(QuotedPictureName(path) + " is " + std::to_string(file->size() >> 20) +
-                           " MiB; picture files over 1 GiB are refused");
+    if (file->size() > limit.bytes) {
+        throw PictureError(QuotedPictureName(path) + " is " + std::to_string(file->size() >> 20) + " MiB; " +
+                           limit.refusal);
     }
     return file;
 }
@@ -103,11 +112,11 @@ std::string QuotedPictureName(const std::string& name) {
 }
 
 PictureDecoder PictureDecoder::OpenFile(const std::string& path) {
-    return PictureDecoder(OpenPictureFile(path), path);
+    return PictureDecoder(OpenPictureFile(path, StreamedFileLimit), path);
 }
 
 QByteArray ReadPictureFile(const std::string& path) {
-    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    const std::unique_ptr<QFile> file = OpenPictureFile(path, HeldFileLimit);
     QByteArray bytes = file->readAll();
     if (file->error() != QFileDevice::NoError) {
         throw PictureError("Could not read " + QuotedPictureName(path) + ": " +

@@ -24,6 +24,9 @@ inline constexpr long long MaxDecodedBytes = MaxPicturePixels * 8;
 // Files larger than this are refused before they are read: even uncompressed, 100 megapixels at 16 bits
 // a channel take 800 MB.
 inline constexpr long long MaxPictureFileBytes = 1LL << 30;
+// A file read whole into memory (to play it, or for the window's dialog) is refused over this: it is held
+// beside its decoded frames.
+inline constexpr long long MaxHeldPictureFileBytes = 512LL << 20;
 
 // Reads a picture through Qt Gui's image readers (PNG, JPEG, GIF, BMP, PBM/PGM/PPM, XBM, XPM, and with
 // Debian's libqt6svg6 and qt6-image-formats-plugins also SVG, WebP and TIFF), one frame at a time. The
@@ -86,7 +89,7 @@ class PictureDecoder {
 
 // The whole file in memory, for a face that decodes it more than once (the window's dialog, as the fit or
 // the rotation changes): read once, so every decode sees the same picture even if the file changes.
-// Refused as OpenFile refuses it (missing, not a regular file, over 1 GiB), with a PictureError.
+// Refused as OpenFile refuses it (missing, not a regular file), or over 512 MiB, with a PictureError.
 QByteArray ReadPictureFile(const std::string& path);
 
 }  // namespace lcd

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -287,6 +288,42 @@ TEST(PictureDecode, BytesInMemoryAreRefusedUnderTheirName) {
             }
         },
         PictureError);
+}
+
+// A file of that many bytes whose blocks are never written: its size is all the limits look at.
+std::string Sparse(const ScratchDirectory& scratch, const std::string& name, long long bytes) {
+    const std::string path = scratch.Write(name, {});
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(bytes));
+    return path;
+}
+
+// A file read whole is held in memory beside its decoded frames (play, the window's dialog): half the
+// limit of a file read as it is decoded.
+TEST(PictureDecode, AFileReadWholeIsRefusedOver512MebibytesAndOneReadAsItIsDecodedOver1Gibibyte) {
+    ScratchDirectory scratch;
+    const std::string held = Sparse(scratch, "held.png", (512LL << 20) + 1);
+    try {
+        ReadPictureFile(held);
+        FAIL() << "read";
+    } catch (const PictureError& error) {
+        EXPECT_EQ(error.what(), "'" + held +
+                                    "' is 512 MiB; picture files over 512 MiB are refused where they are "
+                                    "read whole");
+    }
+    try {
+        PictureDecoder::OpenFile(held);
+        FAIL() << "opened";
+    } catch (const PictureError& error) {
+        // No picture, but of a size a file read as it is decoded may have.
+        EXPECT_EQ(error.what(), "'" + held + "' is not a picture in a format this program reads");
+    }
+    const std::string streamed = Sparse(scratch, "streamed.png", (1LL << 30) + 1);
+    try {
+        PictureDecoder::OpenFile(streamed);
+        FAIL() << "opened";
+    } catch (const PictureError& error) {
+        EXPECT_EQ(error.what(), "'" + streamed + "' is 1024 MiB; picture files over 1 GiB are refused");
+    }
 }
 
 }  // namespace

@@ -89,6 +89,21 @@ std::unique_ptr<QFile> OpenPictureFile(const std::string& path, const FileLimit&
     return file;
 }
 
+// Bytes in memory that read as an error once a stop is asked for, so a Qt reader decoding from them gives
+// up at its next read.
+class StoppableBuffer : public QBuffer {
+  public:
+    explicit StoppableBuffer(std::stop_token stop) : stop_(std::move(stop)) {}
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        return stop_.stop_requested() ? -1 : QBuffer::readData(data, maxSize);
+    }
+
+  private:
+    std::stop_token stop_;
+};
+
 // A GIF's logical screen, from its header: Qt's reader gives the first image's size, but lays every image
 // on the screen, which is what each frame is as decoded. The device is left where it was.
 QSize GifScreen(QIODevice& device) {
@@ -125,15 +140,23 @@ QByteArray ReadPictureFile(const std::string& path) {
     return bytes;
 }
 
-PictureDecoder PictureDecoder::FromBytes(const QByteArray& bytes, const std::string& name) {
-    auto buffer = std::make_unique<QBuffer>();
+PictureDecoder PictureDecoder::FromBytes(const QByteArray& bytes, const std::string& name,
+                                         std::stop_token stop) {
+    auto buffer = std::make_unique<StoppableBuffer>(stop);
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
-    return PictureDecoder(std::move(buffer), name);
+    try {
+        return PictureDecoder(std::move(buffer), name, stop);
+    } catch (const PictureError&) {
+        if (stop.stop_requested()) {  // the stopped device read as an error
+            throw FramesAbandoned();
+        }
+        throw;
+    }
 }
 
-PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string name)
-    : name_(std::move(name)), device_(std::move(device)) {
+PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string name, std::stop_token stop)
+    : name_(std::move(name)), stop_(std::move(stop)), device_(std::move(device)) {
     // Before the reader looks at the file: Qt's WebP reader makes an animation's canvas as it reads the
     // header, and under the default limit refused one over 128 MB, so its frames came out as one still.
     AllowDecodingUpToTheLimit();
@@ -226,7 +249,11 @@ QSize PictureDecoder::DecodeSize(const PictureGeometry& geometry) const {
 
 QImage PictureDecoder::DecodeFrame(const PictureGeometry& geometry) {
     reader_->setScaledSize(DecodeSize(geometry));
-    QImage frame = reader_->read();
+    QImage frame = stop_.stop_requested() ? QImage() : reader_->read();
+    // A reader that met the stopped device may give what it had read, as if the file ended there.
+    if (stop_.stop_requested()) {
+        throw FramesAbandoned();
+    }
     if (frame.isNull()) {
         throw PictureError(QuotedPictureName(name_) +
                            " could not be decoded: " + reader_->errorString().toStdString());

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <chrono>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "drawing/PictureOptions.h"
@@ -50,8 +51,10 @@ class PictureDecoder {
   public:
     // A file, by path. Only a regular file is opened.
     static PictureDecoder OpenFile(const std::string& path);
-    // Bytes already in memory; name stands for them in messages.
-    static PictureDecoder FromBytes(const QByteArray& bytes, const std::string& name);
+    // Bytes already in memory; name stands for them in messages. Once `stop` is asked for, the reader
+    // fails at its next read and DecodeFrame throws FramesAbandoned.
+    static PictureDecoder FromBytes(const QByteArray& bytes, const std::string& name,
+                                    std::stop_token stop = {});
 
     PictureDecoder(PictureDecoder&&) noexcept;
     PictureDecoder& operator=(PictureDecoder&&) noexcept;
@@ -76,12 +79,13 @@ class PictureDecoder {
     std::chrono::milliseconds FrameDuration() const;
 
   private:
-    PictureDecoder(std::unique_ptr<QIODevice> device, std::string name);
+    PictureDecoder(std::unique_ptr<QIODevice> device, std::string name, std::stop_token stop = {});
     void ReadCheckedSvg();
     void ThrowIfRefusedByItsStructure();
     QSize DecodeSize(const PictureGeometry& geometry) const;
 
     std::string name_;
+    std::stop_token stop_;
     std::unique_ptr<QIODevice> device_;
     std::unique_ptr<QImageReader> reader_;
     QSize gifScreen_;  // a GIF's logical screen; empty for any other format

@@ -10,8 +10,9 @@
 
 namespace lcd {
 
-PictureFrames::PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options)
-    : file_(std::move(file)), options_(options) {
+PictureFrames::PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options,
+                             std::stop_token stop)
+    : file_(std::move(file)), options_(options), stop_(std::move(stop)) {
     // Qt's reader judges every picture first, an animated PNG's default image included.
     OpenDecoder();
     apng_ = ApngFrames::Open(file_->bytes, file_->name);
@@ -46,7 +47,7 @@ void PictureFrames::ThrowIfTooMuchToLayOut(QSize canvas) const {
 }
 
 void PictureFrames::OpenDecoder() {
-    decoder_.emplace(PictureDecoder::FromBytes(file_->bytes, file_->name));
+    decoder_.emplace(PictureDecoder::FromBytes(file_->bytes, file_->name, stop_));
 }
 
 std::optional<TimedFrame> PictureFrames::Next() {
@@ -68,6 +69,9 @@ std::optional<LaidOutFrame> PictureFrames::NextLaidOut() {
 std::optional<PictureFrames::DecodedFrame> PictureFrames::NextDecoded() {
     if (next_ == count_) {
         return std::nullopt;
+    }
+    if (stop_.stop_requested()) {
+        throw FramesAbandoned();
     }
     DecodedFrame decoded;
     if (apng_) {
@@ -105,7 +109,7 @@ std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
     std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options, std::stop_token stop) {
     std::optional<PictureFrames> frames;
     try {
-        frames.emplace(std::move(file), options);
+        frames.emplace(std::move(file), options, stop);
     } catch (const PictureNeedsGuiApplication&) {
         return std::nullopt;  // an SVG, which is still
     }
@@ -115,9 +119,6 @@ std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
     std::vector<TimedFrame> all;
     all.reserve(frames->FrameCount());
     while (std::optional<TimedFrame> frame = frames->Next()) {
-        if (stop.stop_requested()) {
-            throw FramesAbandoned();
-        }
         all.push_back(*frame);
     }
     return all;

@@ -13,6 +13,7 @@
 #include "drawing/FrameSource.h"
 #include "drawing/GrayPicture.h"
 #include "drawing/PictureDecoder.h"
+#include "drawing/PictureError.h"
 #include "drawing/PictureOptions.h"
 
 namespace lcd {
@@ -49,7 +50,10 @@ struct LaidOutFrame {
 // PictureError from Next.
 class PictureFrames : public FrameSource {
   public:
-    PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options);
+    // Once `stop` is asked for, opening and every later frame throw FramesAbandoned, a frame being
+    // decoded at its reader's next read.
+    PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options,
+                  std::stop_token stop = {});
 
     std::size_t FrameCount() const override { return count_; }
     // The next frame made pixels with the options' tone: NextLaidOut's frame through ToOneBit.
@@ -76,6 +80,7 @@ class PictureFrames : public FrameSource {
 
     std::shared_ptr<const PictureFileBytes> file_;
     PictureOptions options_;
+    std::stop_token stop_;
     std::optional<ApngFrames> apng_;
     std::optional<PictureDecoder> decoder_;  // every other format
     std::size_t count_ = 0;
@@ -84,13 +89,8 @@ class PictureFrames : public FrameSource {
 
 // Every frame of a moving picture (one of more than one frame) converted with the options, as a file that
 // holds an animation keeps them (SaveAnimationFile); nothing for a still picture, an SVG included. Throws
-// PictureError as PictureFrames does, and FramesAbandoned once `stop` is asked for (checked between frames).
+// PictureError as PictureFrames does, and FramesAbandoned once `stop` is asked for.
 std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
     std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options, std::stop_token stop = {});
-
-class FramesAbandoned : public std::runtime_error {
-  public:
-    FramesAbandoned() : std::runtime_error("making the frames was abandoned") {}
-};
 
 }  // namespace lcd

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <filesystem>
 #include <set>
+#include <stop_token>
 #include <string>
 
 #include "GifFile.h"
@@ -288,6 +289,20 @@ TEST(PictureDecode, BytesInMemoryAreRefusedUnderTheirName) {
             }
         },
         PictureError);
+}
+
+// A face that no longer wants the picture (a dialog closed while it reads) stops its decoding: opening and
+// decoding give up rather than report the stopped reading as a damaged file.
+TEST(PictureDecode, AStopAskedForAbandonsOpeningAndDecoding) {
+    const QByteArray png = Encoded(IrregularPicture(QImage::Format_RGB32), "png");
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_THROW(PictureDecoder::FromBytes(png, "p.png", stopped.get_token()), FramesAbandoned);
+    EXPECT_THROW(DecodeGrayPicture(png, "p.png", {}, stopped.get_token()), FramesAbandoned);
+    std::stop_source later;
+    PictureDecoder decoder = PictureDecoder::FromBytes(png, "p.png", later.get_token());
+    later.request_stop();
+    EXPECT_THROW(decoder.DecodeFrame({}), FramesAbandoned);
 }
 
 // A file of that many bytes whose blocks are never written: its size is all the limits look at.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Dialogs.h"
+#include "drawing/PictureError.h"
 #include "drawing/PictureFiles.h"
 
 namespace lcd {
@@ -48,6 +49,8 @@ MovingPictureSaver::~MovingPictureSaver() {
 
 void MovingPictureSaver::Save(const QString& suggestedName, const PageBuffer& shown,
                               std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options) {
+    // This save's own, from the moment it is asked for.
+    abandon_ = std::stop_source();
     const std::string path = AskSavePath(dialogs_, suggestedName);
     if (path.empty()) {
         return;
@@ -58,41 +61,57 @@ void MovingPictureSaver::Save(const QString& suggestedName, const PageBuffer& sh
         return;
     }
     busy_ = true;
-    worker_.Ask(Job{path, std::move(file), options, shown});
+    worker_.Ask(Job{path, std::move(file), options, shown, abandon_.get_token(), ++saves_});
+}
+
+void MovingPictureSaver::Abandon() {
+    abandon_.request_stop();
+    busy_ = false;
 }
 
 void MovingPictureSaver::SaveEveryFrame(const Job& job) {
-    QString failure;
+    Ending ending{{}, false, job.number};
     try {
-        if (const auto frames = EveryFrameOfAMovingPicture(job.file, job.options, abandon_.get_token())) {
+        const auto frames = EveryFrameOfAMovingPicture(job.file, job.options, job.abandoned);
+        // The last moment to give up: once the file is being written it is written whole.
+        if (job.abandoned.stop_requested()) {
+            throw FramesAbandoned();
+        }
+        if (frames) {
             SaveAnimationFile(job.path, *frames);
         } else {
             SavePictureFile(job.path, job.shown);
         }
     } catch (const FramesAbandoned&) {
-        return;  // the saver is going: nobody waits for the result
+        ending.abandoned = true;
     } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
+        ending.failure = QString::fromUtf8(error.what());
     }
     {
         const std::lock_guard lock(resultMutex_);
-        failure_ = failure;
+        ending_ = ending;
     }
     QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
 }
 
 void MovingPictureSaver::Deliver() {
-    std::optional<QString> failure;
+    std::optional<Ending> ending;
     {
         const std::lock_guard lock(resultMutex_);
-        failure.swap(failure_);
+        ending.swap(ending_);
     }
-    if (!failure) {
+    if (!ending) {
+        return;
+    }
+    if (ending->abandoned) {
+        // A save asked for since (the dialog opened again) is still under way.
+        busy_ = busy_ && ending->number != saves_;
+        emit Abandoned();
         return;
     }
     busy_ = false;
-    if (!failure->isEmpty()) {
-        dialogs_.ShowException(*failure);
+    if (!ending->failure.isEmpty()) {
+        dialogs_.ShowException(ending->failure);
     }
     emit Finished();
 }

@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -27,88 +28,29 @@ namespace {
 constexpr int Width = 129;
 
 struct DecodeCase {
-    const char* name;
-    // ImageMagick's options after the picture is drawn, then the file written: "{}" stands for its path.
-    const char* making;
-    bool transparent;  // the picture fades from opaque at the top to clear at the bottom
+    std::string name;
+    std::string making;  // ImageMagick's options after the picture is drawn, then the file: "{}" its path
+    bool transparent;    // the picture fades from opaque at the top to clear at the bottom
 };
 
-// Every format x every depth it holds. A palette's colours and the samples of a 16-bit PGM or PPM are first
-// made 8-bit ones (widened as v * 257 where 16 bits are written): ImageMagick rounds 16 bits (a TIFF
-// palette's, an XPM colour's, a PGM's or PPM's) to the nearest 8-bit level where Qt's readers cut them, a
-// level lower. A 16-bit BMP is left out: Qt's reader widens its 5 and 6-bit channels by shifting them
-// (white becomes 248, 252, 248), ImageMagick's to the full range.
-const DecodeCase Cases[] = {
-    {"PngPalette1", "-colors 2 -type palette -define png:exclude-chunks=bKGD png:{}.png", false},
-    {"PngPalette2", "-colors 4 -type palette -define png:exclude-chunks=bKGD png:{}.png", false},
-    {"PngPalette4", "-colors 16 -type palette -define png:exclude-chunks=bKGD png:{}.png", false},
-    {"PngPalette8", "-colors 256 -type palette png8:{}.png", false},
-    {"PngPaletteTransparent", "-colors 200 png8:{}.png", true},
-    {"PngGray1",
-     "-colorspace gray -threshold 50% -define png:bit-depth=1 -define png:color-type=0 png:{}.png", false},
-    {"PngGray2", "-colorspace gray -depth 2 -define png:bit-depth=2 -define png:color-type=0 png:{}.png",
-     false},
-    {"PngGray4", "-colorspace gray -depth 4 -define png:bit-depth=4 -define png:color-type=0 png:{}.png",
-     false},
-    {"PngGray8", "-colorspace gray -depth 8 -define png:bit-depth=8 -define png:color-type=0 png:{}.png",
-     false},
-    {"PngGray16", "-colorspace gray -define png:bit-depth=16 -define png:color-type=0 png:{}.png", false},
-    {"PngGrayAlpha8", "-colorspace gray -depth 8 -define png:bit-depth=8 -define png:color-type=4 png:{}.png",
-     true},
-    {"PngGrayAlpha16", "-colorspace gray -define png:bit-depth=16 -define png:color-type=4 png:{}.png", true},
-    {"PngRgb8", "-depth 8 -define png:bit-depth=8 -define png:color-type=2 png:{}.png", false},
-    {"PngRgba8", "-depth 8 -define png:bit-depth=8 -define png:color-type=6 png:{}.png", true},
-    {"PngRgb16", "-define png:bit-depth=16 png48:{}.png", false},
-    {"PngRgba16", "-define png:bit-depth=16 png64:{}.png", true},
-    {"PngInterlacedPalette4",
-     "-colors 16 -type palette -define png:exclude-chunks=bKGD -interlace PNG png:{}.png", false},
-    {"PngInterlacedGray16",
-     "-colorspace gray -define png:bit-depth=16 -define png:color-type=0 -interlace PNG png:{}.png", false},
-    {"PngInterlacedRgba8",
-     "-depth 8 -define png:bit-depth=8 -define png:color-type=6 -interlace PNG png:{}.png", true},
-    {"JpegGray", "-colorspace gray -quality 90 jpg:{}.jpg", false},
-    {"JpegColour", "-quality 90 jpg:{}.jpg", false},
-    {"JpegColourUnsubsampled", "-quality 90 -sampling-factor 1x1 jpg:{}.jpg", false},
-    {"JpegProgressive", "-quality 90 -interlace JPEG jpg:{}.jpg", false},
-    {"GifPalette1", "-colors 2 gif:{}.gif", false},
-    {"GifPalette2", "-colors 4 gif:{}.gif", false},
-    {"GifPalette4", "-colors 16 gif:{}.gif", false},
-    {"GifPalette8", "-colors 256 gif:{}.gif", false},
-    {"GifInterlaced", "-colors 64 -interlace GIF gif:{}.gif", false},
-    {"GifTransparent", "-colors 64 gif:{}.gif", true},
-    {"BmpPalette1", "-colors 2 -type palette bmp3:{}.bmp", false},
-    {"BmpPalette4", "-colors 16 -type palette bmp3:{}.bmp", false},
-    {"BmpPalette8", "-colors 256 -type palette -compress none bmp3:{}.bmp", false},
-    {"BmpRunLength8", "-colors 256 -type palette -compress RLE bmp3:{}.bmp", false},
-    {"BmpRgb24", "-type truecolor bmp3:{}.bmp", false},
-    {"BmpRgba32", "-type truecoloralpha bmp:{}.bmp", true},
-    {"PbmBinary", "-colorspace gray -colors 2 pbm:{}.pbm", false},
-    {"PbmPlain", "-colorspace gray -colors 2 -compress none pbm:{}.pbm", false},
-    {"PgmBinary8", "-colorspace gray -depth 8 pgm:{}.pgm", false},
-    {"PgmBinary16", "-colorspace gray -depth 8 -depth 16 pgm:{}.pgm", false},
-    {"PgmPlain", "-colorspace gray -depth 8 -compress none pgm:{}.pgm", false},
-    {"PpmBinary8", "-depth 8 ppm:{}.ppm", false},
-    {"PpmBinary16", "-depth 8 -depth 16 ppm:{}.ppm", false},
-    {"PpmPlain", "-depth 8 -compress none ppm:{}.ppm", false},
-    {"Xbm", "-colorspace gray -colors 2 xbm:{}.xbm", false},
-    {"XpmFewColours", "-depth 8 -colors 16 xpm:{}.xpm", false},
-    {"XpmManyColours", "-depth 8 -colors 250 xpm:{}.xpm", false},
-    {"XpmTransparent", "-depth 8 -colors 16 xpm:{}.xpm", true},
-    {"TiffBilevel", "-colorspace gray -colors 2 -type bilevel tiff:{}.tif", false},
-    {"TiffBilevelGroup4", "-colorspace gray -colors 2 -type bilevel -compress group4 tiff:{}.tif", false},
-    {"TiffGray4", "-colorspace gray -depth 4 tiff:{}.tif", false},
-    {"TiffPalette4", "-depth 8 -colors 16 -type palette -depth 4 tiff:{}.tif", false},
-    {"TiffPalette8", "-colors 256 -type palette -depth 8 tiff:{}.tif", false},
-    {"TiffGray8", "-colorspace gray -depth 8 tiff:{}.tif", false},
-    {"TiffGray16", "-colorspace gray -depth 16 tiff:{}.tif", false},
-    {"TiffRgb8", "-depth 8 -compress lzw tiff:{}.tif", false},
-    {"TiffRgba8", "-depth 8 tiff:{}.tif", true},
-    {"TiffRgba16", "-depth 16 tiff:{}.tif", true},
-    {"TiffTiled", "-depth 8 -define tiff:tile-geometry=32x32 tiff:{}.tif", false},
-    {"WebpLossless", "-define webp:lossless=true webp:{}.webp", false},
-    {"WebpLosslessTransparent", "-define webp:lossless=true webp:{}.webp", true},
-    {"WebpLossy", "-quality 80 webp:{}.webp", false},
-};
+// The cases of tests/drawing/decoding-matrix.txt, which the fuzz run draws its seeds from too.
+std::vector<DecodeCase> Cases() {
+    std::vector<DecodeCase> cases;
+    std::ifstream table(LCD_DECODING_MATRIX);
+    for (std::string line; std::getline(table, line);) {
+        const std::size_t first = line.find('|');
+        const std::size_t second = line.rfind('|');
+        if (line.empty() || line.front() == '#' || first == second) {
+            continue;
+        }
+        cases.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1),
+                         line.substr(second + 1) == "1"});
+    }
+    if (cases.empty()) {
+        cases.push_back({});  // a case of no name, which fails saying the table could not be read
+    }
+    return cases;
+}
 
 const int Heights[] = {64, 65, 100, 1000};
 
@@ -157,6 +99,7 @@ TEST_P(DecodingMatrixTest, EveryPixelIsImageMagicksLaidOnWhite) {
     const auto& [decodeCase, height] = GetParam();
     ScratchDirectory scratch;
     const std::string stem = scratch.Path("picture");
+    ASSERT_FALSE(decodeCase.name.empty()) << "no case could be read from " << LCD_DECODING_MATRIX;
     const std::string making = Replaced(decodeCase.making, stem);
     const std::string command = "convert " + Drawing(height, decodeCase.transparent) + " " + making;
     ASSERT_EQ(RunProgram(command).status, 0) << command;
@@ -187,9 +130,10 @@ TEST_P(DecodingMatrixTest, EveryPixelIsImageMagicksLaidOnWhite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatsDepthsAndHeights, DecodingMatrixTest,
-                         ::testing::Combine(::testing::ValuesIn(Cases), ::testing::ValuesIn(Heights)),
+                         ::testing::Combine(::testing::ValuesIn(Cases()), ::testing::ValuesIn(Heights)),
                          [](const auto& row) {
-                             return std::string(std::get<0>(row.param).name) + "_" +
+                             const std::string& name = std::get<0>(row.param).name;
+                             return (name.empty() ? std::string("NoTable") : name) + "_" +
                                     std::to_string(std::get<1>(row.param));
                          });
 

@@ -21,7 +21,9 @@ GrayPictureLoader::GrayPictureLoader(QObject* parent)
           QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
       }) {}
 
-GrayPictureLoader::~GrayPictureLoader() = default;
+GrayPictureLoader::~GrayPictureLoader() {
+    reading_.request_stop();
+}
 
 void GrayPictureLoader::LoadFile(const QString& path, const PictureGeometry& geometry) {
     reading_.request_stop();

@@ -38,7 +38,7 @@ class GrayPictureLoader : public QObject {
     Q_OBJECT
   public:
     explicit GrayPictureLoader(QObject* parent = nullptr);
-    // Waits for the decode under way, if any.
+    // Abandons the reading under way, if any, and waits for it to give up.
     ~GrayPictureLoader() override;
 
     // Reads the file and lays it on the display with the geometry.

@@ -46,6 +46,20 @@ void operator delete(void* block, std::size_t) noexcept {
     operator delete(block);
 }
 
+// The sanitizers' runtimes bring their own of every other form: these go through the two above, so each
+// block is freed as it was allocated.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    operator delete(block);
+}
+
 namespace lcd::testing {
 namespace {
 

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <zip.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -24,15 +25,23 @@ struct KeyFileFree {
     void operator()(GKeyFile* keys) const { g_key_file_free(keys); }
 };
 
+// libsigrok's session loader appends each channel to the end of a list it walks every time, so a session
+// of 100,000 channels takes many minutes to load, in one call no stop reaches.
+constexpr std::int64_t MaxChannels = 256;
+
 constexpr zip_uint64_t MaxMetadataBytes = 1 << 20;
 
 // The session's metadata file, or "" when it has none that can be read (libsigrok then refuses it).
 std::string Metadata(zip_t* archive) {
     zip_stat_t status;
     zip_stat_init(&status);
-    if (zip_stat(archive, "metadata", 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE) ||
-        status.size > MaxMetadataBytes) {
+    if (zip_stat(archive, "metadata", 0, &status) != 0 || !(status.valid & ZIP_STAT_SIZE)) {
         return "";
+    }
+    if (status.size > MaxMetadataBytes) {
+        throw CaptureError("its metadata is " + std::to_string(status.size) +
+                           " bytes; a replay reads at most " + std::to_string(MaxMetadataBytes >> 10) +
+                           " KB of it (no more than " + std::to_string(MaxChannels) + " channels)");
     }
     const std::unique_ptr<zip_file_t, ZipFileClose> file(zip_fopen(archive, "metadata", 0));
     std::string text(status.size, '\0');
@@ -42,7 +51,18 @@ std::string Metadata(zip_t* archive) {
     return text;
 }
 
-// The name each device's logic chunks are named after ("logic-1").
+std::int64_t Count(GKeyFile* keys, const gchar* group, const gchar* key) {
+    GError* error = nullptr;
+    const gint64 count = g_key_file_get_int64(keys, group, key, &error);
+    if (error) {
+        g_error_free(error);
+        return 0;  // absent or no number: libsigrok says what it makes of it
+    }
+    return count;
+}
+
+// The name each device's logic chunks are named after ("logic-1"); throws CaptureError for a device of
+// more channels than a replay reads.
 std::vector<std::string> CaptureFiles(const std::string& metadata) {
     const std::unique_ptr<GKeyFile, KeyFileFree> keys(g_key_file_new());
     std::vector<std::string> names;
@@ -50,13 +70,19 @@ std::vector<std::string> CaptureFiles(const std::string& metadata) {
         return names;
     }
     gchar** groups = g_key_file_get_groups(keys.get(), nullptr);
+    const std::unique_ptr<gchar*, void (*)(gchar**)> groupsOwner(groups, g_strfreev);
     for (gchar** group = groups; group && *group; ++group) {
+        const std::int64_t channels =
+            Count(keys.get(), *group, "total probes") + Count(keys.get(), *group, "total analog");
+        if (channels > MaxChannels) {
+            throw CaptureError("its [" + std::string(*group) + "] has " + std::to_string(channels) +
+                               " channels; a replay reads at most " + std::to_string(MaxChannels));
+        }
         if (gchar* name = g_key_file_get_string(keys.get(), *group, "capturefile", nullptr)) {
             names.emplace_back(name);
             g_free(name);
         }
     }
-    g_strfreev(groups);
     return names;
 }
 

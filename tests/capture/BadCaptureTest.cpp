@@ -104,6 +104,36 @@ std::function<std::string(const ScratchDirectory&)> SessionWithChunks(std::vecto
     };
 }
 
+// A session of that many logic channels, the first twelve named for the module's signals.
+std::function<std::string(const ScratchDirectory&)> SessionOfChannels(int count) {
+    return [count](const ScratchDirectory& s) {
+        std::string metadata = SessionMetadata();
+        metadata.replace(metadata.find("total probes=12"), 15, "total probes=" + std::to_string(count));
+        metadata.replace(metadata.find("unitsize=2"), 10, "unitsize=" + std::to_string((count + 7) / 8));
+        for (int i = 13; i <= count; ++i) {
+            metadata += "probe" + std::to_string(i) + "=P" + std::to_string(i) + "\n";
+        }
+        StoredZip zip;
+        zip.Add("version", "2");
+        zip.Add("metadata", metadata);
+        zip.Add("logic-1-1", std::string(static_cast<std::size_t>(count + 7) / 8 * 2, '\0'));
+        return s.Write("wide.sr", Bytes(zip.Bytes()));
+    };
+}
+
+// A session whose metadata a comment pads to that many bytes.
+std::function<std::string(const ScratchDirectory&)> SessionWithMetadataOf(std::size_t bytes) {
+    return [bytes](const ScratchDirectory& s) {
+        std::string metadata = SessionMetadata() + "# ";
+        metadata += std::string(bytes - metadata.size() - 1, 'x') + "\n";
+        StoredZip zip;
+        zip.Add("version", "2");
+        zip.Add("metadata", metadata);
+        zip.Add("logic-1-1", std::string(4, '\0'));
+        return s.Write("padded.sr", Bytes(zip.Bytes()));
+    };
+}
+
 // Two chunks, the first with no change in it, the second one libsigrok cannot open.
 std::string SessionWithUnreadableChunk(const ScratchDirectory& s) {
     StoredZip zip;
@@ -237,6 +267,11 @@ INSTANTIATE_TEST_SUITE_P(
             "samples of every column of the first line)"},
         BadCase{"SessionMissingAMiddleChunk", SessionWithChunks({1, 3, 4}), "", "",
                 "lacks logic-1-2, one of its chunks of samples (it holds 3 of the 4 up to logic-1-4)"},
+        BadCase{"SessionOfManyChannels", SessionOfChannels(257), "", "",
+                "its [device 1] has 257 channels; a replay reads at most 256"},
+        BadCase{"SessionWithMetadataOver1MB", SessionWithMetadataOf(1024 * 1024 + 1), "", "",
+                "its metadata is 1048577 bytes; a replay reads at most 1024 KB of it (no more than 256 "
+                "channels)"},
         BadCase{"SessionWithAChunkItCannotRead", SessionWithUnreadableChunk, "", "",
                 "could not be read to its end: its chunks hold 8 bytes of samples, of which libsigrok read 4 "
                 "(a chunk "

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A board that fails the tool's transport: it falls silent or goes away in the middle of a command, a frame
+// reaches it damaged, it runs another protocol version, or the Delay is beyond what it keeps. Each ends the
+// command with its reason, in bounded simulated time, and leaves nothing half done on the pins.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BridgeSession.h"
+
+namespace lcd::testing {
+namespace {
+
+using Fault = BoardLink::Fault;
+
+constexpr std::uint64_t CyclesASecond = BRIDGE_F_CPU;
+
+struct BrokenLinkCase {
+    const char* name;
+    Fault fault;
+    std::string error;
+};
+
+class BrokenLink : public BridgeSession, public ::testing::WithParamInterface<BrokenLinkCase> {};
+
+TEST_P(BrokenLink, EndsTheCommandWithItsReasonAndEveryLaterOneAtOnce) {
+    Open();
+    session.SetDelayText("0");
+    kernel.Link().Break(GetParam().fault, 600);  // in the middle of the picture's frames
+    const std::uint64_t start = board.Cycle();
+    const RunReport report = session.Run(DrawPictureCommand{});
+    EXPECT_EQ(report.outcome, RunOutcome::Failed);
+    EXPECT_EQ(report.error, GetParam().error);
+    EXPECT_LT(board.Cycle() - start, CyclesASecond * 3 / 2) << "the command took long to fail";
+    ASSERT_TRUE(session.Port().Opened() != nullptr);
+    EXPECT_TRUE(session.Port().Opened()->Lost());
+
+    const std::uint64_t failed = board.Cycle();
+    const RunReport again = session.Run(ClearDisplayCommand{});
+    EXPECT_EQ(again.outcome, RunOutcome::Failed);
+    EXPECT_EQ(again.error, GetParam().error);
+    EXPECT_EQ(board.Cycle(), failed) << "the next command waited for the board";
+
+    // Whatever reached the module, it took whole transactions of the picture and nothing else.
+    reference.SetDelayText("0");
+    reference.Run(DrawPictureCommand{});
+    const std::vector<Transaction> taken = pinsLatched.Transactions();
+    const std::vector<Transaction>& whole = referenceLatched.Transactions();
+    ASSERT_LE(taken.size(), whole.size());
+    EXPECT_TRUE(std::equal(taken.begin(), taken.end(), whole.begin()));
+    EXPECT_EQ(board.LevelsNow().lines & bridge::LineE, 0) << "E was left high";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BrokenLink,
+    ::testing::Values(
+        BrokenLinkCase{"FallsSilent", Fault::FallsSilent,
+                       "the Arduino bridge on /dev/ttyACM0 failed: the board stopped answering"},
+        BrokenLinkCase{"Unplugged", Fault::Unplugged,
+                       "the Arduino bridge on /dev/ttyACM0 failed: /dev/ttyACM0: the device went away "
+                       "(unplugged?)"},
+        BrokenLinkCase{
+            "FlipsABit", Fault::FlipsABit,
+            "the Arduino bridge on /dev/ttyACM0 failed: the board received a damaged frame (a wrong "
+            "baud rate or a bad cable)"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(BridgeSession, StartDriverOpensTheBoardAnewOnceItWasLost) {
+    Open();
+    kernel.Link().Break(Fault::Unplugged, 0);
+    EXPECT_EQ(session.Run(ClearDisplayCommand{}).outcome, RunOutcome::Failed);
+    kernel.Link().Break(Fault::None, 0);
+    EXPECT_FALSE(session.OpenPort(PortSpec{&BridgeRow, {}}));
+    EXPECT_FALSE(session.Port().Opened()->Lost());
+    session.SetDelayText("0");
+    EXPECT_EQ(session.Run(ClearDisplayCommand{}).outcome, RunOutcome::Done);
+}
+
+TEST_F(BridgeSession, RefusesADelayTheBoardCannotKeepBeforeAnyStep) {
+    Open();
+    session.SetDelayText("131072");
+    const RunReport report = session.Run(ClearDisplayCommand{});
+    EXPECT_EQ(report.outcome, RunOutcome::Failed);
+    EXPECT_EQ(report.error,
+              "the Arduino bridge keeps a Delay of at most 131071 us, not 131072: lower the Delay");
+    EXPECT_EQ(report.portWrites, 0u);
+    EXPECT_TRUE(pinsLatched.Transactions().empty());
+}
+
+TEST(BridgeVersion, ABoardOfAnotherProtocolVersionIsRefusedWithWhatToDo) {
+    SimulatedBoard board(LCD_BRIDGE_FIRMWARE_VERSION2);
+    BoardKernel kernel(board);
+    Session session(kernel);
+    const std::optional<PortFailure> failure = session.OpenPort(PortSpec{&BridgeRow, {}});
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(
+        failure->reasons,
+        std::vector<std::string>{
+            "Arduino bridge: the board on /dev/ttyACM0 runs ks0108 bridge firmware of protocol version 2, "
+            "this tool speaks version 1: flash it with avrdude -c arduino -p atmega328p -P /dev/ttyACM0 -b "
+            "115200 -D -U flash:w:" LCD_BRIDGE_HEX ":i (-b 57600 for a Nano with the old bootloader)."});
+    EXPECT_FALSE(session.Port().ActiveHW());
+}
+
+}  // namespace
+}  // namespace lcd::testing

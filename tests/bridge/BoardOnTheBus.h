@@ -14,6 +14,9 @@
 
 #include "FakeKernel.h"
 #include "SimulatedBoard.h"
+#include "bus/PerformanceCounter.h"
+#include "bus/StopSignal.h"
+#include "commands/PlayFrames.h"
 #include "module/ModuleModel.h"
 #include "module/WiringLayer.h"
 
@@ -105,6 +108,38 @@ class BoardKernel : public FakeKernel {
     };
 
     BoardLink link_;
+};
+
+// Time as the simulated board keeps it: its cycles, the board run on a microsecond at each reading (time
+// passes while the host looks at its clock), and a sleep that runs it on.
+class BoardCounter : public PerformanceCounter {
+  public:
+    explicit BoardCounter(SimulatedBoard& board) : board_(board) {}
+    bool Frequency(std::int64_t& ticksPerSecond) const override {
+        ticksPerSecond = BRIDGE_F_CPU;
+        return true;
+    }
+    bool Read(std::int64_t& ticks) const override {
+        board_.RunFor(SimulatedBoard::CyclesPerMicrosecond);
+        ticks = static_cast<std::int64_t>(board_.Cycle());
+        return true;
+    }
+
+  private:
+    SimulatedBoard& board_;
+};
+
+class BoardSleep : public FrameSleep {
+  public:
+    explicit BoardSleep(SimulatedBoard& board) : board_(board) {}
+    void Sleep(std::chrono::nanoseconds duration, const StopSignal& stop) const override {
+        stop.ThrowIfRequested();
+        board_.RunFor(static_cast<std::uint64_t>(duration.count()) * SimulatedBoard::CyclesPerMicrosecond /
+                      1000);
+    }
+
+  private:
+    SimulatedBoard& board_;
 };
 
 // A virtual module wired to the board's pins: each group of pin changes a step (levels only, stamped with

@@ -20,38 +20,6 @@
 
 namespace lcd::testing {
 
-// Time as the simulated board keeps it: its cycles, the board run on a microsecond at each reading (time
-// passes while the host looks at its clock), and a sleep that runs it on.
-class BoardCounter : public PerformanceCounter {
-  public:
-    explicit BoardCounter(SimulatedBoard& board) : board_(board) {}
-    bool Frequency(std::int64_t& ticksPerSecond) const override {
-        ticksPerSecond = BRIDGE_F_CPU;
-        return true;
-    }
-    bool Read(std::int64_t& ticks) const override {
-        board_.RunFor(SimulatedBoard::CyclesPerMicrosecond);
-        ticks = static_cast<std::int64_t>(board_.Cycle());
-        return true;
-    }
-
-  private:
-    SimulatedBoard& board_;
-};
-
-class BoardSleep : public FrameSleep {
-  public:
-    explicit BoardSleep(SimulatedBoard& board) : board_(board) {}
-    void Sleep(std::chrono::nanoseconds duration, const StopSignal& stop) const override {
-        stop.ThrowIfRequested();
-        board_.RunFor(static_cast<std::uint64_t>(duration.count()) * SimulatedBoard::CyclesPerMicrosecond /
-                      1000);
-    }
-
-  private:
-    SimulatedBoard& board_;
-};
-
 // The board, the tool's session on it (in the board's time: a play sleeps by running the board on), a module
 // on its pins; the tool on the virtual module alone beside them.
 class BridgeSession : public ::testing::Test {

@@ -4,10 +4,17 @@
 // command with its reason, in bounded simulated time, and leaves nothing half done on the pins.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "BridgeSession.h"
+#include "ScratchDirectory.h"
+#include "cli/CommandLine.h"
+#include "cli/Run.h"
 
 namespace lcd::testing {
 namespace {
@@ -65,6 +72,25 @@ INSTANTIATE_TEST_SUITE_P(
             "the Arduino bridge on /dev/ttyACM0 failed: the board received a damaged frame (a wrong "
             "baud rate or a bad cable)"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// lcdctl as after any stopped command: the files written, one line saying why, exit status 1.
+TEST_F(BridgeSession, LcdctlWritesItsFilesWhenTheBoardGoesAwayAndSaysWhy) {
+    const ScratchDirectory scratch;
+    cli::ParseResult parsed =
+        cli::ParseCommandLine({"--port", "bridge", "--delay", "0", "--image", scratch.Path("seen.txt"),
+                               "--trace", scratch.Path("bus.vcd"), "init", "+", "picture"});
+    ASSERT_EQ(parsed.error, "");
+    std::ostringstream errors, output;
+    ASSERT_EQ(cli::PrepareRun(parsed.plan, STDIN_FILENO, errors), cli::ExitDone) << errors.str();
+    kernel.Link().Break(Fault::Unplugged, 1800);  // after Initialize LCD's 1300 bytes, in the picture's
+    const cli::RunResult result = cli::RunPlan(parsed.plan, session, errors, false, output);
+    EXPECT_EQ(result.status, cli::ExitFailed);
+    EXPECT_EQ(errors.str(),
+              "lcdctl: Draw Picture failed: the Arduino bridge on /dev/ttyACM0 failed: /dev/ttyACM0: "
+              "the device went away (unplugged?)\n");
+    EXPECT_GT(std::filesystem::file_size(scratch.Path("seen.txt")), 0u);
+    EXPECT_GT(std::filesystem::file_size(scratch.Path("bus.vcd")), 0u);
+}
 
 TEST_F(BridgeSession, StartDriverOpensTheBoardAnewOnceItWasLost) {
     Open();

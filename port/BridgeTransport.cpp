@@ -182,6 +182,8 @@ void BridgeTransport::ThrowIfLost() const {
 }
 
 void BridgeTransport::SendFramesMade() {
+    // The steps' times are this pacer's own (StepAfterNs); the encoder's count of them is not kept.
+    encoder_.TakeStepCycles();
     Talking([&] { channel_.Send(encoder_.TakeFrames()); });
 }
 
@@ -207,18 +209,21 @@ std::int64_t BridgeTransport::StepAfterNs(std::int32_t delayMicroseconds, StepRo
                 : inRead == 1 ? StepPlace::InWrite
                               : StepPlace::ReadEFalls;
     } else {
-        if (role == StepRole::Opens && queuedNs_ >= SyncEveryNs) {
-            Drain();
-        }
-        const std::int32_t delay = std::max(delayMicroseconds, 0);
         // Steps held back for a frame are sent at the Delay they came with; at a long Delay none are.
-        if ((role == StepRole::Opens || raw_) && delay != boardDelay_) {
+        const bool nothingHeld = role == StepRole::Opens || raw_;
+        const std::int32_t delay = std::max(delayMicroseconds, 0);
+        if (nothingHeld && delay != boardDelay_) {
             SetBoardDelay(delay);
         }
         if (role == StepRole::Opens) {
             raw_ = boardDelay_ >= RawFromMicroseconds;
         } else if (!raw_) {
             place = role == StepRole::EndsRead ? StepPlace::ReadEFalls : StepPlace::InWrite;
+        }
+        // The board has no stop of its own: it gets no more than SyncEveryNs of work beyond the step it is
+        // carrying out, so a stop ends in about that time, or one Delay.
+        if (nothingHeld && queuedNs_ > 0 && queuedNs_ + NsBefore(place) > SyncEveryNs) {
+            Drain();
         }
     }
     constexpr std::uint64_t NsPerCycle = 1000;  // divided by the cycles a microsecond below
@@ -228,6 +233,11 @@ std::int64_t BridgeTransport::StepAfterNs(std::int32_t delayMicroseconds, StepRo
         static_cast<std::int64_t>(cycles_ * NsPerCycle / BRIDGE_CYCLES_PER_MICROSECOND - before);
     queuedNs_ += step;
     return step;
+}
+
+std::int64_t BridgeTransport::NsBefore(bridge::StepPlace place) const {
+    return static_cast<std::int64_t>(bridge::CyclesBefore(place, static_cast<std::uint32_t>(boardDelay_)) *
+                                     1000 / BRIDGE_CYCLES_PER_MICROSECOND);
 }
 
 void BridgeTransport::PinsSet(PinLevels levels, LineGroup /*set*/, std::int64_t /*timestampNs*/) {

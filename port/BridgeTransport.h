@@ -20,9 +20,10 @@ namespace lcd {
 // the board (the Delay plus the firmware's own cost), and it reads the module's pins.
 //
 // It holds steps back to send them together, and keeps the board's queue short in board time, so that a
-// stop takes effect soon: it waits for the board to catch up (SYNC) once about SyncEveryNs of work is on
-// its way, sends every step alone at a Delay of RawFromMicroseconds or more, and takes a new Delay at the
-// next transaction (at once at such a long Delay, so that a stopped transaction ends at 1 us).
+// stop takes effect soon (the board has no stop of its own): before a step that would put more than
+// SyncEveryNs of work on its way it waits for the board to catch up (SYNC); it sends every step alone at a
+// Delay of RawFromMicroseconds or more, and takes a new Delay at the next transaction (at once at such a
+// long Delay, so that a stopped transaction ends at 1 us a step).
 //
 // Once the board stops answering or its device goes away, every call throws PortWriteError with that
 // reason: the transport is lost (Lost), and opening the port again opens it anew.
@@ -64,6 +65,8 @@ class BridgeTransport final : public Transport, public StepPacer, public PinRead
     void ThrowIfLost() const;
     void SendFramesMade();
     void SetBoardDelay(std::int32_t microseconds);
+    // A step's time on the board at the Delay it keeps now.
+    std::int64_t NsBefore(bridge::StepPlace place) const;
 
     std::string device_;
     std::unique_ptr<ByteLink> link_;

@@ -92,6 +92,52 @@ TEST_F(BridgeSession, LcdctlWritesItsFilesWhenTheBoardGoesAwayAndSaysWhy) {
     EXPECT_GT(std::filesystem::file_size(scratch.Path("bus.vcd")), 0u);
 }
 
+// Asks the session to stop at a given step, and notes the board's cycle then.
+class StopAtStep : public PinListener {
+  public:
+    StopAtStep(Session& session, const SimulatedBoard& board, std::uint64_t step)
+        : session_(session), board_(board), left_(step) {}
+    void PinsSet(PinLevels, LineGroup, std::int64_t) override {
+        if (left_ > 0 && --left_ == 0) {
+            session_.RequestStop();
+            askedAt = board_.Cycle();
+        }
+    }
+    std::uint64_t askedAt = 0;
+
+  private:
+    Session& session_;
+    const SimulatedBoard& board_;
+    std::uint64_t left_;
+};
+
+// The board has no stop of its own: the tool keeps its queue short, so that a stop ends the command soon in
+// the board's time, whatever the Delay, with the transaction under way finished and E low.
+class StopOnTheBoard : public BridgeSession, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(StopOnTheBoard, EndsTheCommandWithinAboutFiftyMillisecondsOfTheBoardsWorkOrOneDelay) {
+    Open();
+    session.SetDelayText(GetParam());
+    StopAtStep stopper(session, board, 12);  // the second step of the first Set page
+    session.AttachListener(stopper);
+    const RunReport report = session.Run(ClearDisplayCommand{});
+    session.DetachListener(stopper);
+    EXPECT_EQ(report.outcome, RunOutcome::Stopped) << report.error;
+    ASSERT_GT(stopper.askedAt, 0u);
+    const double ms = static_cast<double>(board.Cycle() - stopper.askedAt) * 1000 / BRIDGE_F_CPU;
+    const double delayMs = std::stod(GetParam()) / 1000;
+    EXPECT_LT(ms, std::max(50.0, delayMs) + 5.0) << "the board went on for " << ms << " ms after the stop";
+    EXPECT_EQ(board.LevelsNow().lines & bridge::LineE, 0) << "E was left high";
+    const ModuleSnapshot module = pins->Snapshot();
+    EXPECT_EQ(
+        module.latched.setY + module.latched.startLine + module.latched.setPage + module.latched.dataBytes,
+        pinsLatched.Transactions().size())
+        << "no transaction was cut short";
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, StopOnTheBoard, ::testing::Values("0", "10000", "131071"),
+                         [](const auto& row) { return std::string("Delay") + row.param; });
+
 TEST_F(BridgeSession, StartDriverOpensTheBoardAnewOnceItWasLost) {
     Open();
     kernel.Link().Break(Fault::Unplugged, 0);

@@ -112,7 +112,7 @@ std::string Finding(WiringFault fault, const Wires& wire) {
 }
 
 bool Bit(std::uint8_t byte, std::size_t bit) {
-    return ((byte >> bit) & 1u) != 0;
+    return ((static_cast<unsigned>(byte) >> bit) & 1u) != 0;
 }
 
 // What the bytes of the RAM passes say when no single fault gives them all: lines that never leave one

@@ -171,7 +171,9 @@ void BridgeTransport::Talking(Talk talk) {
 }
 
 void BridgeTransport::Lose(const std::string& why) {
-    lost_ = "the Arduino bridge on " + device_ + " failed: " + why;
+    lost_ = "the Arduino bridge on " + device_ + " failed: " + why +
+            ": check its USB cable and plug it in again, then open the port anew (StartDriver, or the next "
+            "lcdctl)";
     throw PortWriteError(lost_);
 }
 

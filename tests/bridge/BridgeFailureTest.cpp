@@ -22,6 +22,9 @@ namespace {
 using Fault = BoardLink::Fault;
 
 constexpr std::uint64_t CyclesASecond = BRIDGE_F_CPU;
+// What every lost board's message ends with.
+const std::string Advice =
+    ": check its USB cable and plug it in again, then open the port anew (StartDriver, or the next lcdctl)";
 
 struct BrokenLinkCase {
     const char* name;
@@ -63,14 +66,16 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenLink,
     ::testing::Values(
         BrokenLinkCase{"FallsSilent", Fault::FallsSilent,
-                       "the Arduino bridge on /dev/ttyACM0 failed: the board stopped answering"},
+                       "the Arduino bridge on /dev/ttyACM0 failed: the board stopped answering" + Advice},
         BrokenLinkCase{"Unplugged", Fault::Unplugged,
                        "the Arduino bridge on /dev/ttyACM0 failed: /dev/ttyACM0: the device went away "
-                       "(unplugged?)"},
+                       "(unplugged?)" +
+                           Advice},
         BrokenLinkCase{
             "FlipsABit", Fault::FlipsABit,
             "the Arduino bridge on /dev/ttyACM0 failed: the board received a damaged frame (a wrong "
-            "baud rate or a bad cable)"}),
+            "baud rate or a bad cable)" +
+                Advice}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // lcdctl as after any stopped command: the files written, one line saying why, exit status 1.
@@ -87,7 +92,8 @@ TEST_F(BridgeSession, LcdctlWritesItsFilesWhenTheBoardGoesAwayAndSaysWhy) {
     EXPECT_EQ(result.status, cli::ExitFailed);
     EXPECT_EQ(errors.str(),
               "lcdctl: Draw Picture failed: the Arduino bridge on /dev/ttyACM0 failed: /dev/ttyACM0: "
-              "the device went away (unplugged?)\n");
+              "the device went away (unplugged?)" +
+                  Advice + "\n");
     EXPECT_GT(std::filesystem::file_size(scratch.Path("seen.txt")), 0u);
     EXPECT_GT(std::filesystem::file_size(scratch.Path("bus.vcd")), 0u);
 }

@@ -10,7 +10,9 @@
 #ifndef BRIDGE_PROTOCOL_H
 #define BRIDGE_PROTOCOL_H
 
+#ifndef BRIDGE_PROTOCOL_VERSION /* the tests build a firmware of another version, to be refused */
 #define BRIDGE_PROTOCOL_VERSION 1
+#endif
 /* The greeting starts with these bytes, so that a board running something else is told apart. */
 #define BRIDGE_MAGIC "ks0108"
 #define BRIDGE_MAGIC_LENGTH 6

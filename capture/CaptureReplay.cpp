@@ -119,8 +119,10 @@ std::string CaptureLine(const CaptureSummary& summary) {
 std::string ChannelsLine(const CaptureSummary& summary) {
     std::string line = "Channels:";
     for (std::size_t i = 0; i < BusSignalCount; ++i) {
-        line += (i == 0 ? " " : ", ") + std::string(BusSignalName(static_cast<BusSignal>(i))) + "=" +
-                summary.channels[i].name;
+        if (summary.channels[i].index != CaptureChannel::None) {
+            line += (i == 0 ? " " : ", ") + std::string(BusSignalName(static_cast<BusSignal>(i))) + "=" +
+                    summary.channels[i].name;
+        }
     }
     return line + "; chip selects active " + (summary.selects == SelectPolarity::ActiveHigh ? "high" : "low");
 }
@@ -131,7 +133,8 @@ std::string LatchedLine(const LatchCounts& latched) {
            std::to_string(latched.setPage) + " set page, " + std::to_string(latched.setY) + " set Y, " +
            std::to_string(latched.startLine) + " start line, " +
            Count(latched.unknownInstructions, "unknown instruction", "unknown instructions") + ", " +
-           Count(latched.dataBytes, "data byte", "data bytes");
+           Count(latched.dataBytes, "data byte", "data bytes") +
+           (latched.reads > 0 ? ", " + Count(latched.reads, "read", "reads") : "");
 }
 
 void AddDisplayLine(std::vector<std::string>& lines, const std::array<bool, 2>& assumed) {

@@ -9,8 +9,8 @@
 namespace lcd {
 namespace {
 
-constexpr std::array<const char*, BusSignalCount> SignalNames{"D0", "D1", "D2", "D3", "D4",  "D5",
-                                                              "D6", "D7", "E",  "DI", "CS1", "CS2"};
+constexpr std::array<const char*, BusSignalCount> SignalNames{"D0", "D1", "D2", "D3",  "D4",  "D5", "D6",
+                                                              "D7", "E",  "DI", "CS1", "CS2", "RW"};
 
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -126,7 +126,7 @@ ChannelMap ParseChannelMap(std::string_view text) {
         const std::optional<BusSignal> signal = SignalNamed(signalName);
         if (!signal) {
             throw CaptureError("the channel map names '" + std::string(signalName) +
-                               "', which is none of the signals D0-D7, E, DI (or RS), CS1, CS2");
+                               "', which is none of the signals D0-D7, E, DI (or RS), CS1, CS2, RW");
         }
         if (channelName.empty()) {
             throw CaptureError("the channel map gives " + std::string(BusSignalName(*signal)) +
@@ -158,6 +158,10 @@ std::array<CaptureChannel, BusSignalCount> ResolveChannels(const std::vector<Cap
             if ((found = Find(available, name, signal))) {
                 break;
             }
+        }
+        if (!found && signal == BusSignal::RW && map[signal].empty()) {
+            resolved[i] = CaptureChannel{CaptureChannel::None, {}};
+            continue;
         }
         if (!found) {
             std::string tried = "'" + names.front() + "'";

@@ -27,7 +27,8 @@ constexpr std::uint16_t SelectBits =
 static_assert(1u << (static_cast<unsigned>(BusSignal::E) - 8) == PinLevels::E &&
               1u << (static_cast<unsigned>(BusSignal::DI) - 8) == PinLevels::DI &&
               1u << (static_cast<unsigned>(BusSignal::CS1) - 8) == PinLevels::CS1 &&
-              1u << (static_cast<unsigned>(BusSignal::CS2) - 8) == PinLevels::CS2);
+              1u << (static_cast<unsigned>(BusSignal::CS2) - 8) == PinLevels::CS2 &&
+              1u << (static_cast<unsigned>(BusSignal::RW) - 8) == PinLevels::RW);
 
 PinLevels LevelsOf(std::uint16_t signals) {
     return {static_cast<std::uint8_t>(signals & DataBits), static_cast<std::uint8_t>(signals >> 8)};
@@ -54,6 +55,9 @@ EdgeFeeder::EdgeFeeder(const SampleLayout& layout, SampleClock clock, PinListene
     byteMask_.assign(unitSize_, 0);
     for (std::size_t i = 0; i < BusSignalCount; ++i) {
         const unsigned channel = layout.channel[i];
+        if (channel == CaptureChannel::None) {
+            continue;  // a signal not captured stays low
+        }
         const std::size_t byte = channel / 8;
         if (byte >= unitSize_) {
             throw CaptureError("channel " + std::to_string(channel) + " (" +

@@ -65,9 +65,10 @@ bool SameFile(const std::string& a, const std::string& b) {
     return WrittenPath(a) == WrittenPath(b);
 }
 
-// Runs the commands in order; false, having said why, at the first that does not end.
+// Runs the commands in order; false, having said why, at the first that does not end. faulty: a module
+// check found the module not whole.
 bool RunCommands(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
-                 std::ostream& output, bool& stopped) {
+                 std::ostream& output, bool& stopped, bool& faulty) {
     class WiringCheckLines : public CommandEvents {
       public:
         explicit WiringCheckLines(std::ostream& out) : out_(out) {}
@@ -83,6 +84,12 @@ bool RunCommands(const Plan& plan, Session& session, std::ostream& errors, bool 
         const RunReport report = session.Run(command, events);
         if (report.play && (report.outcome != RunOutcome::Failed || report.play->framesSent > 0)) {
             output << PlaySummaryLine(*report.play) << "\n";
+        }
+        if (report.verdict) {
+            for (const std::string& finding : report.verdict->findings) {
+                output << "verify: " << finding << "\n";
+            }
+            faulty = faulty || !report.verdict->whole;
         }
         switch (report.outcome) {
             case RunOutcome::Done:
@@ -227,9 +234,10 @@ RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool
         return RunReplay(plan, session, errors, output);
     }
     RunResult result;
-    const bool ran = RunCommands(plan, session, errors, showProgress, output, result.stopped);
+    bool faulty = false;
+    const bool ran = RunCommands(plan, session, errors, showProgress, output, result.stopped, faulty);
     const bool saved = SaveOutputs(plan, session, errors);
-    result.status = ran && saved ? ExitDone : ExitFailed;
+    result.status = !ran || !saved ? ExitFailed : faulty ? ExitModuleFaulty : ExitDone;
     return result;
 }
 

@@ -19,6 +19,7 @@ inline constexpr int ExitFailed = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitNoPort = 3;
 inline constexpr int ExitStrictFailed = 4;  // replay --strict: a limit broke or an unknown instruction came
+inline constexpr int ExitModuleFaulty = 5;  // verify found the module not whole
 
 // Everything that can go wrong before the first step, done before the port opens and before the signals
 // are taken over (so Ctrl-C still ends a wait for standard input at once): checks the Delay text, that

@@ -126,7 +126,9 @@ std::string UsageText() {
            "file failed,\n"
            "or a capture could not be read; 2 for a wrong command line, 3 when no port could be opened, 4 "
            "when replay\n"
-           "--strict found a fault, 129, 130 or 143 when stopped by SIGHUP, Ctrl-C or SIGTERM.\n";
+           "--strict found a fault, 5 when verify found the module not whole, 129, 130 or 143 when "
+           "stopped by\n"
+           "SIGHUP, Ctrl-C or SIGTERM.\n";
 }
 
 std::string HelpText(std::string_view word) {

@@ -108,6 +108,7 @@ void RunTest(DisplayBus& bus, const StopSignal& stop, TestProgress& progress,
             PrintLCDChar(bus, static_cast<std::uint8_t>(j), page, ' ');
             PrintLCDChar(bus, static_cast<std::uint8_t>((j + 4) % 256), page, '#');
             if (pause.count() > 0) {
+                bus.Finish();  // the step is on the module before the pause
                 stop.Pause(pause);
             }
         }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "bus/ControllerAddressing.h"
+#include "bus/DisplayBus.h"
 #include "bus/StopSignal.h"
 #include "commands/FrameSender.h"
 
@@ -98,6 +99,7 @@ void PlayFrames(DisplayBus& bus, FrameSource& frames, const PlaySettings& settin
                     now = clock.NowNs();
                 }
                 sender.Send(bus, frame->pages);
+                bus.Finish();  // shown when its time comes, not whenever a transport sends it on
                 const std::int64_t sent = clock.NowNs();
                 progress.sendingNs += sent - now;
                 ++progress.framesSent;

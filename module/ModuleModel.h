@@ -17,13 +17,19 @@
 // - power-up: display off, page, Y and start line 0, RAM a fixed pseudo-random pattern;
 // - a module met already running (a logic analyser's capture begins in the middle of a run): RAM is taken
 //   as blank, each display as on until an on/off instruction reaches it;
-// - the write-cycle timings (TimingChecks.h).
+// - the write-cycle timings (TimingChecks.h);
+// - reads, with R/W high: while E is high the selected controllers drive D0-D7 (Answers), with D/I low
+//   the status byte (bit 7 busy, for BusyNs after the controller took a write; bit 5 display off; bit 4
+//   reset, never set, as RST is held high), with D/I high their output register; as E falls a data read
+//   loads the output register with the byte at (page, Y) and advances Y, so the first read after an
+//   address is set gives the register's earlier byte (the dummy read); a read writes no RAM; when both
+//   controllers drive, a low wins.
 //
 // The pins are those of a correctly wired module; a miswired one is this model behind a WiringLayer,
 // which changes the levels that reach it.
 //
-// Not modelled: reads (R/W is taken as low), the busy flag (a write during an internal operation is
-// taken as if the controller were idle), the reset pin (tied high), the status register.
+// Not modelled: a write during the busy time is taken as if the controller were idle; the reset pin (held
+// high).
 //
 // Threads: PinsSet runs on the one thread that drives the pins. Only a falling edge of E that reaches a
 // controller, or a broken timing rule, takes the lock, so the driver is never held up for more than a
@@ -32,6 +38,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "bus/PinListener.h"
 #include "module/ControllerState.h"
@@ -42,6 +50,13 @@ namespace lcd {
 
 class ModuleModel : public PinListener {
   public:
+    // How long a controller stays busy after it took a write: the longest the controller's data sheet gives,
+    // three periods of its clock at 250 kHz.
+    static constexpr std::int64_t BusyNs = 12'000;
+    static constexpr std::uint8_t StatusBusy = 0x80;
+    static constexpr std::uint8_t StatusOff = 0x20;
+    static constexpr std::uint8_t StatusReset = 0x10;
+
     ModuleModel();  // powered up
 
     void PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) override;
@@ -64,6 +79,14 @@ class ModuleModel : public PinListener {
     // command. The times of the last edges are kept, as the pins themselves do not change.
     void ResetTimingChecks();
 
+    // What the module drives on D0-D7 in each of `count` reads in a row with its pins at `pins` (R/W and E
+    // high), from its state now (busy as of the last step); nothing in a read no controller answers (R/W or
+    // E low, or no controller selected). Changes nothing. For the driving thread.
+    std::vector<std::optional<std::uint8_t>> Answers(PinLevels pins, std::uint32_t count) const;
+    // A module in a state nobody knows, for a check that must not count on it: every RAM byte and output
+    // register `fill`, each display on or off, addresses and start line 0. For the driving thread.
+    void PowerUpAs(std::uint8_t fill, bool displayOn);
+
     // Any thread, any time.
     ModuleSnapshot Snapshot() const;
     // Advances whenever the snapshot's image, registers, latch counts or timing results
@@ -72,6 +95,7 @@ class ModuleModel : public PinListener {
 
   private:
     void FallingEdge(PinLevels latched, std::int64_t timestampNs);
+    void ReadEnds(PinLevels latched);
     void RecordViolations(TimingChecker::RuleMask broken, std::int64_t timestampNs);
     void MarkChanged() {
         changeCount_.store(changeCount_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
@@ -80,6 +104,8 @@ class ModuleModel : public PinListener {
     // Driving thread only.
     PinLevels pins_ = IdleLevels;
     TimingChecker checker_;
+    std::int64_t lastStepNs_ = 0;
+    std::array<std::int64_t, 2> busyUntilNs_{};
 
     // Written by the driver alone, read by anyone.
     std::atomic<std::uint64_t> stepCount_{0};
@@ -91,6 +117,7 @@ class ModuleModel : public PinListener {
     mutable std::mutex mutex_;
     std::array<ControllerState, 2> controllers_{};
     std::array<bool, 2> displayOnAssumed_{};
+    std::array<std::uint8_t, 2> output_{};  // each controller's output register
     LatchCounts latched_;
     TimingReport timing_;
 };

@@ -19,6 +19,7 @@ struct LatchCounts {
     std::uint64_t startLine = 0;
     std::uint64_t unknownInstructions = 0;
     std::uint64_t dataBytes = 0;
+    std::uint64_t reads = 0;  // of the status or of display data
 
     std::uint64_t& Instructions(InstructionKind kind);
     friend bool operator==(const LatchCounts&, const LatchCounts&) = default;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VcdWriter.h"
 
+#include <algorithm>
 #include <limits>
 #include <ostream>
 #include <utility>
@@ -15,6 +16,14 @@ constexpr char EnableId = 'k';
 constexpr char DataInstructionId = 'l';
 constexpr char Select1Id = 'm';
 constexpr char Select2Id = 'n';
+constexpr char ReadWriteId = 'o';
+
+// Whether R/W was ever driven high: only then does the dump hold it.
+bool ReadsIn(const VcdRecording& recording) {
+    return recording.start.High(PinLevels::RW) ||
+           std::any_of(recording.steps.begin(), recording.steps.end(),
+                       [](const RecordedStep& step) { return step.levels.High(PinLevels::RW); });
+}
 
 void WriteHeader(std::ostream& out, const VcdRecording& recording) {
     out << "$version KS0108 module bus recorder $end\n";
@@ -34,6 +43,9 @@ void WriteHeader(std::ostream& out, const VcdRecording& recording) {
     out << "$var wire 1 " << DataInstructionId << " DI $end\n";
     out << "$var wire 1 " << Select1Id << " CS1 $end\n";
     out << "$var wire 1 " << Select2Id << " CS2 $end\n";
+    if (ReadsIn(recording)) {
+        out << "$var wire 1 " << ReadWriteId << " RW $end\n";
+    }
     out << "$upscope $end\n";
     out << "$enddefinitions $end\n";
 }
@@ -42,8 +54,9 @@ void WriteScalar(std::ostream& out, bool level, char id) {
     out << (level ? '1' : '0') << id << '\n';
 }
 
-// Writes the signals that differ between before and after; all of them when before is null.
-void WriteChanges(std::ostream& out, const PinLevels* before, PinLevels after) {
+// Writes the signals that differ between before and after; all of them when before is null. R/W only when
+// the dump holds it.
+void WriteChanges(std::ostream& out, const PinLevels* before, PinLevels after, bool readWrite) {
     for (int bit = 0; bit < 8; ++bit) {
         const bool level = (after.data >> bit) & 1;
         if (!before || ((before->data >> bit) & 1) != level) {
@@ -57,6 +70,9 @@ void WriteChanges(std::ostream& out, const PinLevels* before, PinLevels after) {
             WriteScalar(out, after.High(line), id);
         }
     }
+    if (readWrite && (!before || before->High(PinLevels::RW) != after.High(PinLevels::RW))) {
+        WriteScalar(out, after.High(PinLevels::RW), ReadWriteId);
+    }
 }
 
 std::int64_t SaturatingSubtract(std::int64_t a, std::int64_t b) {
@@ -68,7 +84,7 @@ std::int64_t SaturatingSubtract(std::int64_t a, std::int64_t b) {
 }
 
 // Writes the level changes of the recorded steps; returns the time of the last change (0 for none).
-std::int64_t WriteSteps(std::ostream& out, const VcdRecording& recording, PinLevels levels) {
+std::int64_t WriteSteps(std::ostream& out, const VcdRecording& recording, PinLevels levels, bool readWrite) {
     if (recording.steps.empty()) {
         return 0;
     }
@@ -84,7 +100,7 @@ std::int64_t WriteSteps(std::ostream& out, const VcdRecording& recording, PinLev
             out << '#' << time << '\n';
             lastTime = time;
         }
-        WriteChanges(out, &levels, next);
+        WriteChanges(out, &levels, next, readWrite);
         levels = next;
     }
     return lastTime;
@@ -94,10 +110,11 @@ std::int64_t WriteSteps(std::ostream& out, const VcdRecording& recording, PinLev
 
 void WriteVcd(std::ostream& out, const VcdRecording& recording) {
     WriteHeader(out, recording);
+    const bool readWrite = ReadsIn(recording);
     out << "#0\n$dumpvars\n";
-    WriteChanges(out, nullptr, recording.start);
+    WriteChanges(out, nullptr, recording.start, readWrite);
     out << "$end\n";
-    const std::int64_t lastTime = WriteSteps(out, recording, recording.start);
+    const std::int64_t lastTime = WriteSteps(out, recording, recording.start, readWrite);
     // sigrok's reader makes the samples of a time step only when the next time mark comes: without a
     // mark after the last levels, the last transaction would never reach a decoder.
     if (lastTime <= std::numeric_limits<std::int64_t>::max() - VcdTailNs) {

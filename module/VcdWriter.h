@@ -23,11 +23,11 @@ inline constexpr std::int64_t VcdLeadInNs = 1000;
 inline constexpr std::int64_t VcdTailNs = 1000;
 
 // Writes an IEEE 1364 value change dump of the module's pins: the data lines D0-D7, then E, DI, CS1 and
-// CS2, one-bit wires only, because sigrok's VCD reader (PulseView's) drops a whole file that holds a
-// vector; GTKWave combines the data lines into a bus on request. Times are in nanoseconds from
-// VcdLeadInNs before the first step, up to VcdTailNs after the last change. Only level changes are
-// written; a timestamp earlier than the one before it is taken as that one, because the format cannot
-// go back in time.
+// CS2, and RW when a step drove it high (a read), one-bit wires only, because sigrok's VCD reader
+// (PulseView's) drops a whole file that holds a vector; GTKWave combines the data lines into a bus on
+// request. Times are in nanoseconds from VcdLeadInNs before the first step, up to VcdTailNs after the last
+// change. Only level changes are written; a timestamp earlier than the one before it is taken as that one,
+// because the format cannot go back in time.
 void WriteVcd(std::ostream& out, const VcdRecording& recording);
 
 }  // namespace lcd

@@ -22,4 +22,15 @@ void WiringLayer::SetFault(WiringFault fault) {
     module_.PinsSet(Wired(fault_, sent_), LineGroup::Both, lastTimestampNs_);
 }
 
+std::vector<std::uint8_t> WiringLayer::Answers(PinLevels sent, std::uint32_t count) const {
+    constexpr std::uint8_t PulledUp = 0xFF;
+    std::vector<std::uint8_t> bytes;
+    for (const std::optional<std::uint8_t> driven :
+         module_.Answers(Wired(fault_, sent.With(PinLevels::E, true)), count)) {
+        // Every data-line fault maps the lines the same way in both directions.
+        bytes.push_back(Wired(fault_, PinLevels{driven.value_or(PulledUp), 0}).data);
+    }
+    return bytes;
+}
+
 }  // namespace lcd

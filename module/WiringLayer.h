@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "bus/PinListener.h"
 #include "module/WiringFault.h"
@@ -37,6 +38,11 @@ class WiringLayer : public PinListener {
     WiringFault Fault() const { return fault_; }
     // The levels the port side drives now.
     PinLevels Sent() const { return sent_; }
+
+    // What the port side reads in each of `count` reads in a row made with `sent` (R/W high) and E raised:
+    // the module's bytes through the wiring; a line nothing drives reads high, as the Arduino bridge's
+    // pull-ups make it. Changes nothing. For the driving thread.
+    std::vector<std::uint8_t> Answers(PinLevels sent, std::uint32_t count) const;
 
   private:
     ModuleModel& module_;

@@ -33,6 +33,15 @@ const QString CouldNotOpenDriver = QStringLiteral("Could not open the DriverLINX
 const QStringList CaptureFilters{"Logic analyser captures (*.sr *.vcd)", "All files (*)"};
 const QString CouldNotShowBitmap = QStringLiteral("Could not load or display bitmap");
 
+// A module check's finding as a sentence of its own.
+QString Sentence(const std::string& finding) {
+    QString text = QString::fromStdString(finding);
+    if (!text.isEmpty()) {
+        text[0] = text[0].toUpper();
+    }
+    return text + ".";
+}
+
 const QRect OuterBounds(234, 218, 685, 549);
 const QPoint PreviewPlace(340, 100);
 
@@ -121,6 +130,7 @@ void TForm1::BuildControls() {
 void TForm1::BuildModulePanel() {
     modulePanel_ = new VirtualModulePanel(session_, runner_, *dialogs_, this);
     connect(modulePanel_, &VirtualModulePanel::WiringCheckAsked, this, &TForm1::WiringCheckClick);
+    connect(modulePanel_, &VirtualModulePanel::ModuleCheckAsked, this, &TForm1::ModuleCheckClick);
     connect(modulePanel_, &VirtualModulePanel::CaptureReplayAsked, this, &TForm1::OpenCaptureClick);
     connect(modulePanel_, &VirtualModulePanel::WiringChanged, this, &TForm1::UpdateStatus);
     connect(modulePanel_, &VirtualModulePanel::CommandAsked, this, &TForm1::RunCommand);
@@ -236,6 +246,10 @@ void TForm1::WiringCheckClick() {
     RunCommand(WiringCheckCommand{.untilNext = true});
 }
 
+void TForm1::ModuleCheckClick() {
+    RunCommand(VerifyCommand{});
+}
+
 void TForm1::NextClick() {
     nextButton_->setEnabled(false);
     session_.AllowNextStep();
@@ -300,6 +314,13 @@ void TForm1::CommandFinished(const RunReport& report) {
     lastOutcome_ = OutcomeText(report.command, report.outcome, commandClock_.elapsed(), errorText);
     SetCommandControlsEnabled(true);
     UpdateStatus();
+    if (report.verdict && !closing_) {
+        QStringList findings;
+        for (const std::string& finding : report.verdict->findings) {
+            findings << Sentence(finding);
+        }
+        dialogs_->ShowMessage(findings.join("\n"));
+    }
     if (report.outcome == RunOutcome::Failed && !closing_) {
         if (std::holds_alternative<ShowBMPCommand>(command_)) {
             dialogs_->ShowMessage(CouldNotShowBitmap);

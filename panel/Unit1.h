@@ -68,6 +68,7 @@ class TForm1 : public QWidget {
     void WiringCheckClick();  // the Module menu's Wiring check
     void NextClick();         // on to the wiring check's next step
     void OpenCaptureClick();  // the Module menu's Open capture...
+    void ModuleCheckClick();  // the Module menu's Check the module
 
   signals:
     // After a command's outcome has been reported.

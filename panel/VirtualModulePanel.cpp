@@ -170,6 +170,8 @@ void VirtualModulePanel::BuildWiringMenu() {
     gallery->setObjectName("FaultGalleryAction");
     QAction* check = menu_->addAction("Wiring check", this, &VirtualModulePanel::WiringCheckAsked);
     check->setObjectName("WiringCheckAction");
+    menu_->addAction("Check the module", this, &VirtualModulePanel::ModuleCheckAsked)
+        ->setObjectName("ModuleCheckAction");
 }
 
 void VirtualModulePanel::ChooseWiringFault(WiringFault fault) {

@@ -50,6 +50,7 @@ class VirtualModulePanel : public QWidget {
   signals:
     void CaptureReplayAsked();
     void WiringCheckAsked();
+    void ModuleCheckAsked();
     // A command asked for from the panel's dialogs (the picture dialog's Send to display).
     void CommandAsked(const lcd::CommandRequest& request);
     void WiringChanged();

@@ -13,7 +13,12 @@ namespace lcd {
 // The link broke: the device went away, refused, or stopped taking bytes. what() says which, for a message.
 class LinkError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit LinkError(const std::string& what, int error = 0) : std::runtime_error(what), error_(error) {}
+    // The errno behind it when the system refused something (EACCES for a device one may not open), else 0.
+    int Errno() const { return error_; }
+
+  private:
+    int error_;
 };
 
 // A two-way byte link to a board: a serial device, or a simulated board in the tests. Neither call waits

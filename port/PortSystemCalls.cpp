@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PortSystemCalls.h"
 
+#include "port/SerialLink.h"
+
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +78,23 @@ class LinuxCalls final : public PortSystemCalls {
         (void)value;
         (void)address;
 #endif
+    }
+
+    std::vector<std::string> SerialDevices() override {
+        std::vector<std::string> devices;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/dev", error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("ttyACM") || name.starts_with("ttyUSB")) {
+                devices.push_back(entry.path().string());
+            }
+        }
+        std::sort(devices.begin(), devices.end());
+        return devices;
+    }
+
+    std::unique_ptr<ByteLink> OpenSerial(const std::string& device, long baud) override {
+        return std::make_unique<SerialLink>(device, baud);
     }
 };
 

@@ -2,9 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "port/ByteLink.h"
 
 namespace lcd {
 
@@ -26,6 +29,11 @@ class PortSystemCalls {
 
     virtual int Ioperm(unsigned long from, unsigned long count, bool enable) = 0;  // 0, or -errno
     virtual void Outw(std::uint16_t value, std::uint16_t address) = 0;
+
+    // The USB serial devices a board may be on (/dev/ttyACM*, /dev/ttyUSB*), in order.
+    virtual std::vector<std::string> SerialDevices() = 0;
+    // Opens one as a link to a board at `baud` (which resets an Uno or a Nano); throws LinkError.
+    virtual std::unique_ptr<ByteLink> OpenSerial(const std::string& device, long baud) = 0;
 };
 
 // The real calls of this machine.

@@ -55,13 +55,14 @@ SerialLink::SerialLink(const std::string& device, long baud) : device_(device) {
     }
     fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) {
-        throw LinkError(Why(device, "cannot open it", errno));
+        const int error = errno;
+        throw LinkError(Why(device, "cannot open it", error), error);
     }
     termios settings{};
     if (::ioctl(fd_, TIOCEXCL) != 0 || ::tcgetattr(fd_, &settings) != 0) {
         const int error = errno;
         ::close(fd_);
-        throw LinkError(Why(device, "it is no serial device", error));
+        throw LinkError(Why(device, "it is no serial device", error), error);
     }
     ::cfmakeraw(&settings);
     settings.c_cflag |= CLOCAL | CREAD;

@@ -12,9 +12,10 @@ TDLPortIO::TDLPortIO() : TDLPortIO(LinuxPortSystemCalls()) {}
 TDLPortIO::~TDLPortIO() = default;
 
 void TDLPortIO::OpenDriver(const PortSpec& spec) {
-    if (transport_ || spec.OpensNothing()) {
+    if ((transport_ && !transport_->Lost()) || spec.OpensNothing()) {
         return;
     }
+    transport_.reset();
     failureReasons_.clear();
     portToName_.clear();
     for (const TransportRow* row : TransportTable()) {
@@ -41,6 +42,38 @@ void TDLPortIO::CloseDriver() {
 
 std::string TDLPortIO::OpenedThrough() const {
     return transport_ ? transport_->Description() : std::string();
+}
+
+bool TDLPortIO::PacesSteps() const {
+    return transport_ && transport_->Pacer() != nullptr && transport_->Pacer()->PacesSteps();
+}
+
+std::int64_t TDLPortIO::StepAfterNs(std::int32_t delayMicroseconds, StepRole role) {
+    return transport_->Pacer()->StepAfterNs(delayMicroseconds, role);
+}
+
+void TDLPortIO::Drain() {
+    if (PacesSteps()) {
+        transport_->Pacer()->Drain();
+    }
+}
+
+std::string TDLPortIO::CannotRead() const {
+    if (!transport_) {
+        return {};
+    }
+    if (transport_->Reader() == nullptr) {
+        return "reading the module back needs the Arduino bridge (--port bridge): the " +
+               transport_->Description() + " only writes, its R/W tied to ground";
+    }
+    return transport_->Reader()->CannotRead();
+}
+
+std::vector<std::uint8_t> TDLPortIO::ReadPins(PinLevels levels, std::uint32_t count) {
+    if (const std::string why = CannotRead(); !why.empty() || !transport_) {
+        throw PortWriteError(why.empty() ? "no port is open to read the module's pins" : why);
+    }
+    return transport_->Reader()->ReadPins(levels, count);
 }
 
 }  // namespace lcd

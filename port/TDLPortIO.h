@@ -19,9 +19,12 @@ class PortSystemCalls;
 // opens; each failed attempt leaves a reason a person can act on. Steps with no transport open go
 // nowhere: the virtual module, which follows the same steps, still shows them.
 //
-// OpenDriver and CloseDriver are for the window's thread while no command runs; PinsSet is for whichever
-// one thread runs commands.
-class TDLPortIO : public PinListener {
+// A transport that keeps the Delay itself, or can read the module's pins, does so through it: it is the
+// bus's StepPacer and PinReader, and passes both on to the open transport.
+//
+// OpenDriver and CloseDriver are for the window's thread while no command runs; PinsSet, the pacing and
+// the reads are for whichever one thread runs commands.
+class TDLPortIO : public PinListener, public StepPacer, public PinReader {
   public:
     explicit TDLPortIO(PortSystemCalls& calls);
     TDLPortIO();
@@ -32,8 +35,8 @@ class TDLPortIO : public PinListener {
     // Kept for the window to set before opening; nothing on Linux needs a driver directory.
     std::string DriverPath = "C:\\WINNT\\System32\\DRIVERS";
 
-    // Does nothing while a transport is open; otherwise tries again, the ways spec allows. A spec that
-    // opens nothing ("none") leaves none open and no reason.
+    // Does nothing while a transport is open (unless it was lost: its device went away); otherwise tries
+    // again, the ways spec allows. A spec that opens nothing ("none") leaves none open and no reason.
     void OpenDriver(const PortSpec& spec = PortSpec());
     void CloseDriver();
     bool ActiveHW() const { return transport_ != nullptr; }
@@ -52,6 +55,13 @@ class TDLPortIO : public PinListener {
             transport_->PinsSet(levels, set, timestampNs);
         }
     }
+
+    bool PacesSteps() const override;
+    std::int64_t StepAfterNs(std::int32_t delayMicroseconds, StepRole role) override;
+    void Drain() override;
+    // Empty with no transport open: nothing to say against reading the virtual module.
+    std::string CannotRead() const override;
+    std::vector<std::uint8_t> ReadPins(PinLevels levels, std::uint32_t count) override;
 
   private:
     PortSystemCalls& calls_;

@@ -3,8 +3,11 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "bus/PinListener.h"
+#include "bus/PinReader.h"
+#include "bus/StepPacer.h"
 
 namespace lcd {
 
@@ -23,6 +26,15 @@ class Transport : public PinListener {
     // True when it is where a person expects the display when naming none (the first parallel port, at
     // 0x378): lcdctl names any other it found by itself.
     virtual bool Expected() const { return false; }
+    // Its own pacing when it keeps the Delay itself; null when the bus waits it out.
+    virtual StepPacer* Pacer() { return nullptr; }
+    // What reads the module's pins through it; null when it cannot (the parallel port's R/W is tied low).
+    virtual PinReader* Reader() { return nullptr; }
+    // True once it can no longer drive the pins (its device went away): it is then opened anew.
+    virtual bool Lost() const { return false; }
+    // The board's pin that a module pin ("DB3", "CS1", "R/W", "D/I", "E") is wired to, for a person to
+    // find: "Arduino pin 11"; empty when it does not say.
+    virtual std::string WiredTo(std::string_view /*modulePin*/) const { return {}; }
 };
 
 }  // namespace lcd

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "port/BridgeTransport.h"
 #include "port/ParallelPort.h"
 
 namespace lcd {
@@ -13,7 +14,7 @@ const TransportRow NoneRow{
 };
 
 // The rows "auto" tries come first, in the order it tries them.
-const std::array<const TransportRow*, 3> Rows{&ParportRow, &DirectRow, &NoneRow};
+const std::array<const TransportRow*, 4> Rows{&ParportRow, &DirectRow, &BridgeRow, &NoneRow};
 
 // "parport[:DEVICE]" -> "parport, parport:DEVICE"
 std::string Spelled(std::string_view form) {

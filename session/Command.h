@@ -36,6 +36,7 @@ class CommandEvents;
 class DisplayBus;
 class ModuleModel;
 class StopSignal;
+class Transport;
 struct CommandState;
 struct RunReport;
 
@@ -80,6 +81,8 @@ struct CommandContext {
     CaptureTarget& capture;
     const ModuleModel& module;
     RunReport& report;
+    // The open transport, null when the virtual module is driven alone.
+    const Transport* transport;
 };
 
 }  // namespace lcd

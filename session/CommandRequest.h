@@ -17,6 +17,7 @@
 #include "session/ShowBMPCommand.h"
 #include "session/ShowPictureCommand.h"
 #include "session/TestCommand.h"
+#include "session/VerifyCommand.h"
 #include "session/WiringCheckCommand.h"
 #include "session/WriteTextCommand.h"
 
@@ -24,7 +25,7 @@ namespace lcd {
 
 using CommandRequest = std::variant<InitializeLCDCommand, ClearDisplayCommand, WriteTextCommand,
                                     DrawPictureCommand, ShowBMPCommand, ShowPictureCommand, TestCommand,
-                                    WiringCheckCommand, PlayCommand, ReplayCommand>;
+                                    WiringCheckCommand, VerifyCommand, PlayCommand, ReplayCommand>;
 
 // Every command's names and help, in the table's order.
 std::vector<const CommandInfo*> CommandInfos();

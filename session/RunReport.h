@@ -7,6 +7,7 @@
 
 #include <string_view>
 #include "capture/CaptureReplay.h"
+#include "session/ModuleVerdict.h"
 
 namespace lcd {
 
@@ -37,7 +38,8 @@ struct RunReport {
     bool traceOverflowed = false;  // the bus recorder reached its memory limit
     // What a capture's replay read and found, when it ran to its end.
     std::optional<CaptureSummary> capture;
-    std::optional<PlayReport> play;  // a play's figures
+    std::optional<PlayReport> play;        // a play's figures
+    std::optional<ModuleVerdict> verdict;  // what the module check found, when it ran to its end
 };
 
 }  // namespace lcd

@@ -12,6 +12,19 @@ Session::Session(PortSystemCalls& calls, const PerformanceCounter& counter, cons
     driven_.Attach(port_);
     driven_.Attach(steps_);
     driven_.Attach(followers_);
+    bus_.PaceWith(&port_);
+    bus_.ReadWith(&reader_);
+}
+
+std::string Session::ModuleReader::CannotRead() const {
+    return session_.port_.CannotRead();
+}
+
+std::vector<std::uint8_t> Session::ModuleReader::ReadPins(PinLevels levels, std::uint32_t count) {
+    if (session_.port_.ActiveHW()) {
+        return session_.port_.ReadPins(levels, count);
+    }
+    return session_.wiring_.Answers(levels, count);
 }
 
 Session::~Session() = default;
@@ -47,7 +60,7 @@ RunReport Session::Run(const CommandRequest& request, CommandEvents& events) {
     RunReport report;
     report.command = InfoOf(request).name;
     const std::uint64_t stepsBefore = steps_.steps;
-    CommandContext context{bus_, stop_, events, state_, captureInput_, module_, report};
+    CommandContext context{bus_, stop_, events, state_, captureInput_, module_, report, port_.Opened()};
     try {
         stop_.ThrowIfRequested();
         std::visit([&](const auto& command) { command.Run(context); }, request);
@@ -60,6 +73,7 @@ RunReport Session::Run(const CommandRequest& request, CommandEvents& events) {
         report.outcome = RunOutcome::Failed;
         report.error = "the command failed with an unknown error";
     }
+    FinishOnThePins(report);
     report.portWrites = steps_.steps - stepsBefore;
     report.timingVerdict = TimingVerdict();
     report.traceOverflowed = recorder_.Overflowed();
@@ -71,6 +85,17 @@ RunReport Session::Run(const CommandRequest& request, CommandEvents& events) {
         },
         request);
     return report;
+}
+
+void Session::FinishOnThePins(RunReport& report) {
+    try {
+        bus_.Finish();
+    } catch (const std::exception& error) {
+        if (report.outcome != RunOutcome::Failed) {
+            report.outcome = RunOutcome::Failed;
+            report.error = error.what();
+        }
+    }
 }
 
 void Session::CaptureInput::CaptureBegins(PinLevels start, std::int64_t startNs, bool timed) {

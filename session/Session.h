@@ -121,7 +121,22 @@ class Session {
         Session& session_;
     };
 
+    // What answers the bus's reads: the open transport, or the virtual module through its wiring when
+    // none is open.
+    class ModuleReader : public PinReader {
+      public:
+        explicit ModuleReader(Session& session) : session_(session) {}
+        std::string CannotRead() const override;
+        std::vector<std::uint8_t> ReadPins(PinLevels levels, std::uint32_t count) override;
+
+      private:
+        Session& session_;
+    };
+
     void GiveThePinsBackToTheBus();
+    // Waits for the pins to take every step the command made (a transport that paces itself may hold some
+    // back); a failure there fails a command that had not failed already.
+    void FinishOnThePins(RunReport& report);
 
     ModuleModel module_;
     WiringLayer wiring_{module_};
@@ -134,6 +149,7 @@ class Session {
     CaptureInput captureInput_{*this};
     bool recordingIsCapture_ = false;  // the recorder holds a capture's replay
     TDLPortIO port_;
+    ModuleReader reader_{*this};
     FixedDelayText delay_;
     StopSignal stop_;
     DisplayBus bus_;

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "bus/DisplayBus.h"
 #include "bus/StopSignal.h"
 #include "commands/WiringCheck.h"
 #include "session/CommandEvents.h"
@@ -35,6 +36,7 @@ std::string WiringCheckCommand::Parse(Arguments arguments) {
 
 void WiringCheckCommand::Run(CommandContext& context) const {
     RunWiringCheck(context.bus, [&](std::size_t step) {
+        context.bus.Finish();  // the picture is on the module while it is described
         context.events.WiringCheckStepShown(step);
         if (untilNext) {
             context.state.nextStep.Wait(context.stop);

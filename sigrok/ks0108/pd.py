@@ -1,21 +1,25 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 '''
-OUTPUT_PYTHON format, one packet per write cycle that reaches a controller, over the same samples as its
+OUTPUT_PYTHON format, one packet per bus cycle that reaches a controller, over the same samples as its
 annotation:
 
 ['INSTRUCTION', [<halves>, <byte>]]
 ['DATA', [<halves>, <byte>, <addresses>]]
+['STATUS', [<halves>, <byte>]]  (a read with D/I low)
+['READ', [<halves>, <byte>, <addresses>]]  (a read with D/I high)
 
-<halves>: the controllers that took the byte, a tuple of 'left' and 'right' ('?' without select lines).
+<halves>: the controllers that took the byte or gave it, a tuple of 'left' and 'right' ('?' without select
+lines).
 <byte>: D0-D7 as an int.
-<addresses>: for each of <halves>, where the byte landed, (page, y), either None while not yet set.
+<addresses>: for each of <halves>, where the byte landed, or where the byte read came from, (page, y),
+either None while not known (for a read: the dummy read after an address was set).
 '''
 
 import sigrokdecode as srd
 
 
 # Channel indices: the required channels first, then the optional ones.
-D0, E, DI, CS1, CS2 = 0, 8, 9, 10, 11
+D0, E, DI, CS1, CS2, RW = 0, 8, 9, 10, 11, 12
 
 # The wait conditions' indices: E's edges first, then every change of the other lines.
 E_FELL, E_ROSE, LINE_CHANGED = 0, 1, 2
@@ -41,6 +45,10 @@ INSTRUCTIONS = {
     'unknown': ('Unknown 0x{:02X}', '?{:02X}', '?{:02X}'),
 }
 DATA_TEXTS = ('page {} Y {}', 'p{} Y{}')
+READ_TEXTS = ('read page {} Y {}', 'rd p{} Y{}')
+DUMMY_TEXTS = ('dummy read', 'rd ?')
+# The status byte's flags: the bit, its word when set, and when clear (None: said only when set).
+STATUS_FLAGS = ((0x80, 'busy', 'ready'), (0x20, 'off', 'on'), (0x10, 'reset', None))
 SHORT_HALVES = {'left': 'L', 'right': 'R', 'both': 'L+R', '?': '?'}
 MESSAGES = {
     'too-short': ('{} {} ns < {} ns', '{} ns < {} ns', '{} ns'),
@@ -54,6 +62,7 @@ MESSAGES = {
 INSTRUCTION, DATA = 0, 1
 RULE_CLASS = {rule[0]: 2 + n for n, rule in enumerate(RULES)}
 NOTE = 2 + len(RULES)
+READ = NOTE + 1
 
 
 def instruction(byte):
@@ -81,18 +90,23 @@ def tenths(value):
 
 
 class Controller:
-    '''The address registers of one controller; None until an instruction sets them.'''
+    '''The address registers of one controller; None until an instruction sets them. A read gives what the
+    output register holds and then loads it from the address, so the first read after an address is set
+    gives an earlier byte (a dummy read).'''
 
     def __init__(self, half):
         self.half = half
         self.page = None
         self.y = None
+        self.loaded_from = None
 
     def execute(self, name, operand):
         if name == 'set-page':
             self.page = operand
+            self.loaded_from = None
         elif name == 'set-y':
             self.y = operand
+            self.loaded_from = None
 
     def store(self):
         '''Where a data byte lands; Y then advances, wrapping within the page.'''
@@ -100,6 +114,14 @@ class Controller:
         if self.y is not None:
             self.y = (self.y + 1) % 64
         return address
+
+    def load(self):
+        '''Where the byte a read gives came from (None for a dummy read); the register is then loaded.'''
+        given = self.loaded_from
+        self.loaded_from = self.store()
+        if None in self.loaded_from:
+            self.loaded_from = None
+        return given
 
 
 class Decoder(srd.Decoder):
@@ -121,6 +143,7 @@ class Decoder(srd.Decoder):
     optional_channels = (
         {'id': 'cs1', 'name': 'CS1', 'desc': 'Selects the left controller'},
         {'id': 'cs2', 'name': 'CS2', 'desc': 'Selects the right controller'},
+        {'id': 'rw', 'name': 'RW', 'desc': 'Read (high): the controller drives D0-D7; or write (low)'},
     )
     options = (
         {'id': 'cs', 'desc': 'Chip selects', 'default': 'active-high',
@@ -131,10 +154,12 @@ class Decoder(srd.Decoder):
         ('data', 'Data byte'),
     ) + tuple((rule_id, name + ' too short') for rule_id, name, _ in RULES) + (
         ('note', 'Note'),
+        ('read', 'Status or data read'),
     )
     annotation_rows = (
         ('instructions', 'Instructions', (INSTRUCTION,)),
         ('data', 'Data', (DATA,)),
+        ('reads', 'Reads', (READ,)),
     ) + tuple((rule_id, name, (RULE_CLASS[rule_id],)) for rule_id, name, _ in RULES) + (
         ('notes', 'Notes', (NOTE,)),
     )
@@ -184,6 +209,9 @@ class Decoder(srd.Decoder):
             select_channels = ()
             controllers = [Controller('?')]
         active = 1 if self.options['cs'] == 'active-high' else 0
+        # Asked once: libsigrokdecode 0.5.3 drops a reference to the bool has_channel returns, so each
+        # call wears Python's True or False down.
+        reads_seen = self.has_channel(RW)
         address_channels = (DI,) + select_channels
         data_channels = tuple(D0 + bit for bit in range(8))
         conditions = [{E: 'f'}, {E: 'r'}] + [{channel: 'e'} for channel in address_channels + data_channels]
@@ -204,8 +232,10 @@ class Decoder(srd.Decoder):
                 # The controllers latch on the falling edge: what the last sample with E high shows.
                 takers = [c for c, channel in zip(controllers, select_channels) if levels[channel] == active]
                 start = self.cycle_start(now)
-                self.latch(levels, takers if select_channels else controllers, start, now)
-                self.fell(now, address_changed, data_changed)
+                reading = reads_seen and levels[RW] == 1
+                (self.read if reading else self.latch)(levels, takers if select_channels else controllers,
+                                                       start, now)
+                self.fell(now, address_changed, data_changed, reading)
                 self.last_cycle_start = start
             else:
                 self.hold_ends(now, address_changed, data_changed)
@@ -227,13 +257,16 @@ class Decoder(srd.Decoder):
         self.check(ADDRESS_SETUP, self.address_change, now)
         self.rise = now
 
-    def fell(self, now, address_changed, data_changed):
-        '''The checks of a falling edge; the setup is that of the byte latched, before this sample.'''
+    def fell(self, now, address_changed, data_changed, reading):
+        '''The checks of a falling edge; the setup is that of the byte latched, before this sample. In a
+        read D0-D7 are the controller's: no setup or hold of the bus's to check.'''
         self.check(E_HIGH, self.rise, now)
-        self.check(DATA_SETUP, self.data_change, now)
+        if not reading:
+            self.check(DATA_SETUP, self.data_change, now)
         self.fall = now
         self.first_change = now if address_changed or data_changed else None
-        self.data_hold_from = self.address_hold_from = now
+        self.data_hold_from = None if reading else now
+        self.address_hold_from = now
         self.hold_ends(now, address_changed, data_changed)
 
     def hold_ends(self, now, address_changed, data_changed):
@@ -306,12 +339,38 @@ class Decoder(srd.Decoder):
         self.put(start, now, self.out_ann, [INSTRUCTION, texts])
         self.put(start, now, self.out_python, ['INSTRUCTION', [halves, byte]])
 
+    def read(self, levels, givers, start, now):
+        '''What the selected controllers give in a read, as the last sample with E high shows it.'''
+        if not givers:
+            return
+        byte = sum(levels[D0 + bit] << bit for bit in range(8))
+        halves = tuple(c.half for c in givers)
+        half = 'both' if len(givers) == 2 else givers[0].half
+        if not levels[DI]:
+            words = [set_word if byte & bit else clear_word for bit, set_word, clear_word in STATUS_FLAGS]
+            flags = ' '.join(word for word in words if word)
+            texts = ['{}: status {}'.format(half, flags), '{} st {:02X}'.format(SHORT_HALVES[half], byte),
+                     '{:02X}'.format(byte)]
+            self.put(start, now, self.out_ann, [READ, texts])
+            self.put(start, now, self.out_python, ['STATUS', [halves, byte]])
+            return
+        addresses = [c.load() for c in givers]
+        texts = self.data_texts(half, givers, addresses, byte, reading=True)
+        self.put(start, now, self.out_ann, [READ, texts])
+        self.put(start, now, self.out_python, ['READ', [halves, byte, addresses]])
+
     @staticmethod
-    def data_texts(half, takers, addresses, byte):
-        '''One annotation for every controller that takes the byte, naming where it lands in each.'''
-        long_form, medium_form = DATA_TEXTS
-        places = [(long_form.format(shown(page), shown(y)), medium_form.format(shown(page), shown(y)))
-                  for page, y in addresses]
+    def data_texts(half, takers, addresses, byte, reading=False):
+        '''One annotation for every controller that takes the byte (or gives it, reading), naming where it
+        lands in each (or where it came from).'''
+        def place(address):
+            if reading and address is None:
+                return DUMMY_TEXTS
+            long_form, medium_form = READ_TEXTS if reading else DATA_TEXTS
+            page, y = address
+            return long_form.format(shown(page), shown(y)), medium_form.format(shown(page), shown(y))
+
+        places = [place(address) for address in addresses]
         if len(set(places)) == 1:
             long_text = '{}: {}'.format(half, places[0][0])
             medium_text = '{} {}'.format(SHORT_HALVES[half], places[0][1])

@@ -27,9 +27,11 @@ TEST_F(ReplayFixture, AHandMadeVcdLatchesItsTransactions) {
     EXPECT_EQ(summary.changes, 24u);
     EXPECT_TRUE(summary.timing.checked);
     EXPECT_FALSE(summary.timing.AnyViolation()) << summary.timing.Verdict();
-    for (std::size_t i = 0; i < BusSignalCount; ++i) {
+    for (std::size_t i = 0; i < ModuleWireNames.size(); ++i) {
         EXPECT_EQ(summary.channels[i].name, ModuleWireNames[i]);
     }
+    EXPECT_EQ(summary.channels[static_cast<std::size_t>(BusSignal::RW)].index, CaptureChannel::None)
+        << "no R/W in the capture: every cycle a write";
 }
 
 // An analyser whose sample is longer than the data's hold time sees the next byte in the very sample in

@@ -71,8 +71,9 @@ TEST_P(BadChannelMapTest, IsRefusedWithOneLineNamingTheItem) {
 INSTANTIATE_TEST_SUITE_P(
     Maps, BadChannelMapTest,
     ::testing::Values(
-        BadMapCase{"UnknownSignal", "D8=LA8",
-                   "the channel map names 'D8', which is none of the signals D0-D7, E, DI (or RS), CS1, CS2"},
+        BadMapCase{
+            "UnknownSignal", "D8=LA8",
+            "the channel map names 'D8', which is none of the signals D0-D7, E, DI (or RS), CS1, CS2, RW"},
         BadMapCase{"NoEquals", "D0=LA0,E", "the channel map item 'E' is not SIGNAL=CHANNEL"},
         BadMapCase{"NoChannelName", "E= ", "the channel map gives E no channel name"},
         BadMapCase{"SignalTwice", "E=LA8,e=LA9", "the channel map gives E twice"},
@@ -91,7 +92,7 @@ std::vector<CaptureChannel> Channels(const std::vector<std::string>& names) {
     return channels;
 }
 
-// The channel index found for each signal, D0-D7, E, DI, CS1, CS2.
+// The channel index found for each signal, D0-D7, E, DI, CS1, CS2, RW.
 std::vector<unsigned> Indexes(const std::array<CaptureChannel, BusSignalCount>& resolved) {
     std::vector<unsigned> indexes;
     for (const CaptureChannel& channel : resolved) {
@@ -104,7 +105,21 @@ TEST(ResolveChannels, FindsEachSignalByItsOwnNameInAnyCase) {
     const auto capture =
         Channels({"CLK", "cs2", "Cs1", "di", "e", "d7", "d6", "d5", "d4", "d3", "d2", "d1", "d0"});
     EXPECT_EQ(Indexes(ResolveChannels(capture, {})),
-              (std::vector<unsigned>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+              (std::vector<unsigned>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, CaptureChannel::None}));
+}
+
+TEST(ResolveChannels, TakesRWWhenAChannelCarriesItAndRefusesOneMappedToNone) {
+    const auto capture =
+        Channels({"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "E", "DI", "CS1", "CS2", "rw"});
+    EXPECT_EQ(ResolveChannels(capture, {})[12].index, 12u);
+    EXPECT_EQ(ResolveChannels(capture, {})[12].name, "rw");
+    try {
+        ResolveChannels(capture, ParseChannelMap("RW=LA12"));
+        FAIL() << "a mapped R/W without its channel was taken";
+    } catch (const CaptureError& error) {
+        EXPECT_TRUE(std::string(error.what()).starts_with("no channel carries RW: none is named 'LA12'"))
+            << error.what();
+    }
 }
 
 TEST(ResolveChannels, TakesRsForDiOnlyWhenNoChannelIsNamedDi) {
@@ -121,7 +136,7 @@ TEST(ResolveChannels, TakesTheMappedChannelsAndTheOthersByName) {
                                    "LA11", "E", "DI", "CS1", "CS2"});
     const ChannelMap map = ParseChannelMap("E=la8,DI=LA9,CS1=LA10,CS2=LA11");
     EXPECT_EQ(Indexes(ResolveChannels(capture, map)),
-              (std::vector<unsigned>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+              (std::vector<unsigned>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, CaptureChannel::None}));
 }
 
 TEST(ResolveChannels, PrefersTheExactNameToOneInAnotherCase) {

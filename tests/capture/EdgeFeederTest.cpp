@@ -16,9 +16,9 @@ namespace {
 
 constexpr std::uint64_t OneGigahertz = 1'000'000'000;  // sample n at n ns
 
-// D0-D7 on channels 0-7, E on 8, DI on 9, CS1 on 10, CS2 on 11.
+// D0-D7 on channels 0-7, E on 8, DI on 9, CS1 on 10, CS2 on 11; R/W not captured.
 SampleLayout TwelveChannels(std::size_t unitSize = 2, SelectPolarity selects = SelectPolarity::ActiveHigh) {
-    return SampleLayout{unitSize, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, selects};
+    return SampleLayout{unitSize, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, CaptureChannel::None}, selects};
 }
 
 // count samples of unitSize bytes; from each given sample on, the channels hold the given bits (channel n
@@ -78,6 +78,19 @@ class EdgeFeederTest : public ::testing::Test {
     Step start{};
     std::size_t stepsWhenPrepared = 0;
 };
+
+TEST_F(EdgeFeederTest, TakesRWFromItsChannelWhenOneCarriesIt) {
+    SampleLayout layout = TwelveChannels();
+    layout.channel[static_cast<std::size_t>(BusSignal::RW)] = 12;
+    EdgeFeeder feeder = Feeder(layout);
+    feeder.Feed(Samples(2, 6,
+                        {{0, 0x0400},    // CS1 high, E low
+                         {2, 0x1400},    // R/W high: a read
+                         {4, 0x15A0}}),  // E rises, the controller drives 0xA0
+                stop);
+    EXPECT_EQ(listener.steps, (std::vector<Step>{{{0x00, CS1 | PinLevels::RW}, LineGroup::Control, 2},
+                                                 {{0xA0, CS1 | PinLevels::RW | E}, LineGroup::Both, 4}}));
+}
 
 TEST_F(EdgeFeederTest, HandsOverTheLevelsAsTheyStoodThenAStepForEachChange) {
     EdgeFeeder feeder = Feeder(TwelveChannels());
@@ -153,6 +166,7 @@ TEST_P(EdgeSearchTest, FindsEveryChangeOfAUsedChannelAndNoOtherInAnySampleSize) 
     const auto eChannel = static_cast<unsigned>(8 * unit - 1);
     SampleLayout layout{unit, {}, SelectPolarity::ActiveHigh};
     layout.channel.fill(0);
+    layout.channel[static_cast<std::size_t>(BusSignal::RW)] = CaptureChannel::None;
     layout.channel[static_cast<std::size_t>(BusSignal::E)] = eChannel;
     constexpr std::size_t Count = 300;
     std::vector<std::uint8_t> bytes(unit * Count);

@@ -31,9 +31,10 @@ CaptureSummary TwoHalfSummary() {
     CaptureSummary summary;
     summary.format = "sigrok session";
     const char* names[] = {"LA0", "LA1", "LA2", "LA3", "LA4", "LA5", "LA6", "LA7", "LA8", "RS", "CS1", "CS2"};
-    for (unsigned i = 0; i < BusSignalCount; ++i) {
+    for (unsigned i = 0; i < std::size(names); ++i) {
         summary.channels[i] = CaptureChannel{i, names[i]};
     }
+    summary.channels[static_cast<std::size_t>(BusSignal::RW)] = CaptureChannel{CaptureChannel::None, {}};
     summary.samples = 200'000'000;
     summary.sampleRateHz = 25'000'000;
     summary.lengthNs = 8'000'000'000;

@@ -202,28 +202,29 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"Nothing",
                   {},
                   "no command given (commands: init, clear, text, picture, bmp, image, test, wiring-check, "
-                  "play, replay, faults, convert, help)"},
+                  "verify, play, replay, faults, convert, help)"},
         ErrorCase{"OnlyOptions",
                   {"--port", "none"},
                   "no command given (commands: init, clear, text, picture, bmp, image, test, wiring-check, "
-                  "play, replay, faults, convert, help)"},
+                  "verify, play, replay, faults, convert, help)"},
         ErrorCase{"UnknownCommand",
                   {"frob"},
                   "unknown command 'frob' (commands: init, clear, text, picture, bmp, image, test, "
-                  "wiring-check, play, replay, faults, convert, help)"},
+                  "wiring-check, verify, play, replay, faults, convert, help)"},
         ErrorCase{"UnknownCommandLater",
                   {"init", "+", "Init"},
                   "unknown command 'Init' (commands: init, clear, text, picture, bmp, image, test, "
-                  "wiring-check, play, replay, faults, convert, help)"},
+                  "wiring-check, verify, play, replay, faults, convert, help)"},
         ErrorCase{"UnknownOption", {"--colour", "init"}, "unknown option '--colour'"},
         ErrorCase{"OptionAfterCommandSeparator", {"init", "+", "--port", "none"}, "unknown option '--port'"},
         ErrorCase{"BadPort",
                   {"--port", "lpt1", "init"},
-                  "--port takes auto, parport, parport:DEVICE, direct, direct:0xADDR or none, not 'lpt1'"},
-        ErrorCase{
-            "EmptyParportDevice",
-            {"--port", "parport:", "init"},
-            "--port takes auto, parport, parport:DEVICE, direct, direct:0xADDR or none, not 'parport:'"},
+                  "--port takes auto, parport, parport:DEVICE, direct, direct:0xADDR, bridge, bridge:DEVICE "
+                  "or none, not 'lpt1'"},
+        ErrorCase{"EmptyParportDevice",
+                  {"--port", "parport:", "init"},
+                  "--port takes auto, parport, parport:DEVICE, direct, direct:0xADDR, bridge, bridge:DEVICE "
+                  "or none, not 'parport:'"},
         ErrorCase{"DirectBaseNotHex",
                   {"--port", "direct:0xZ", "init"},
                   "--port direct:0xADDR needs a hexadecimal base address from 0x1 to 0xfffc, not '0xZ'"},
@@ -416,7 +417,7 @@ TEST(HelpOption, AsksForOneCommandsHelp) {
               (std::vector<CommandRequest>{Text({"--help"})}));
     EXPECT_EQ(ParseCommandLine({"help", "frob"}).error,
               "help: unknown command 'frob' (commands: init, clear, text, picture, bmp, image, test, "
-              "wiring-check, play, replay, faults, convert, help)");
+              "wiring-check, verify, play, replay, faults, convert, help)");
 }
 
 TEST(HelpOption, EveryCommandsHelpGivesItsSynopsisAndEveryOption) {
@@ -544,7 +545,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"BadChannelMap",
                   {"replay", "a.sr", "--channels", "D8=LA8"},
                   "replay --channels: the channel map names 'D8', which is none of the signals D0-D7, E, DI "
-                  "(or RS), CS1, CS2"},
+                  "(or RS), CS1, CS2, RW"},
         ErrorCase{"BadFormat",
                   {"replay", "a.csv", "--format", ":samplerate=1M"},
                   "replay --format: the input format ':samplerate=1M' names no format"},

@@ -124,12 +124,45 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{"UnknownCommand",
                   {"--port", "none", "blink"},
                   "unknown command 'blink' (commands: init, clear, text, picture, bmp, image, test, "
-                  "wiring-check, play, replay, faults, convert, help)"},
+                  "wiring-check, verify, play, replay, faults, convert, help)"},
         WrongLine{"UnknownOption", {"--port", "none", "--fast", "init"}, "unknown option '--fast'"},
         WrongLine{"BmpWithoutFile", {"--port", "none", "init", "+", "bmp"}, "bmp needs a FILE"},
         WrongLine{"WiringFaultOnARealPort",
                   {"--port", "auto", "--wiring-fault", "d3-low", "init"},
                   "--wiring-fault miswires the virtual module only, and needs --port none"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct VerifyRun {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    std::string out;
+};
+
+class VerifyRunTest : public LcdctlTest, public ::testing::WithParamInterface<VerifyRun> {};
+
+// The module check on the virtual module alone: its verdict on standard output, exit status 0 when whole,
+// 5 when not; on a port that cannot read, 1, having said so.
+TEST_P(VerifyRunTest, SaysWhatItFoundAndExitsWithItsStatus) {
+    const auto result = Run(GetParam().arguments);
+    EXPECT_EQ(result.status, GetParam().status) << result.err;
+    EXPECT_EQ(result.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, VerifyRunTest,
+    ::testing::Values(
+        VerifyRun{
+            "Whole",
+            {"--port", "none", "verify"},
+            0,
+            "verify: the module is whole: both controllers answer, their display follows on and off, and "
+            "every byte of their RAM reads back as written\n"},
+        VerifyRun{"ALineStuck",
+                  {"--port", "none", "--wiring-fault", "d3-low", "init", "+", "verify"},
+                  5,
+                  "verify: DB3 reads 0 wherever 1 was written: check the wire to DB3 (open, or shorted to "
+                  "ground)\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LcdctlTest, InitThenBmpShowsThePictureInThePng) {

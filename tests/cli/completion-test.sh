@@ -33,13 +33,13 @@ offers() {
     fi
 }
 
-offers "lcdctl " "bmp clear convert faults help image init picture play replay test text wiring-check"
+offers "lcdctl " "bmp clear convert faults help image init picture play replay test text verify wiring-check"
 # After a +, only what may be chained: replay, convert and faults stand alone.
-offers "lcdctl init + " "bmp clear image init picture play test text wiring-check"
-offers "lcdctl help " "bmp clear convert faults image init picture play replay test text wiring-check"
+offers "lcdctl init + " "bmp clear image init picture play test text verify wiring-check"
+offers "lcdctl help " "bmp clear convert faults image init picture play replay test text verify wiring-check"
 offers "lcdctl faults " ""
 offers "lcdctl --p" "--port"
-offers "lcdctl --port " "auto direct direct: none parport parport:"
+offers "lcdctl --port " "auto bridge bridge: direct direct: none parport parport:"
 offers "lcdctl --delay 5 --port none t" "test text"
 offers "lcdctl --port none --wiring-fault d3-" "d3-d4 d3-d5 d3-d6 d3-d7 d3-high d3-low"
 offers "lcdctl --wiring-fault cs" "cs-active-low cs-swapped cs1-open cs2-open"

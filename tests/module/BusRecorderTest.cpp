@@ -42,6 +42,24 @@ TEST(BusRecorderVcd, EndsWithATimeMarkOneMicrosecondAfterTheLastChange) {
         << Vcd(empty);
 }
 
+// R/W is a wire of the dump only when a step drove it high: a trace of writes alone keeps its twelve.
+TEST(BusRecorderVcd, HoldsRWOnlyWhenAReadDroveIt) {
+    BusRecorder writes;
+    writes.PinsSet({0x3F, PinLevels::CS1}, LineGroup::Both, 1000);
+    EXPECT_EQ(Vcd(writes).find(" RW $end"), std::string::npos);
+
+    BusRecorder reads;
+    reads.PinsSet({0x00, PinLevels::CS1 | PinLevels::RW}, LineGroup::Control, 1000);
+    reads.PinsSet({0xA0, PinLevels::CS1 | PinLevels::RW | PinLevels::E}, LineGroup::Both, 2000);
+    reads.PinsSet({0xA0, PinLevels::CS1}, LineGroup::Control, 3000);
+    const std::string vcd = Vcd(reads);
+    EXPECT_NE(vcd.find("$var wire 1 o RW $end"), std::string::npos) << vcd;
+    EXPECT_NE(vcd.find("$dumpvars\n0c\n0d\n0e\n0f\n0g\n0h\n0i\n0j\n0k\n0l\n1m\n0n\n0o\n$end\n"),
+              std::string::npos)
+        << vcd;
+    EXPECT_NE(vcd.find("#1000\n1o\n#2000\n1h\n1j\n1k\n#3000\n0k\n0o\n"), std::string::npos) << vcd;
+}
+
 TEST(BusRecorderVcd, ANewRecordingStartsFromTheLevelsTheLastOneLeft) {
     BusRecorder recorder;
     RegisterFeed feed(recorder);

@@ -14,6 +14,7 @@
 #include "BusTransactions.h"
 #include "ModalAnswer.h"
 #include "PanelFixture.h"
+#include "ScriptedBoard.h"
 #include "panel/VirtualDisplay.h"
 #include "port/PortAdvice.h"
 
@@ -33,6 +34,7 @@ class WindowTest : public QObject {
     void statusLineTellsThePortAndTheTimingVerdict();
     void openPortGetsTheWritesAndTheVirtualDisplayToo();
     void theOnlyPortElsewhereOpensThroughItsDevice();
+    void startDriverFindsTheArduinoBridgeAfterTheParallelPort();
     void severalPortsElsewhereAskOnceWhichOne();
     void cancellingTheChoiceOpensNoPort();
     void theChoiceIsARealListDialog();
@@ -275,6 +277,23 @@ void WindowTest::theOnlyPortElsewhereOpensThroughItsDevice() {
     QCOMPARE(card.opened, (std::vector<std::string>{"/dev/parport0"}));
     const QString status = form.findChild<QLabel*>("StatusLine")->text();
     QVERIFY2(status.startsWith("port at 0xd010 through /dev/parport0"), qPrintable(status));
+}
+
+// No parallel port, and a board on /dev/ttyACM0 that greets as the bridge does.
+void WindowTest::startDriverFindsTheArduinoBridgeAfterTheParallelPort() {
+    NoPortSystemCalls kernel;
+    kernel.serialDevices = {"/dev/ttyACM0"};
+    kernel.openSerial = [](const std::string&, long) {
+        auto board = std::make_unique<ScriptedBoard>();
+        board->onWrite = [raw = board.get()](const Bytes&) { raw->Answer(frames::Greeting); };
+        return std::unique_ptr<ByteLink>(std::move(board));
+    };
+    QList<FakeDialogs::Shown> shown;
+    TForm1 form(std::make_unique<FakeDialogs>(shown), &kernel);
+    form.Button1Click();
+    QVERIFY(shown.isEmpty());
+    const QString status = form.findChild<QLabel*>("StatusLine")->text();
+    QVERIFY2(status.startsWith("Arduino bridge on /dev/ttyACM0, firmware 1"), qPrintable(status));
 }
 
 void WindowTest::severalPortsElsewhereAskOnceWhichOne() {

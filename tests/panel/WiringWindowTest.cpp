@@ -22,6 +22,8 @@ class WiringWindowTest : public QObject {
     void galleryNamesTheLastCommandAndAClickWiresTheModule();
     void wiringCheckWaitsForNextOnEachStep();
     void stopEndsTheWiringCheckWhileItWaits();
+    void checkTheModuleSaysWhatItFound_data();
+    void checkTheModuleSaysWhatItFound();
 };
 
 namespace {
@@ -223,7 +225,38 @@ void WiringWindowTest::stopEndsTheWiringCheckWhileItWaits() {
     QVERIFY(!next->isEnabled());
 }
 
+void WiringWindowTest::checkTheModuleSaysWhatItFound_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("whole")
+        << "none"
+        << "The module is whole: both controllers answer, their display follows on and off, and "
+           "every byte of their RAM reads back as written.";
+    QTest::newRow("a line stuck")
+        << "d5-low"
+        << "DB5 reads 0 wherever 1 was written: check the wire to DB5 (open, or shorted "
+           "to ground).";
+}
+
+// On the virtual module alone, wired as chosen: the verdict in a box, the module cleared and on.
+void WiringWindowTest::checkTheModuleSaysWhatItFound() {
+    QFETCH(QString, fault);
+    QFETCH(QString, said);
+    PanelFixture panel;
+    panel.SetDelay("0");
+    FaultAction(panel, qPrintable(fault))->trigger();
+    QSignalSpy ended(panel.form.get(), &TForm1::CommandEnded);
+    QVERIFY(panel.TriggerModuleMenu("Check the module"));
+    QVERIFY(ended.wait(60000) || ended.count() == 1);
+    QCOMPARE(ended.front().front().value<CommandRunner::Outcome>(), CommandRunner::Outcome::Done);
+    QCOMPARE(panel.shown.size(), 1);
+    QCOMPARE(panel.shown.front().kind, QString("message"));
+    QCOMPARE(panel.shown.front().text, said);
+    QVERIFY(panel.Find<QLabel>("StatusLine")->text().contains("Check the module done"));
+}
+
 }  // namespace lcd::testing
 
 QTEST_MAIN(lcd::testing::WiringWindowTest)
+
 #include "WiringWindowTest.moc"

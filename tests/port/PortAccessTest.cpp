@@ -91,9 +91,10 @@ TEST_P(OpenFailureTest, EachAttemptLeavesAReasonAPersonCanActOn) {
     TDLPortIO port(calls);
     port.OpenDriver();
     EXPECT_FALSE(port.ActiveHW());
-    ASSERT_EQ(port.FailureReasons().size(), 2u);
+    ASSERT_EQ(port.FailureReasons().size(), 3u);
     EXPECT_THAT(port.FailureReasons()[0], HasSubstr(c.parportAdvice));
     EXPECT_THAT(port.FailureReasons()[1], HasSubstr(c.directIoAdvice));
+    EXPECT_THAT(port.FailureReasons()[2], HasSubstr("Arduino bridge: no USB serial device"));
     EXPECT_EQ(port.OpenedThrough(), "");
 }
 
@@ -134,7 +135,7 @@ TEST_F(PortAccessTest, SeveralPortsAndNoneAt0x378OpenNothingAndTryNoDirectIo) {
     port.OpenDriver();
     EXPECT_FALSE(port.ActiveHW());
     EXPECT_TRUE(calls.log.empty()) << "neither a device opened nor ioperm called";
-    ASSERT_EQ(port.FailureReasons().size(), 2u);
+    ASSERT_EQ(port.FailureReasons().size(), 3u);
     EXPECT_THAT(
         port.FailureReasons()[0],
         HasSubstr("several parallel ports (parport0 at 0xd010, parport1 at 0xd020) and none at 0x378"));
@@ -205,7 +206,7 @@ TEST_F(PortAccessTest, APortThatRefusesTheOpeningWritesIsNotKeptOpen) {
     TDLPortIO port(calls);
     port.OpenDriver();
     EXPECT_FALSE(port.ActiveHW());
-    ASSERT_EQ(port.FailureReasons().size(), 2u);
+    ASSERT_EQ(port.FailureReasons().size(), 3u);
     EXPECT_THAT(port.FailureReasons()[0], HasSubstr("The write to /dev/parport0 failed"));
     EXPECT_EQ(calls.log, (std::vector<std::string>{"open /dev/parport0", "claim 3",
                                                    "mode " + std::to_string(IEEE1284_MODE_COMPAT), "data 0",

@@ -52,6 +52,10 @@ class WiredToModule : public PortSystemCalls {
     void Close(int) override {}
     int Ioperm(unsigned long, unsigned long, bool) override { return -EPERM; }
     void Outw(std::uint16_t, std::uint16_t) override {}
+    std::vector<std::string> SerialDevices() override { return {}; }
+    std::unique_ptr<ByteLink> OpenSerial(const std::string& device, long) override {
+        throw LinkError(device + ": no such device", ENOENT);
+    }
 
   private:
     Wire& wire_;

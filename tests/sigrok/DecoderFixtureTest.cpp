@@ -117,6 +117,131 @@ TEST_F(Ks0108Decoder, NamesWhatEachControllerTakesAndWhereEachByteLands) {
     EXPECT_EQ(replay.transactions, TransactionsOf(EveryKindOfCycle()));
 }
 
+// Reads with the rw channel, written out by hand: Set Y 12 and Set page 3 to the left half, its status, a
+// dummy read and a read of display data (the controller's byte on D0-D7 some time after E rose, the
+// dummy's only 100 ns before E falls), then a data write, which lands two columns on.
+const char* const ReadsVcd = R"($timescale 1 ns $end
+$scope module lcd $end
+$var wire 1 a D0 $end
+$var wire 1 b D1 $end
+$var wire 1 c D2 $end
+$var wire 1 d D3 $end
+$var wire 1 e D4 $end
+$var wire 1 f D5 $end
+$var wire 1 g D6 $end
+$var wire 1 h D7 $end
+$var wire 1 i E $end
+$var wire 1 j DI $end
+$var wire 1 k CS1 $end
+$var wire 1 l CS2 $end
+$var wire 1 m RW $end
+$upscope $end
+$enddefinitions $end
+#0
+$dumpvars
+0a
+0b
+0c
+0d
+0e
+0f
+0g
+0h
+0i
+0j
+1k
+0l
+0m
+$end
+#1000
+0a
+0b
+1c
+1d
+0e
+0f
+1g
+0h
+#1500
+1i
+#2000
+0i
+#3000
+1a
+1b
+0c
+1d
+1e
+1f
+0g
+1h
+#3500
+1i
+#4000
+0i
+#5000
+1m
+#5500
+1i
+#5600
+0a
+0b
+0d
+#6000
+0i
+#7000
+1j
+#7500
+1i
+#7900
+0a
+1b
+0c
+0d
+1e
+0f
+0g
+0h
+#8000
+0i
+#9500
+1i
+#9600
+1a
+1b
+1c
+1d
+1e
+1f
+1g
+0h
+#10000
+0i
+#11000
+0m
+1a
+0b
+1c
+0d
+1e
+0f
+1g
+0h
+#11500
+1i
+#12000
+0i
+#13000
+)";
+
+TEST_F(Ks0108Decoder, ShowsTheStatusAndTheDataReadWithWhereEachByteCameFrom) {
+    EXPECT_EQ(Texts(DecodeVcd(ReadsVcd, "instructions:data:reads")),
+              (std::vector<std::string>{"left: Set Y 12", "left: Set page 3", "left: status busy off reset",
+                                        "left: dummy read = 0x12", "left: read page 3 Y 12 = 0x7F",
+                                        "left: page 3 Y 14 = 0x55"}));
+    EXPECT_TRUE(DecodeVcd(ReadsVcd, WarningAndNoteRows).empty()) << "the controller's own byte has no setup";
+}
+
 TEST_F(Ks0108Decoder, ActiveLowSelectsWithTheirOptionDecodeAsActiveHighOnes) {
     const std::vector<Annotation> decoded = DecodeVcd(TraceOf(Selects::ActiveLow, EveryKindOfCycle()).Vcd(),
                                                       "instructions:data", ":cs=active-low");

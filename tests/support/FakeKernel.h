@@ -5,7 +5,9 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,11 @@ class FakeKernel : public PortSystemCalls {
     int claimResult = 0;
     int writeResult = 0;
     int iopermResult = 0;
+
+    // The USB serial devices there are, and what opening one gives: a link to a board, or (with none)
+    // LinkError as for a device that has gone.
+    std::vector<std::string> serialDevices;
+    std::function<std::unique_ptr<ByteLink>(const std::string& device, long baud)> openSerial;
 
     std::vector<std::string> log;
     std::vector<std::string> opened;  // the devices that opened
@@ -95,6 +102,14 @@ class FakeKernel : public PortSystemCalls {
     }
     void Outw(std::uint16_t value, std::uint16_t address) override {
         log.push_back("outw " + std::to_string(value) + " to " + std::to_string(address));
+    }
+    std::vector<std::string> SerialDevices() override { return serialDevices; }
+    std::unique_ptr<ByteLink> OpenSerial(const std::string& device, long baud) override {
+        log.push_back("serial " + device + " " + std::to_string(baud));
+        if (!openSerial) {
+            throw LinkError(device + ": cannot open it: No such file or directory", ENOENT);
+        }
+        return openSerial(device, baud);
     }
 
   private:

@@ -73,11 +73,11 @@ RunReport Session::Run(const CommandRequest& request, CommandEvents& events) {
     return report;
 }
 
-void Session::CaptureInput::CaptureBegins(PinLevels start, std::int64_t startNs, bool timed) {
+void Session::CaptureInput::CaptureBegins(PinLevels start, std::int64_t startNs, std::uint64_t sampleRateHz) {
     // The recording holds the capture alone, from the levels it began with.
     session_.recorder_.ClearFrom(start);
     session_.recordingIsCapture_ = true;
-    session_.module_.AssumeRunning(timed);
+    session_.module_.AssumeRunning(StepTimes::OfSamples(sampleRateHz));
     session_.wiring_.TakeLevels(start, startNs);
 }
 

@@ -114,7 +114,7 @@ class Session {
         void PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) override {
             session_.followers_.PinsSet(levels, set, timestampNs);
         }
-        void CaptureBegins(PinLevels start, std::int64_t startNs, bool timed) override;
+        void CaptureBegins(PinLevels start, std::int64_t startNs, std::uint64_t sampleRateHz) override;
         void CaptureEnds() override;
 
       private:

@@ -18,6 +18,7 @@
 #include "RunLcdctl.h"
 #include "ScratchDirectory.h"
 #include "SigrokSessionFile.h"
+#include "capture/HoldCaptures.h"
 #include "picture/AnimationFiles.h"
 #include "picture/BitmapFiles.h"
 
@@ -567,6 +568,36 @@ INSTANTIATE_TEST_SUITE_P(
         StrictCase{"NoSampleRate", "", TwoBytes, 4,
                    "lcdctl: --strict: the timing was not checked, as the capture gives no sample rate\n"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+class HoldCaptureProgramTest : public LcdctlTest, public ::testing::WithParamInterface<HoldCapture> {};
+
+TEST_P(HoldCaptureProgramTest, LatchesTheSameWritesAtEveryRateAndFailsStrictOnlyOnABrokenHold) {
+    const HoldCapture& c = GetParam();
+    std::vector<std::string> arguments{"replay", HoldCaptureFolder + "/" + c.file, "--strict", "--image",
+                                       scratch.Path("out.pbm")};
+    if (!std::string(c.format).empty()) {
+        arguments.insert(arguments.end(), {"--format", c.format});
+    }
+    const auto result = Run(arguments);
+    EXPECT_EQ(result.status, c.strictFailure.empty() ? 0 : 4);
+    EXPECT_EQ(result.err, c.strictFailure.empty() ? "" : "lcdctl: " + c.strictFailure + "\n");
+    EXPECT_THAT(result.out,
+                HasSubstr("Latched: 0 display on/off, 1 set page, 1 set Y, 0 start line, 0 unknown "
+                          "instructions, 1 data byte\n"));
+    std::string timing;
+    for (const std::string& line : c.timing) {
+        timing += line + "\n";
+    }
+    EXPECT_THAT(result.out, ::testing::EndsWith(timing));
+    Picture picture;
+    for (int y = 0; y < 8; ++y) {
+        picture.Set(0, y);
+    }
+    EXPECT_EQ(FileText(scratch.Path("out.pbm")), picture.Pbm());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, HoldCaptureProgramTest, ::testing::ValuesIn(HoldCaptures),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct BadCapture {
     const char* name;

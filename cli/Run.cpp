@@ -226,6 +226,10 @@ RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool
     const bool ran = RunCommands(plan, session, errors, showProgress, output, result.stopped);
     const bool saved = SaveOutputs(plan, session, errors);
     result.status = ran && saved ? ExitDone : ExitFailed;
+    if (const std::string verdict = session.TimingVerdict(); !verdict.empty()) {
+        errors << "lcdctl: " << (plan.strict ? "--strict: " : "warning: ") << verdict << "\n";
+        result.status = result.status == ExitDone && plan.strict ? ExitStrictFailed : result.status;
+    }
     return result;
 }
 

@@ -18,7 +18,8 @@ inline constexpr int ExitDone = 0;
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitNoPort = 3;
-inline constexpr int ExitStrictFailed = 4;  // replay --strict: a limit broke or an unknown instruction came
+inline constexpr int ExitStrictFailed =
+    4;  // --strict: a limit broke (replay: or an unknown instruction came)
 
 // Everything that can go wrong before the first step, done before the port opens and before the signals
 // are taken over (so Ctrl-C still ends a wait for standard input at once): checks the Delay text, that
@@ -41,9 +42,10 @@ struct RunResult {
 // Runs a prepared plan: opens the session's port, runs the commands in order on it, and writes the image
 // and the trace (after a stopped or failed command too). `errors` gets one line per error, each starting
 // "lcdctl: "; `output` what the wiring check says a person should see at each step and a play's figures.
-// A replay opens no port and prints the capture's summary on `output`; a capture that cannot be read
-// leaves no image and no trace, and with --strict a capture that breaks a limit, latches an unknown
-// instruction or cannot be timed gives ExitStrictFailed.
+// When the commands broke a timing limit, the verdict goes to `errors` (and with --strict the run gives
+// ExitStrictFailed, unless it failed otherwise). A replay opens no port and prints the capture's summary on
+// `output`; a capture that cannot be read leaves no image and no trace, and with --strict a capture that
+// breaks a limit, latches an unknown instruction or cannot be timed gives ExitStrictFailed.
 // showProgress: a line on `errors` follows a running Test or play (for a terminal).
 RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
                   std::ostream& output);

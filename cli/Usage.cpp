@@ -125,8 +125,8 @@ std::string UsageText() {
            "\nExit status: 0 when every command ran to its end; 1 when a command, a picture or an output "
            "file failed,\n"
            "or a capture could not be read; 2 for a wrong command line, 3 when no port could be opened, 4 "
-           "when replay\n"
-           "--strict found a fault, 129, 130 or 143 when stopped by SIGHUP, Ctrl-C or SIGTERM.\n";
+           "when --strict\n"
+           "found a fault, 129, 130 or 143 when stopped by SIGHUP, Ctrl-C or SIGTERM.\n";
 }
 
 std::string HelpText(std::string_view word) {

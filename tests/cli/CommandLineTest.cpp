@@ -419,6 +419,16 @@ TEST(HelpOption, AsksForOneCommandsHelp) {
               "wiring-check, play, replay, faults, convert, help)");
 }
 
+TEST(StrictOption, StandsBeforeTheCommandsTakingNoValue) {
+    const auto result = ParseCommandLine({"--strict", "--delay", "0", "init", "+", "clear"});
+    ASSERT_EQ(result.error, "");
+    EXPECT_TRUE(result.plan.strict);
+    EXPECT_EQ(result.plan.delayText, "0");
+    EXPECT_EQ(result.plan.commands, (std::vector<CommandRequest>{Init, Clear}));
+    EXPECT_FALSE(ParseCommandLine({"init"}).plan.strict);
+    EXPECT_EQ(ParseCommandLine({"--strict=yes", "init"}).error, "--strict takes no value");
+}
+
 TEST(HelpOption, EveryCommandsHelpGivesItsSynopsisAndEveryOption) {
     for (const CommandInfo* info : cli::EveryCommand()) {
         const std::string help = cli::HelpText(info->word);

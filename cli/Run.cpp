@@ -198,7 +198,7 @@ std::string PortFailureLine(const PortFailure& failure) {
     if (!failure.portToName.empty()) {
         text += " Name it with --port " + failure.portToName + ".";
     }
-    return text + " " + failure.advice;
+    return text + " Without a port, --port none drives the virtual module alone.";
 }
 
 RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,

@@ -30,8 +30,8 @@ inline constexpr int ExitStrictFailed =
 // said why.
 int PrepareRun(Plan& plan, int input, std::ostream& errors);
 
-// The port's failure as one line: each way's reason, how to name a port on the command line when one must
-// be named, and the advice the window's box gives.
+// The port's failure as one line: each way's reason, which says what helps it, how to name a port on the
+// command line when one must be named, and the way on without a port.
 std::string PortFailureLine(const PortFailure& failure);
 
 struct RunResult {

@@ -30,6 +30,8 @@ namespace lcd {
 namespace {
 
 const QString CouldNotOpenDriver = QStringLiteral("Could not open the DriverLINX driver.");
+const QString WithoutAPort =
+    QStringLiteral("Until a port opens, every command drives the virtual module alone.");
 const QStringList CaptureFilters{"Logic analyser captures (*.sr *.vcd)", "All files (*)"};
 const QString CouldNotShowBitmap = QStringLiteral("Could not load or display bitmap");
 
@@ -177,11 +179,12 @@ void TForm1::Button1Click() {
     const std::optional<PortFailure> failure = session_.OpenPort(portChoice_.SpecToOpen(calls_, *dialogs_));
     UpdateStatus();
     if (failure) {
+        // Each way's reason, which says what helps it, and the way on.
         QStringList details;
         for (const std::string& reason : failure->reasons) {
             details << QString::fromStdString(reason);
         }
-        details << QString::fromStdString(failure->advice);
+        details << WithoutAPort;
         dialogs_->ErrorBox(CouldNotOpenDriver, details.join("\n\n"));
     }
 }

@@ -21,7 +21,7 @@ std::optional<PortFailure> Session::OpenPort(const PortSpec& spec) {
     if (port_.ActiveHW() || spec.OpensNothing()) {
         return std::nullopt;
     }
-    return PortFailure{port_.FailureReasons(), port_.PortToName(), PortAdvice(spec)};
+    return PortFailure{port_.FailureReasons(), port_.PortToName()};
 }
 
 void Session::NewRecording() {

@@ -54,7 +54,7 @@ std::string PortFailureOf(Session& session, const PortSpec& spec = PortSpec()) {
     return failure ? cli::PortFailureLine(*failure) : "";
 }
 
-TEST(PortFailureLine, AutoWithNoPortGivesEachWaysReasonAndTheAdviceOnOneLine) {
+TEST(PortFailureLine, AutoWithNoPortGivesEachWaysReasonAndTheWayOnOnOneShortLine) {
     CountingNoPort calls;
     Session session(calls);
     const std::string error = PortFailureOf(session);
@@ -62,7 +62,10 @@ TEST(PortFailureLine, AutoWithNoPortGivesEachWaysReasonAndTheAdviceOnOneLine) {
     EXPECT_THAT(error, ::testing::StartsWith("could not open the parallel port. Parallel-port device: "));
     EXPECT_THAT(error, HasSubstr("no parallel-port driver loaded"));
     EXPECT_THAT(error, HasSubstr(" Direct I/O (ioperm): operation not permitted."));
-    EXPECT_THAT(error, ::testing::EndsWith(PortAdvice(PortSpec())));
+    EXPECT_THAT(error, ::testing::EndsWith(". Without a port, --port none drives the virtual module alone."));
+    // Each reason says what helps it; the advice for every way, the window's Show Details, is left out.
+    EXPECT_THAT(error, ::testing::Not(HasSubstr("What can help")));
+    EXPECT_LT(error.size(), 500u) << "a line a person reads whole";
     EXPECT_THAT(error, ::testing::Not(HasSubstr("\n")));
     EXPECT_EQ(calls.attempts, 1) << "direct I/O tried once";
 }

@@ -15,7 +15,6 @@
 #include "ModalAnswer.h"
 #include "PanelFixture.h"
 #include "panel/VirtualDisplay.h"
-#include "port/PortAdvice.h"
 
 namespace lcd::testing {
 
@@ -176,10 +175,13 @@ void WindowTest::startDriverFailureShowsItsBoxOncePerPress() {
         QCOMPARE(panel.shown.size(), press);
         QCOMPARE(panel.shown.last().kind, QString("error"));
         QCOMPARE(panel.shown.last().text, QString("Could not open the DriverLINX driver."));
-        QVERIFY(panel.shown.last().detail.contains("lp group"));
-        QVERIFY(panel.shown.last().detail.contains("CAP_SYS_RAWIO"));
-        QVERIFY(panel.shown.last().detail.contains("USB"));
-        QVERIFY(panel.shown.last().detail.endsWith("\n\n" + QString::fromStdString(PortAdvice(PortSpec()))));
+        // Each way's reason and what helps it, then the way on.
+        const QString detail = panel.shown.last().detail;
+        QVERIFY(detail.contains("parallel-port driver"));
+        QVERIFY(detail.contains("CAP_SYS_RAWIO"));
+        QVERIFY(detail.endsWith("\n\nUntil a port opens, every command drives the virtual module alone."));
+        QVERIFY(!detail.contains("What can help"));
+        QVERIFY2(detail.size() < 500, qPrintable(detail));
     }
     QVERIFY(!panel.form->DLPortIO1.ActiveHW());
     QCOMPARE(panel.form->DLPortIO1.DriverPath, QCoreApplication::applicationDirPath().toStdString());

@@ -317,12 +317,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ConvertAfterAnOption",
                   {"--port", "none", "convert", "a.png", "b.h"},
                   "convert takes its options after it and touches no port: lcdctl convert FILE OUT [PICTURE "
-                  "OPTIONS] [--name NAME] [--progmem]"},
-        ErrorCase{
-            "ConvertChained",
-            {"convert", "a.png", "b.h", "+", "init"},
-            "convert stands alone, with no '+': lcdctl convert FILE OUT [PICTURE OPTIONS] [--name NAME] "
-            "[--progmem]"},
+                  "OPTIONS] [--frame N] [--name NAME] [--progmem]"},
+        ErrorCase{"ConvertChained",
+                  {"convert", "a.png", "b.h", "+", "init"},
+                  "convert stands alone, with no '+': lcdctl convert FILE OUT [PICTURE OPTIONS] [--frame N] "
+                  "[--name "
+                  "NAME] [--progmem]"},
         ErrorCase{
             "FaultsChained", {"init", "+", "faults"}, "faults stands alone, with no '+': lcdctl faults"},
         ErrorCase{"ConvertProgmemForAPicture",
@@ -339,6 +339,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"convert", "a.png", "b.c", "--name", "int"},
                   "--name needs a C identifier (letters, digits and _, not starting with a digit or _, no "
                   "keyword), not 'int'"},
+        ErrorCase{"ConvertFrameZero",
+                  {"convert", "a.gif", "b.png", "--frame", "0"},
+                  "convert --frame needs a frame number from 1 up, not '0'"},
+        ErrorCase{"ConvertFrameNotANumber",
+                  {"convert", "a.gif", "b.png", "--frame=last"},
+                  "convert --frame needs a frame number from 1 up, not 'last'"},
         ErrorCase{"ConvertUnknownOption",
                   {"convert", "a.png", "b.c", "--small"},
                   "convert has no option '--small'"}),
@@ -364,6 +370,7 @@ TEST_P(ConversionLine, IsTheWholePlan) {
     EXPECT_EQ(conversion->picture, expected.picture);
     EXPECT_EQ(conversion->file.name, expected.file.name);
     EXPECT_EQ(conversion->file.progmem, expected.file.progmem);
+    EXPECT_EQ(conversion->frame, expected.frame);
     EXPECT_TRUE(result.plan.commands.empty());
 }
 
@@ -371,6 +378,9 @@ INSTANTIATE_TEST_SUITE_P(
     Conversions, ConversionLine,
     ::testing::Values(
         ConversionCase{"Plain", {"convert", "cat.jpg", "cat.h"}, {"cat.jpg", "cat.h", {}, {}}},
+        ConversionCase{"OneFrame",
+                       {"convert", "walk.gif", "--frame", "2", "walk.png"},
+                       {"walk.gif", "walk.png", {}, {}, 2}},
         ConversionCase{"ArrayInProgramMemory",
                        {"convert", "--progmem", "cat.jpg", "--name=logo", "out/cat.c", "--dither", "bayer"},
                        {"cat.jpg", "out/cat.c", {{}, {false, 128, Dither::Bayer}}, {"logo", true}}},

@@ -226,6 +226,10 @@ RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool
     const bool ran = RunCommands(plan, session, errors, showProgress, output, result.stopped);
     const bool saved = SaveOutputs(plan, session, errors);
     result.status = ran && saved ? ExitDone : ExitFailed;
+    if (ran && saved && !plan.imagePath.empty() && session.Module().Snapshot().DisplayOff()) {
+        errors << "lcdctl: warning: the display is off: `init` switches it on ("
+               << VisibleText(plan.imagePath) << " shows nothing)\n";
+    }
     if (const std::string verdict = session.TimingVerdict(); !verdict.empty()) {
         errors << "lcdctl: " << (plan.strict ? "--strict: " : "warning: ") << verdict << "\n";
         result.status = result.status == ExitDone && plan.strict ? ExitStrictFailed : result.status;

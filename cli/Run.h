@@ -43,10 +43,11 @@ struct RunResult {
 // and the trace (after a stopped or failed command too). `errors` gets one line per error, each starting
 // "lcdctl: "; `output` what the wiring check says a person should see at each step and a play's figures.
 // When the commands broke a timing limit, the verdict goes to `errors` (and with --strict the run gives
-// ExitStrictFailed, unless it failed otherwise). A replay opens no port and prints the capture's summary on
-// `output`; a capture that cannot be read leaves no image and no trace, and with --strict a capture that
-// breaks a limit, latches an unknown instruction or cannot be timed gives ExitStrictFailed.
-// showProgress: a line on `errors` follows a running Test or play (for a terminal).
+// ExitStrictFailed, unless it failed otherwise); so does a warning when --image shows a display that is off.
+// A replay opens no port and prints the capture's summary on `output`; a capture that cannot be read leaves
+// no image and no trace, and with --strict a capture that breaks a limit, latches an unknown instruction or
+// cannot be timed gives ExitStrictFailed. showProgress: a line on `errors` follows a running Test or play
+// (for a terminal).
 RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
                   std::ostream& output);
 

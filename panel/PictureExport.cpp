@@ -35,20 +35,25 @@ std::string AskSavePath(Dialogs& dialogs, const QString& suggestedName) {
         .toStdString();
 }
 
-void SaveShowingFailure(Dialogs& dialogs, const std::string& path, const PageBuffer& pages) {
+// False, having shown why, when the save failed.
+bool SaveShowingFailure(Dialogs& dialogs, const std::string& path, const PageBuffer& pages) {
     try {
         SavePictureFile(path, pages);
     } catch (const std::exception& error) {
         dialogs.ShowException(QString::fromUtf8(error.what()));
+        return false;
     }
+    return true;
 }
 
 }  // namespace
 
-void ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages) {
-    if (const std::string path = AskSavePath(dialogs, suggestedName); !path.empty()) {
-        SaveShowingFailure(dialogs, path, pages);
+QString ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages) {
+    const std::string path = AskSavePath(dialogs, suggestedName);
+    if (path.empty() || !SaveShowingFailure(dialogs, path, pages)) {
+        return {};
     }
+    return QFile::decodeName(path.c_str());
 }
 
 MovingPictureSaver::MovingPictureSaver(Dialogs& dialogs, QObject* parent)

@@ -23,8 +23,9 @@ class Dialogs;
 QString PictureFileFilters();
 
 // Asks where to save the picture, then saves it in the format the name's extension chooses, whole or not
-// at all. A failure, a name with an unknown extension included, is shown with its reason.
-void ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages);
+// at all. A failure, a name with an unknown extension included, is shown with its reason. Returns the path
+// written; empty when the person cancelled or the save failed.
+QString ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages);
 
 // The same for a moving picture: a C array (.h, .c) keeps every frame, each made with the options, on a
 // thread of its own, so that a long animation never holds up the window; any other format takes the frame

@@ -125,6 +125,11 @@ void TForm1::BuildModulePanel() {
     connect(modulePanel_, &VirtualModulePanel::WiringCheckAsked, this, &TForm1::WiringCheckClick);
     connect(modulePanel_, &VirtualModulePanel::CaptureReplayAsked, this, &TForm1::OpenCaptureClick);
     connect(modulePanel_, &VirtualModulePanel::WiringChanged, this, &TForm1::UpdateStatus);
+    connect(modulePanel_, &VirtualModulePanel::PowerCycled, this, &TForm1::UpdateStatus);
+    connect(modulePanel_, &VirtualModulePanel::Saved, this, [this](const QString& path) {
+        savedFile_ = QFileInfo(path).fileName();
+        UpdateStatus();
+    });
     connect(modulePanel_, &VirtualModulePanel::CommandAsked, this, &TForm1::RunCommand);
     modulePanel_->move(ModuleLeft, ModuleTop);
     // Stop sits at the right end of the panel's row of buttons, the progress bar under that row.
@@ -261,6 +266,7 @@ void TForm1::RunCommand(CommandRequest request) {
         return;
     }
     bitmapNote_.clear();
+    savedFile_.clear();
     captureSummary_.clear();
     playSummary_.clear();
     statusLine_->setToolTip({});
@@ -338,10 +344,14 @@ void TForm1::UpdateStatus() {
     state.lastOutcome = lastOutcome_;
     state.lastRanToEnd = commandDone_;
     state.bitmapNote = bitmapNote_;
+    state.savedFile = savedFile_;
     // A capture's timing is its own; raising our Delay changes nothing about it.
     if (snapshot.timing.AnyViolation() && !std::holds_alternative<ReplayCommand>(command_)) {
         state.timingVerdict = QString::fromStdString(snapshot.timing.Verdict());
     }
+    // A capture sets the display as it did; only a command of ours is what Initialize LCD would fix.
+    state.displayOff =
+        !lastOutcome_.isEmpty() && !std::holds_alternative<ReplayCommand>(command_) && snapshot.DisplayOff();
     state.captureSummary = captureSummary_;
     if (state.running && std::holds_alternative<PlayCommand>(command_)) {
         // Counts the command thread adds to: read here, on the window's thread, at each update.

@@ -192,6 +192,20 @@ TEST_F(LcdctlTest, TextDrawsKnownGlyphsFromArgumentsAndFromInput) {
     EXPECT_EQ(FileText(image), expected.Pbm());
 }
 
+// The virtual module powers up with its display off: a picture of it before init shows nothing, and says
+// why.
+TEST_F(LcdctlTest, AnImageOfADisplayNeverSwitchedOnSaysTheDisplayIsOff) {
+    const std::string image = scratch.Path("out.pbm");
+    const auto off = Run({"--port", "none", "--image", image, "text", "Hello"});
+    EXPECT_EQ(off.status, 0);
+    EXPECT_EQ(off.err,
+              "lcdctl: warning: the display is off: `init` switches it on (" + image + " shows nothing)\n");
+    EXPECT_EQ(FileText(image), Picture().Pbm());
+    const auto on = Run({"--port", "none", "--image", image, "init", "+", "text", "Hello"});
+    EXPECT_EQ(on.status, 0);
+    EXPECT_EQ(on.err, "");
+}
+
 TEST_F(LcdctlTest, AnImageInAMissingFolderFailsAndLeavesNothing) {
     const std::string image = scratch.Path("nowhere/out.png");
     const auto result = Run({"--port", "none", "--image", image, "clear"});

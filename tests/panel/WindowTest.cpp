@@ -465,9 +465,13 @@ void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
         QCOMPARE(scaled.pixel(3, y), lit);
     }
 
+    QVERIFY2(StatusOf(panel).contains("Saved shot.png."), qPrintable(StatusOf(panel)));
+    QVERIFY2(!StatusOf(panel).contains("display is off"), qPrintable(StatusOf(panel)));
+
     panel.dialogs->saveAs = folder.filePath("trace.vcd");
     QVERIFY(panel.TriggerModuleMenu("Save bus trace..."));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), (QStringList{"shot.png", "trace.vcd"}));
+    QVERIFY2(StatusOf(panel).contains("Saved trace.vcd."), qPrintable(StatusOf(panel)));
     QFile trace(folder.filePath("trace.vcd"));
     QVERIFY(trace.open(QIODevice::ReadOnly));
     const QByteArray vcd = trace.readAll();
@@ -480,6 +484,17 @@ void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     QVERIFY(std::any_of(snapshot.controllers[0].ram.begin(), snapshot.controllers[0].ram.end(),
                         [](std::uint8_t byte) { return byte != 0; }));
     QVERIFY(panel.shown.isEmpty());
+    const QString offNote = "The display is off: Initialize LCD switches it on.";
+    QVERIFY2(StatusOf(panel).contains(offNote), qPrintable(StatusOf(panel)));
+
+    // A command on the power-cycled module goes through, and the status line still says why nothing shows;
+    // a new command forgets the file saved before it.
+    QVERIFY(panel.ClickAndWait("Button5"));
+    QVERIFY2(StatusOf(panel).contains("Draw Picture done"), qPrintable(StatusOf(panel)));
+    QVERIFY2(StatusOf(panel).contains(offNote), qPrintable(StatusOf(panel)));
+    QVERIFY2(!StatusOf(panel).contains("Saved"), qPrintable(StatusOf(panel)));
+    QVERIFY(panel.ClickAndWait("Button2"));
+    QVERIFY2(!StatusOf(panel).contains(offNote), qPrintable(StatusOf(panel)));
 }
 
 }  // namespace lcd::testing

@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -265,8 +266,30 @@ void PictureDialog::PictureLoaded(const LaidOutPicture& picture) {
     }
     Redraw();
     if (!isVisible()) {
+        PlaceBesideTheWindow();
         show();
     }
+}
+
+void PictureDialog::PlaceBesideTheWindow() {
+    const QWidget* window = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (window == nullptr) {
+        return;
+    }
+    constexpr int Gap = 8;
+    adjustSize();
+    const QRect beside = window->frameGeometry();
+    const QRect screen = window->screen()->availableGeometry();
+    // Before it is first shown the dialog has no frame yet: it will get one as wide as the window's.
+    const int framed = width() + beside.width() - window->width();
+    const int onTheRight = beside.right() + 1 + Gap;
+    const int onTheLeft = beside.left() - Gap - framed;
+    const int roomOnTheRight = screen.right() + 1 - (onTheRight + framed);
+    const int roomOnTheLeft = onTheLeft - screen.left();
+    const int left = roomOnTheRight >= 0 || roomOnTheRight >= roomOnTheLeft ? onTheRight : onTheLeft;
+    // Where neither side has room, the dialog stays whole on the screen, over as little of the window as
+    // the screen allows.
+    move(std::clamp(left, screen.left(), std::max(screen.left(), screen.right() + 1 - framed)), beside.top());
 }
 
 // A layout that failed leaves the picture as it was, so the controls go back to the layout it has.

@@ -37,6 +37,8 @@ const QString CouldNotShowBitmap = QStringLiteral("Could not load or display bit
 
 const QRect OuterBounds(234, 218, 685, 549);
 const QPoint PreviewPlace(340, 100);
+// The preview's room: from its place to the window's right edge, above the virtual module, clear of the memo.
+constexpr int PreviewMargin = 8;
 
 // The virtual module's panel goes where none of the window's fixed controls sits: right of the Memo and
 // the BMP buttons, below the preview's place.
@@ -230,10 +232,11 @@ void TForm1::Button8Click() {
         dialogs_->ShowMessage(CouldNotShowBitmap);
         return;
     }
-    // Decoding a large picture takes long, so the command does it and hands back the part the window shows;
-    // the window stays live and never holds more of the picture than that.
+    // Decoding a large picture takes long, so the command does it and hands back the preview scaled into
+    // its room; the window stays live and never holds more of the picture than that.
     RunCommand(ShowBMPCommand{.file = path,
-                              .previewSize = rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y())});
+                              .previewSize = QSize(width() - PreviewPlace.x() - PreviewMargin,
+                                                   ModuleTop - PreviewPlace.y() - PreviewMargin)});
 }
 
 void TForm1::StopClick() {

@@ -68,6 +68,7 @@ PictureDialog::PictureDialog(Dialogs& dialogs, QWidget* parent) : QDialog(parent
     saver_ = new MovingPictureSaver(dialogs_, this);
     BuildControls();
     connect(saver_, &MovingPictureSaver::Finished, this, &PictureDialog::UpdateButtons);
+    connect(saver_, &MovingPictureSaver::Saved, this, &PictureDialog::Saved);
     connect(player_, &FramePlayer::FrameShown, this, &PictureDialog::FrameShown);
     connect(player_, &FramePlayer::Failed, this, [this](const QString& reason) {
         dialogs_.ErrorBox(reason, QString());
@@ -355,8 +356,9 @@ void PictureDialog::SaveAs() {
     if (Moving()) {
         saver_->Save(suggested, preview_->Shown(), current_->file, Options());
         UpdateButtons();
-    } else {
-        ExportPicture(dialogs_, suggested, ToOneBit(*current_->gray, Tone()));
+    } else if (const QString path = ExportPicture(dialogs_, suggested, ToOneBit(*current_->gray, Tone()));
+               !path.isEmpty()) {
+        emit Saved(path);
     }
 }
 

@@ -58,6 +58,8 @@ class PictureDialog : public QDialog {
     void SendAsked(const lcd::CommandRequest& request);
     // The preview shows the newest file and layout asked for, or their failure has been reported.
     void Settled();
+    // Save as... has written this file whole.
+    void Saved(const QString& path);
 
   protected:
     void hideEvent(QHideEvent* event) override;

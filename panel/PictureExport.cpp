@@ -74,11 +74,14 @@ void MovingPictureSaver::Save(const QString& suggestedName, const PageBuffer& sh
         return;
     }
     if (!HoldsAnimation(path)) {
-        SaveShowingFailure(dialogs_, path, shown);
+        if (SaveShowingFailure(dialogs_, path, shown)) {
+            emit Saved(QFile::decodeName(path.c_str()));
+        }
         emit Finished();
         return;
     }
     busy_ = true;
+    savingTo_ = QFile::decodeName(path.c_str());
     worker_.Ask(Job{path, std::move(file), options, shown});
 }
 
@@ -99,7 +102,9 @@ std::optional<QString> MovingPictureSaver::SaveEveryFrame(const Job& job) {
 
 void MovingPictureSaver::Ended(const QString& failure) {
     busy_ = false;
-    if (!failure.isEmpty()) {
+    if (failure.isEmpty()) {
+        emit Saved(savingTo_);
+    } else {
         dialogs_.ShowException(failure);
     }
     emit Finished();

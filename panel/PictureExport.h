@@ -43,6 +43,8 @@ class MovingPictureSaver : public QObject {
     bool Busy() const { return busy_; }
 
   signals:
+    // The file has been written whole (before Finished).
+    void Saved(const QString& path);
     // A save has ended: written, or its failure shown.
     void Finished();
 
@@ -59,6 +61,8 @@ class MovingPictureSaver : public QObject {
     void Ended(const QString& failure);
 
     Dialogs& dialogs_;
+    // Where the save of every frame under way writes.
+    QString savingTo_;
     std::stop_source abandon_;
     HandOff<QString> ended_{[this](QString failure) { Ended(failure); }};
     bool busy_ = false;

@@ -94,6 +94,7 @@ void VirtualModulePanel::OpenPictureFromFile() {
     if (pictureDialog_ == nullptr) {
         pictureDialog_ = new PictureDialog(dialogs_, this);
         connect(pictureDialog_, &PictureDialog::SendAsked, this, &VirtualModulePanel::CommandAsked);
+        connect(pictureDialog_, &PictureDialog::Saved, this, &VirtualModulePanel::Saved);
     }
     pictureDialog_->ChooseFile();
 }

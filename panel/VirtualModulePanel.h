@@ -55,7 +55,7 @@ class VirtualModulePanel : public QWidget {
     void WiringChanged();
     // The module was switched off and on again.
     void PowerCycled();
-    // A file the menu saved, written whole.
+    // A file the menu or the picture dialog saved, written whole.
     void Saved(const QString& path);
 
   private:

@@ -336,6 +336,8 @@ void PictureDialogTest::saveAsWritesEveryFormat() {
     }
     const QByteArray saved = ReadBytes(out.filePath(name));
     QVERIFY2(saved.startsWith(start), saved.left(40).constData());
+    const QString status = panel.Find<QLabel>("StatusLine")->text();
+    QVERIFY2(status.contains("Saved " + name + "."), qPrintable(status));
     if (name.endsWith(".pbm")) {
         // Inverted: all lit (1) but the source's three black blocks; rows of 16 bytes, 32 pixels a block.
         QByteArray rows;

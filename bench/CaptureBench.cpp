@@ -29,9 +29,9 @@ namespace {
 // recorder beside them.
 class CommandChain : public lcd::CaptureTarget {
   public:
-    void CaptureBegins(lcd::PinLevels start, std::int64_t startNs, bool timed) override {
+    void CaptureBegins(lcd::PinLevels start, std::int64_t startNs, std::uint64_t sampleRateHz) override {
         recorder.ClearFrom(start);
-        model.AssumeRunning(timed);
+        model.AssumeRunning(lcd::StepTimes::OfSamples(sampleRateHz));
         wiring.TakeLevels(start, startNs);
     }
     void CaptureEnds() override {}

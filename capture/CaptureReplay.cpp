@@ -41,11 +41,11 @@ class ReplaySink : public CaptureSink {
         for (std::size_t i = 0; i < BusSignalCount; ++i) {
             layout.channel[i] = summary_.channels[i].index;
         }
-        const bool timed = description.sampleRateHz != 0;
-        feeder_.emplace(layout, SampleClock(description.sampleRateHz), target_,
-                        [this, timed](PinLevels start, std::int64_t startNs) {
+        const std::uint64_t rate = description.sampleRateHz;
+        feeder_.emplace(layout, SampleClock(rate), target_,
+                        [this, rate](PinLevels start, std::int64_t startNs) {
                             begun_ = true;
-                            target_.CaptureBegins(start, startNs, timed);
+                            target_.CaptureBegins(start, startNs, rate);
                         });
     }
 
@@ -148,6 +148,8 @@ void AddDisplayLine(std::vector<std::string>& lines, const std::array<bool, 2>& 
 
 constexpr const char* TimingNotChecked = "Timing: not checked, as the capture gives no sample rate";
 constexpr const char* TimingKept = "Timing: every write cycle kept to the controller's minimum times";
+// When the samples are too long to measure the holds.
+constexpr const char* MeasuredTimingKept = "Timing: every time measured kept to the controller's minimum";
 
 std::string BrokenRule(const TimingRuleResult& rule) {
     return std::string(rule.name) + " lasted " + FormatNanoseconds(rule.worstNs) + " where " +
@@ -158,9 +160,18 @@ std::string HowOftenAndFirst(const TimingRuleResult& rule) {
     return Count(rule.count, "time", "times") + ", first at " + FormatNanoseconds(rule.firstNs);
 }
 
+// The verdict with nothing broken, or none at all.
+std::string CleanTimingLine(const TimingReport& timing) {
+    if (!timing.checked) {
+        return TimingNotChecked;
+    }
+    const std::string note = timing.UnmeasuredHoldsNote();
+    return note.empty() ? TimingKept : std::string(MeasuredTimingKept) + "; " + note;
+}
+
 void AddTimingLines(std::vector<std::string>& lines, const TimingReport& timing) {
     if (!timing.checked || !timing.AnyViolation()) {
-        lines.emplace_back(timing.checked ? TimingKept : TimingNotChecked);
+        lines.push_back(CleanTimingLine(timing));
         return;
     }
     for (const TimingRuleResult& rule : timing.rules) {
@@ -168,12 +179,15 @@ void AddTimingLines(std::vector<std::string>& lines, const TimingReport& timing)
             lines.push_back("Timing: " + BrokenRule(rule) + ", " + HowOftenAndFirst(rule));
         }
     }
+    if (const std::string note = timing.UnmeasuredHoldsNote(); !note.empty()) {
+        lines.push_back("Timing: " + note);
+    }
 }
 
 // Every broken rule on one line.
 std::string TimingLine(const TimingReport& timing) {
     if (!timing.checked || !timing.AnyViolation()) {
-        return timing.checked ? TimingKept : TimingNotChecked;
+        return CleanTimingLine(timing);
     }
     std::string line = "Timing: ";
     const char* separator = "";
@@ -182,6 +196,9 @@ std::string TimingLine(const TimingReport& timing) {
             line += separator + BrokenRule(rule) + " (" + HowOftenAndFirst(rule) + ")";
             separator = "; ";
         }
+    }
+    if (const std::string note = timing.UnmeasuredHoldsNote(); !note.empty()) {
+        line += "; " + note;
     }
     return line;
 }

@@ -29,8 +29,9 @@ class StopSignal;
 class CaptureTarget : public PinListener {
   public:
     // Once, before the first step: the levels the capture began with, taken with no edge, the time of its
-    // first sample, and whether its steps carry times (false without a sample rate).
-    virtual void CaptureBegins(PinLevels start, std::int64_t startNs, bool timed) = 0;
+    // first sample, and its sample rate, which the steps' times have (0: the capture gives none, and the
+    // steps carry no time).
+    virtual void CaptureBegins(PinLevels start, std::int64_t startNs, std::uint64_t sampleRateHz) = 0;
     // Once after CaptureBegins, however the replay ended: the pins go back to what drove them before.
     virtual void CaptureEnds() = 0;
 };

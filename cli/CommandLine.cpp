@@ -53,10 +53,18 @@ const OptionRow<RunOptions> FaultOption{
     "with --port none: the virtual module is wired with this one fault (d3-low, d2-d5,\n"
     "cs-swapped, ...; none for the correct wiring), to see what a miswired module shows",
     &TakeFault};
+const OptionRow<RunOptions> StrictOption{
+    "--strict", "",
+    "exit 4 when a timing limit broke; after replay also when an unknown instruction\n"
+    "was latched or the capture gives no sample rate to check the timing by",
+    [](RunOptions& options, std::string_view) {
+        options.plan.strict = true;
+        return std::string();
+    }};
 
 }  // namespace
 
-const std::array<OptionRow<RunOptions>, 5> GlobalOptions{{
+const std::array<OptionRow<RunOptions>, 6> GlobalOptions{{
     {"--port", "PORT", "how the module is reached (below; default auto)",
      [](RunOptions& options, std::string_view value) {
          std::string error;
@@ -76,19 +84,14 @@ const std::array<OptionRow<RunOptions>, 5> GlobalOptions{{
     ImageOption,
     TraceOption,
     FaultOption,
+    StrictOption,
 }};
 
 const std::array<OptionRow<RunOptions>, 4> AfterStandAloneOptions{{
     ImageOption,
     TraceOption,
     FaultOption,
-    {"--strict", "",
-     "exit 4 when a timing limit broke, an unknown instruction was latched, or the\n"
-     "capture gives no sample rate to check the timing by",
-     [](RunOptions& options, std::string_view) {
-         options.plan.strict = true;
-         return std::string();
-     }},
+    StrictOption,
 }};
 
 namespace {
@@ -230,7 +233,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& arguments) {
             result.error = "unknown option '" + argument + "'";
             return result;
         }
-        const std::size_t end = std::min(all.size(), argument == row->name ? first + 2 : first + 1);
+        const bool valueFollows = argument == row->name && !row->value.empty();
+        const std::size_t end = std::min(all.size(), valueFollows ? first + 2 : first + 1);
         std::vector<std::string> rest;
         result.error = ParseOptions("", all.subspan(first, end - first),
                                     std::span<const OptionRow<RunOptions>>(GlobalOptions),

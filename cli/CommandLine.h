@@ -28,7 +28,9 @@ struct Plan {
     std::string imagePath;
     std::string tracePath;
     WiringFault wiringFault = CorrectWiring;  // --wiring-fault NAME, on the virtual module alone
-    bool strict = false;  // replay --strict: a broken timing limit or an unknown instruction fails the run
+    // --strict: a broken timing limit fails the run, and in a replay an unknown instruction or a capture
+    // without a sample rate
+    bool strict = false;
     std::vector<CommandRequest> commands;
     std::optional<OwnCommand> own;
 
@@ -63,7 +65,7 @@ struct RunOptions {
     std::string faultName;
 };
 // The options before the first command.
-extern const std::array<OptionRow<RunOptions>, 5> GlobalOptions;
+extern const std::array<OptionRow<RunOptions>, 6> GlobalOptions;
 // The options that say what a run leaves behind, after a command that stands alone (replay).
 extern const std::array<OptionRow<RunOptions>, 4> AfterStandAloneOptions;
 

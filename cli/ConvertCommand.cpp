@@ -14,6 +14,18 @@ namespace {
 
 std::vector<OptionRow<ConvertCommand>> ConvertOptionRows() {
     std::vector<OptionRow<ConvertCommand>> rows = PictureOptionRows<ConvertCommand>();
+    rows.push_back({"--frame", "N",
+                    "only frame N of a moving picture, counted from 1 (default: every frame into a C\n"
+                    "array, the first into any other format)",
+                    [](ConvertCommand& command, std::string_view value) {
+                        const std::optional<unsigned> frame = WholeNumber(value);
+                        if (!frame || *frame == 0) {
+                            return "convert --frame needs a frame number from 1 up, not '" +
+                                   VisibleText(value) + "'";
+                        }
+                        command.frame = *frame;
+                        return std::string();
+                    }});
     rows.push_back({"--name", "NAME", "the C array's or X bitmap's name (default: OUT's base name)",
                     [](ConvertCommand& command, std::string_view value) {
                         if (!IsCIdentifier(value)) {

@@ -16,10 +16,10 @@ struct ConvertCommand {
     static constexpr CommandInfo Info{
         "Convert",
         "convert",
-        "convert FILE OUT [PICTURE OPTIONS] [--name NAME] [--progmem]",
+        "convert FILE OUT [PICTURE OPTIONS] [--frame N] [--name NAME] [--progmem]",
         "the picture image would send, written to OUT in the format its extension\n"
-        "names; a moving picture written to a C array keeps every frame; no port is\n"
-        "touched",
+        "names; a moving picture written to a C array keeps every frame, to any other\n"
+        "format its first (or --frame N); no port is touched",
         true,
         2};
     static std::span<const OptionRow<ConvertCommand>> Options();
@@ -28,6 +28,7 @@ struct ConvertCommand {
     std::string output;  // its extension chooses the format (picture/PictureFiles)
     PictureOptions picture;
     PictureFileOptions file;
+    std::size_t frame = 0;  // --frame N: the one frame of a moving picture to write, from 1; 0: none asked
 
     std::string Parse(Arguments arguments);
     // Returns lcdctl's exit status, having said on `errors` why it failed.

@@ -10,6 +10,7 @@
 
 #include "QuietLibraries.h"
 #include "Run.h"
+#include "files/VisibleText.h"
 #include "picture/OneBit.h"
 #include "picture/PictureConverter.h"
 #include "picture/PictureError.h"
@@ -30,15 +31,63 @@ void MakeGuiApplication() {
     static const std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-// Every frame of a moving picture written to a file that keeps them all; nothing for a still picture, or
-// for an output that holds one picture.
+// Every frame of a moving picture written to a file that keeps them all, unless one frame is asked for;
+// nothing for a still picture, or for an output that holds one picture.
 std::optional<std::vector<TimedFrame>> AnimationToConvert(const ConvertCommand& conversion) {
-    if (!HoldsAnimation(conversion.output)) {
+    if (!HoldsAnimation(conversion.output) || conversion.frame != 0) {
         return std::nullopt;
     }
     const StandardErrorMuted quiet;
     return EveryFrameOfAMovingPicture(
         std::make_shared<const PictureFileBytes>(ReadPlayedFile(conversion.input)), conversion.picture);
+}
+
+// The frames of a moving picture; nothing for a still picture, an SVG included.
+std::optional<PictureFrames> MovingPicture(const ConvertCommand& conversion) {
+    const StandardErrorMuted quiet;
+    try {
+        PictureFrames frames(std::make_shared<const PictureFileBytes>(ReadPlayedFile(conversion.input)),
+                             conversion.picture);
+        if (frames.FrameCount() > 1) {
+            return frames;
+        }
+    } catch (const PictureNeedsGuiApplication&) {
+    }
+    return std::nullopt;
+}
+
+std::string Frames(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " frame" : " frames");
+}
+
+// One frame of a moving picture, and the line that says which it is.
+struct OneFrame {
+    PageBuffer pages;
+    std::string said;
+};
+
+// The one frame of a moving picture that a single picture keeps: the one asked for, or the first; nothing
+// for a still picture. Throws PictureError for a frame the picture does not have.
+std::optional<OneFrame> OneFrameToConvert(const ConvertCommand& conversion) {
+    std::optional<PictureFrames> frames = MovingPicture(conversion);
+    const std::size_t count = frames ? frames->FrameCount() : 1;
+    const std::string input = "'" + VisibleText(conversion.input) + "'";
+    if (conversion.frame > count) {
+        throw PictureError("convert --frame " + std::to_string(conversion.frame) + ": " + input + " has " +
+                           Frames(count));
+    }
+    if (!frames) {
+        return std::nullopt;
+    }
+    const std::size_t wanted = conversion.frame == 0 ? 1 : conversion.frame;
+    std::optional<TimedFrame> frame;
+    for (std::size_t i = 0; i < wanted; ++i) {
+        const StandardErrorMuted quiet;
+        frame = frames->Next();
+    }
+    return OneFrame{frame->pages, input + " has " + Frames(count) + "; " + VisibleText(conversion.output) +
+                                      " holds frame " + std::to_string(wanted) +
+                                      (conversion.frame == 0 ? " (--frame N takes another)" : "")};
 }
 
 }  // namespace
@@ -75,6 +124,11 @@ int RunConversion(const ConvertCommand& conversion, std::ostream& errors) {
     try {
         if (const auto animation = AnimationToConvert(conversion)) {
             SaveAnimationFile(conversion.output, *animation, conversion.file);
+            return ExitDone;
+        }
+        if (const std::optional<OneFrame> frame = OneFrameToConvert(conversion)) {
+            SavePictureFile(conversion.output, frame->pages, conversion.file);
+            errors << "lcdctl: " << frame->said << "\n";
             return ExitDone;
         }
         const GrayPicture picture = LoadPicture(conversion.input, conversion.picture.geometry);

@@ -27,7 +27,8 @@ std::shared_ptr<const PictureFileBytes> ReadPictureToPlay(const std::string& pat
 
 // convert: the input laid on the display, made pixels and written to the output, whole or not at all. A
 // moving picture written to a .h or .c keeps every frame (NAME[FRAMES][1024] and NAME_ms[FRAMES]); to any
-// other format, its first frame.
+// other format, or with --frame N, one frame, and a line on `errors` says which. A frame beyond the
+// picture's count is refused before anything is written.
 // Returns ExitDone, or ExitFailed having said why in one "lcdctl: " line on `errors`.
 int RunConversion(const ConvertCommand& conversion, std::ostream& errors);
 

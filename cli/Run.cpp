@@ -209,7 +209,7 @@ std::string PortFailureLine(const PortFailure& failure) {
     if (!failure.portToName.empty()) {
         text += " Name it with --port " + failure.portToName + ".";
     }
-    return text + " " + failure.advice;
+    return text + " Without a port, --port none drives the virtual module alone.";
 }
 
 RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
@@ -238,6 +238,14 @@ RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool
     const bool ran = RunCommands(plan, session, errors, showProgress, output, result.stopped, faulty);
     const bool saved = SaveOutputs(plan, session, errors);
     result.status = !ran || !saved ? ExitFailed : faulty ? ExitModuleFaulty : ExitDone;
+    if (ran && saved && !plan.imagePath.empty() && session.Module().Snapshot().DisplayOff()) {
+        errors << "lcdctl: warning: the display is off: `init` switches it on ("
+               << VisibleText(plan.imagePath) << " shows nothing)\n";
+    }
+    if (const std::string verdict = session.TimingVerdict(); !verdict.empty()) {
+        errors << "lcdctl: " << (plan.strict ? "--strict: " : "warning: ") << verdict << "\n";
+        result.status = result.status == ExitDone && plan.strict ? ExitStrictFailed : result.status;
+    }
     return result;
 }
 

@@ -18,7 +18,8 @@ inline constexpr int ExitDone = 0;
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitUsage = 2;
 inline constexpr int ExitNoPort = 3;
-inline constexpr int ExitStrictFailed = 4;  // replay --strict: a limit broke or an unknown instruction came
+inline constexpr int ExitStrictFailed =
+    4;  // --strict: a limit broke (replay: or an unknown instruction came)
 inline constexpr int ExitModuleFaulty = 5;  // verify found the module not whole
 
 // Everything that can go wrong before the first step, done before the port opens and before the signals
@@ -30,8 +31,8 @@ inline constexpr int ExitModuleFaulty = 5;  // verify found the module not whole
 // said why.
 int PrepareRun(Plan& plan, int input, std::ostream& errors);
 
-// The port's failure as one line: each way's reason, how to name a port on the command line when one must
-// be named, and the advice the window's box gives.
+// The port's failure as one line: each way's reason, which says what helps it, how to name a port on the
+// command line when one must be named, and the way on without a port.
 std::string PortFailureLine(const PortFailure& failure);
 
 struct RunResult {
@@ -42,10 +43,12 @@ struct RunResult {
 // Runs a prepared plan: opens the session's port, runs the commands in order on it, and writes the image
 // and the trace (after a stopped or failed command too). `errors` gets one line per error, each starting
 // "lcdctl: "; `output` what the wiring check says a person should see at each step and a play's figures.
-// A replay opens no port and prints the capture's summary on `output`; a capture that cannot be read
-// leaves no image and no trace, and with --strict a capture that breaks a limit, latches an unknown
-// instruction or cannot be timed gives ExitStrictFailed.
-// showProgress: a line on `errors` follows a running Test or play (for a terminal).
+// When the commands broke a timing limit, the verdict goes to `errors` (and with --strict the run gives
+// ExitStrictFailed, unless it failed otherwise); so does a warning when --image shows a display that is off.
+// A replay opens no port and prints the capture's summary on `output`; a capture that cannot be read leaves
+// no image and no trace, and with --strict a capture that breaks a limit, latches an unknown instruction or
+// cannot be timed gives ExitStrictFailed. showProgress: a line on `errors` follows a running Test or play
+// (for a terminal).
 RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool showProgress,
                   std::ostream& output);
 

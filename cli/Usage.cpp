@@ -2,6 +2,7 @@
 // lcdctl's usage and each command's help, made from the commands' rows, the transports' table and the
 // run's options.
 
+#include <algorithm>
 #include <set>
 
 #include "CommandLine.h"
@@ -70,13 +71,32 @@ std::string CommandsHelp() {
     return CommandsHelp<Variant>(std::make_index_sequence<std::variant_size_v<Variant>>());
 }
 
+// The words of text on lines of at most LineWidth characters, each indented by two spaces.
+std::string Wrapped(std::string_view text) {
+    constexpr std::size_t LineWidth = 104;
+    std::string wrapped;
+    std::string line;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t space = std::min(text.find(' ', start), text.size());
+        const std::string_view word = text.substr(start, space - start);
+        if (!line.empty() && line.size() + 1 + word.size() > LineWidth) {
+            wrapped += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "  " : " ") + std::string(word);
+        start = space + 1;
+    }
+    return wrapped + line + "\n";
+}
+
 std::string PortsHelp() {
     std::string text =
         Entry("auto", "the transports below marked *, tried in turn (default); fails when none opens");
     for (const TransportRow* row : TransportTable()) {
         text += Entry(row->form, std::string(row->tried ? "* " : "") + std::string(row->summary));
     }
-    return text;
+    // The error that no port opened gives each way's own reason; what helps them all is said here.
+    return text + Wrapped(PortAdvice(PortSpec()));
 }
 
 std::string FormatsHelp() {
@@ -125,9 +145,8 @@ std::string UsageText() {
            "\nExit status: 0 when every command ran to its end; 1 when a command, a picture or an output "
            "file failed,\n"
            "or a capture could not be read; 2 for a wrong command line, 3 when no port could be opened, 4 "
-           "when replay\n"
-           "--strict found a fault, 5 when verify found the module not whole, 129, 130 or 143 when "
-           "stopped by\n"
+           "when --strict\n"
+           "found a fault, 5 when verify found the module not whole, 129, 130 or 143 when stopped by\n"
            "SIGHUP, Ctrl-C or SIGTERM.\n";
 }
 

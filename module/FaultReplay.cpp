@@ -22,7 +22,7 @@ void PowerUpAt(WiringLayer& wiring, ModuleModel& model, PinLevels start, std::in
                bool fromCapture) {
     wiring.TakeLevels(start, atNs);
     if (fromCapture) {
-        model.AssumeRunning(false);
+        model.AssumeRunning(StepTimes::Untimed());
     } else {
         model.PowerCycle();
     }

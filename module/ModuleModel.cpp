@@ -24,44 +24,41 @@ void ModuleModel::PinsSet(PinLevels levels, LineGroup /*set*/, std::int64_t time
     lastStepNs_ = timestampNs;
     const bool wasHigh = before.High(PinLevels::E);
     const bool falling = wasHigh && !levels.High(PinLevels::E);
-    // A line that changes as E falls changes after the controllers took what it carried.
+    TimingChecker::Findings found;
     if (falling) {
-        FallingEdge(before, timestampNs);
+        found |= checker_.Fall(timestampNs);
     }
     // In a read the module drives D0-D7 itself: no setup of the bus's to time.
     if (levels.data != before.data && !levels.High(PinLevels::RW)) {
-        checker_.DataChanged(timestampNs);
+        found |= checker_.DataChanged(timestampNs);
     }
     if ((levels.lines ^ before.lines) & AddressLines) {
-        checker_.AddressChanged(timestampNs);
+        found |= checker_.AddressChanged(timestampNs);
     }
     if (!wasHigh && levels.High(PinLevels::E)) {
-        const TimingChecker::RuleMask broken = checker_.Rise(timestampNs);
-        if (broken && timed_.load(std::memory_order_relaxed)) {
-            std::lock_guard lock(mutex_);
-            RecordViolations(broken, timestampNs);
-        }
+        found |= checker_.Rise(timestampNs);
+    }
+    if (!timed_.load(std::memory_order_relaxed)) {
+        found = {};
+    }
+    // A line that changes as E falls changes after the controllers took what it carried.
+    const bool latches = falling && (before.High(PinLevels::CS1) || before.High(PinLevels::CS2));
+    if (!latches && !found) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    RecordViolations(found, timestampNs);
+    if (latches) {
+        FallingEdge(before, timestampNs);
     }
 }
 
 void ModuleModel::FallingEdge(PinLevels latched, std::int64_t timestampNs) {
-    TimingChecker::RuleMask broken = checker_.Fall(timestampNs);
-    if (!timed_.load(std::memory_order_relaxed)) {
-        broken = 0;
-    }
-    const bool selected[2] = {latched.High(PinLevels::CS1), latched.High(PinLevels::CS2)};
-    if (!selected[0] && !selected[1] && !broken) {
-        return;
-    }
-    std::lock_guard lock(mutex_);
-    RecordViolations(broken, timestampNs);
-    if (!selected[0] && !selected[1]) {
-        return;
-    }
     if (latched.High(PinLevels::RW)) {
         ReadEnds(latched);
         return;
     }
+    const bool selected[2] = {latched.High(PinLevels::CS1), latched.High(PinLevels::CS2)};
     const bool data = latched.High(PinLevels::DI);
     for (std::size_t i = 0; i < 2; ++i) {
         if (!selected[i]) {
@@ -137,16 +134,16 @@ void ModuleModel::PowerUpAs(std::uint8_t fill, bool displayOn) {
     MarkChanged();
 }
 
-void ModuleModel::RecordViolations(TimingChecker::RuleMask broken, std::int64_t timestampNs) {
-    if (broken) {
-        checker_.ReportTo(timing_, broken, timestampNs);
+void ModuleModel::RecordViolations(TimingChecker::Findings found, std::int64_t timestampNs) {
+    if (found) {
+        checker_.ReportTo(timing_, found, timestampNs);
         MarkChanged();
     }
 }
 
 void ModuleModel::TakeLevels(PinLevels levels) {
     pins_ = levels;
-    checker_ = TimingChecker{};
+    checker_.ForgetEdges();
 }
 
 void ModuleModel::PowerCycle() {
@@ -159,20 +156,22 @@ void ModuleModel::PowerCycle() {
     MarkChanged();
 }
 
-void ModuleModel::AssumeRunning(bool timed) {
-    timed_.store(timed, std::memory_order_relaxed);
+void ModuleModel::AssumeRunning(StepTimes times) {
+    timed_.store(times.timed, std::memory_order_relaxed);
+    checker_.SetStepTimes(times);
     std::lock_guard lock(mutex_);
     for (ControllerState& controller : controllers_) {
         controller = ControllerState{true, 0, 0, 0, {}};
     }
     displayOnAssumed_ = {true, true};
     timing_ = TimingReport{};
-    timing_.checked = timed;
+    timing_.checked = times.timed;
     MarkChanged();
 }
 
 void ModuleModel::ResetTimingChecks() {
     timed_.store(true, std::memory_order_relaxed);
+    checker_.SetStepTimes(StepTimes::Exact());
     std::lock_guard lock(mutex_);
     timing_ = TimingReport{};
     MarkChanged();

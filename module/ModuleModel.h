@@ -71,12 +71,13 @@ class ModuleModel : public PinListener {
     // command runs.
     void PowerCycle();
     // A module met already running: RAM blank, page, Y and start line 0, each display taken as on until
-    // an on/off instruction reaches it; the timing results start afresh. timed: false when the steps to
-    // come carry no time (a capture without a sample rate), so no timing rule is checked until
-    // ResetTimingChecks. For the driving thread.
-    void AssumeRunning(bool timed);
-    // Clears the timing counts and worst values and checks timing again; the window calls it before each
-    // command. The times of the last edges are kept, as the pins themselves do not change.
+    // an on/off instruction reaches it; the timing results start afresh. times: how the steps to come
+    // were timed, a capture's samples (StepTimes::OfSamples); with no time at all (a capture without a
+    // sample rate) no timing rule is checked until ResetTimingChecks. For the driving thread.
+    void AssumeRunning(StepTimes times);
+    // Clears the timing counts and worst values and checks timing again, the steps timed exactly again as
+    // the bus's own are; the window calls it before each command, while no command runs. The times of the
+    // last edges are kept, as the pins themselves do not change.
     void ResetTimingChecks();
 
     // What the module drives on D0-D7 in each of `count` reads in a row with its pins at `pins` (R/W and E
@@ -94,9 +95,10 @@ class ModuleModel : public PinListener {
     std::uint64_t ChangeCount() const { return changeCount_.load(std::memory_order_acquire); }
 
   private:
+    // What the selected controllers take as E falls; under mutex_.
     void FallingEdge(PinLevels latched, std::int64_t timestampNs);
+    void RecordViolations(TimingChecker::Findings found, std::int64_t timestampNs);
     void ReadEnds(PinLevels latched);
-    void RecordViolations(TimingChecker::RuleMask broken, std::int64_t timestampNs);
     void MarkChanged() {
         changeCount_.store(changeCount_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     }

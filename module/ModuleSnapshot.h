@@ -41,6 +41,8 @@ struct ModuleSnapshot {
     bool PixelOn(int x, int y) const;
     // The same visible image in the display's page layout, as a picture to save or send again.
     PageBuffer VisiblePages() const;
+    // Both controllers switched off: the display shows nothing, whatever their RAM holds.
+    bool DisplayOff() const { return !controllers[0].displayOn && !controllers[1].displayOn; }
 };
 
 }  // namespace lcd

@@ -20,6 +20,14 @@ void TimingReport::Record(TimingRule rule, std::int64_t measuredNs, std::int64_t
     ++result.count;
 }
 
+void TimingReport::RecordUnmeasured(TimingRule rule, std::uint64_t sampleRateHz) {
+    if (unmeasuredHolds.count == 0) {
+        unmeasuredHolds.sampleRateHz = sampleRateHz;
+        unmeasuredHolds.limitNs = TimingLimits[static_cast<std::size_t>(rule)].minimumNs;
+    }
+    ++unmeasuredHolds.count;
+}
+
 bool TimingReport::AnyViolation() const {
     for (const TimingRuleResult& result : rules) {
         if (result.count > 0) {
@@ -50,11 +58,29 @@ std::string TimingReport::Verdict() const {
     return verdict + "; raise the Delay.";
 }
 
-void TimingChecker::ReportTo(TimingReport& report, RuleMask broken, std::int64_t edgeNs) const {
+std::string TimingReport::UnmeasuredHoldsNote() const {
+    if (unmeasuredHolds.count == 0) {
+        return {};
+    }
+    // The period in tenths of a nanosecond, rounded: 40 ns at 25 MHz, 41.7 ns at 24 MHz.
+    const std::uint64_t rate = unmeasuredHolds.sampleRateHz;
+    const std::uint64_t tenths = (10'000'000'000u + rate / 2) / rate;
+    std::string period = std::to_string(tenths / 10);
+    if (tenths % 10 != 0) {
+        period += "." + std::to_string(tenths % 10);
+    }
+    return "hold times not checked: " + period + " ns samples are longer than the " +
+           std::to_string(unmeasuredHolds.limitNs) + " ns limit";
+}
+
+void TimingChecker::ReportTo(TimingReport& report, Findings found, std::int64_t edgeNs) const {
     for (std::size_t i = 0; i < TimingRuleCount; ++i) {
-        if (broken & (1u << i)) {
-            const auto rule = static_cast<TimingRule>(i);
+        const auto rule = static_cast<TimingRule>(i);
+        if (found.broken & (1u << i)) {
             report.Record(rule, Measured(rule), edgeNs);
+        }
+        if (found.unmeasured & (1u << i)) {
+            report.RecordUnmeasured(rule, times_.sampleRateHz);
         }
     }
 }

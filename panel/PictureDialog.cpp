@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -69,6 +70,7 @@ PictureDialog::PictureDialog(Dialogs& dialogs, QWidget* parent) : QDialog(parent
     BuildControls();
     connect(saver_, &MovingPictureSaver::Finished, this, &PictureDialog::UpdateButtons);
     connect(saver_, &MovingPictureSaver::Abandoned, this, &PictureDialog::UpdateButtons);
+    connect(saver_, &MovingPictureSaver::Saved, this, &PictureDialog::Saved);
     connect(player_, &FramePlayer::FrameShown, this, &PictureDialog::FrameShown);
     connect(player_, &FramePlayer::Failed, this, [this](const QString& reason) {
         dialogs_.ErrorBox(reason, QString());
@@ -233,6 +235,7 @@ void PictureDialog::Open(const QString& path) {
     loader_.LoadFile(path, Geometry());
     if (!isVisible()) {
         shownToRead_ = true;
+        PlaceBesideTheWindow();
         show();
     }
     UpdateButtons();
@@ -280,8 +283,30 @@ void PictureDialog::PictureLoaded(const LaidOutPicture& picture) {
     }
     Redraw();
     if (!isVisible()) {
+        PlaceBesideTheWindow();
         show();
     }
+}
+
+void PictureDialog::PlaceBesideTheWindow() {
+    const QWidget* window = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    if (window == nullptr) {
+        return;
+    }
+    constexpr int Gap = 8;
+    adjustSize();
+    const QRect beside = window->frameGeometry();
+    const QRect screen = window->screen()->availableGeometry();
+    // Before it is first shown the dialog has no frame yet: it will get one as wide as the window's.
+    const int framed = width() + beside.width() - window->width();
+    const int onTheRight = beside.right() + 1 + Gap;
+    const int onTheLeft = beside.left() - Gap - framed;
+    const int roomOnTheRight = screen.right() + 1 - (onTheRight + framed);
+    const int roomOnTheLeft = onTheLeft - screen.left();
+    const int left = roomOnTheRight >= 0 || roomOnTheRight >= roomOnTheLeft ? onTheRight : onTheLeft;
+    // Where neither side has room, the dialog stays whole on the screen, over as little of the window as
+    // the screen allows.
+    move(std::clamp(left, screen.left(), std::max(screen.left(), screen.right() + 1 - framed)), beside.top());
 }
 
 // A layout that failed leaves the picture as it was, so the controls go back to the layout it has.
@@ -347,8 +372,9 @@ void PictureDialog::SaveAs() {
     if (Moving()) {
         saver_->Save(suggested, preview_->Shown(), current_->file, Options());
         UpdateButtons();
-    } else {
-        ExportPicture(dialogs_, suggested, ToOneBit(*current_->gray, Tone()));
+    } else if (const QString path = ExportPicture(dialogs_, suggested, ToOneBit(*current_->gray, Tone()));
+               !path.isEmpty()) {
+        emit Saved(path);
     }
 }
 

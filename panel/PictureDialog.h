@@ -59,6 +59,8 @@ class PictureDialog : public QDialog {
     void SendAsked(const lcd::CommandRequest& request);
     // The preview shows the newest file and layout asked for, or their failure has been reported.
     void Settled();
+    // Save as... has written this file whole.
+    void Saved(const QString& path);
 
   protected:
     void hideEvent(QHideEvent* event) override;
@@ -73,6 +75,10 @@ class PictureDialog : public QDialog {
     void GeometryChanged();
     void Redraw();
     void PictureLoaded(const LaidOutPicture& picture);
+    // Beside the window it belongs to rather than over it, so that the virtual module stays in sight: on
+    // the right, or on the left where only that side of the screen has room for it; on a screen too narrow
+    // for either, whole on the screen on the side with more room.
+    void PlaceBesideTheWindow();
     void LoaderIdle();
     void UpdateButtons();
     void FrameShown();

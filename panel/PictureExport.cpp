@@ -35,20 +35,25 @@ std::string AskSavePath(Dialogs& dialogs, const QString& suggestedName) {
         .toStdString();
 }
 
-void SaveShowingFailure(Dialogs& dialogs, const std::string& path, const PageBuffer& pages) {
+// False, having shown why, when the save failed.
+bool SaveShowingFailure(Dialogs& dialogs, const std::string& path, const PageBuffer& pages) {
     try {
         SavePictureFile(path, pages);
     } catch (const std::exception& error) {
         dialogs.ShowException(QString::fromUtf8(error.what()));
+        return false;
     }
+    return true;
 }
 
 }  // namespace
 
-void ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages) {
-    if (const std::string path = AskSavePath(dialogs, suggestedName); !path.empty()) {
-        SaveShowingFailure(dialogs, path, pages);
+QString ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages) {
+    const std::string path = AskSavePath(dialogs, suggestedName);
+    if (path.empty() || !SaveShowingFailure(dialogs, path, pages)) {
+        return {};
     }
+    return QFile::decodeName(path.c_str());
 }
 
 MovingPictureSaver::MovingPictureSaver(Dialogs& dialogs, QObject* parent)
@@ -69,11 +74,14 @@ void MovingPictureSaver::Save(const QString& suggestedName, const PageBuffer& sh
         return;
     }
     if (!HoldsAnimation(path)) {
-        SaveShowingFailure(dialogs_, path, shown);
+        if (SaveShowingFailure(dialogs_, path, shown)) {
+            emit Saved(QFile::decodeName(path.c_str()));
+        }
         emit Finished();
         return;
     }
     busy_ = true;
+    savingTo_ = QFile::decodeName(path.c_str());
     worker_.Ask(Job{path, std::move(file), options, shown, abandon_.get_token(), ++saves_});
 }
 
@@ -111,7 +119,9 @@ void MovingPictureSaver::Deliver(const Ending& ending) {
         return;
     }
     busy_ = false;
-    if (!ending.failure.isEmpty()) {
+    if (ending.failure.isEmpty()) {
+        emit Saved(savingTo_);
+    } else {
         dialogs_.ShowException(ending.failure);
     }
     emit Finished();

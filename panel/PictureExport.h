@@ -23,8 +23,9 @@ class Dialogs;
 QString PictureFileFilters();
 
 // Asks where to save the picture, then saves it in the format the name's extension chooses, whole or not
-// at all. A failure, a name with an unknown extension included, is shown with its reason.
-void ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages);
+// at all. A failure, a name with an unknown extension included, is shown with its reason. Returns the path
+// written; empty when the person cancelled or the save failed.
+QString ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages);
 
 // The same for a moving picture: a C array (.h, .c) keeps every frame, each made with the options, on a
 // thread of its own, so that a long animation never holds up the window; any other format takes the frame
@@ -45,6 +46,8 @@ class MovingPictureSaver : public QObject {
     void Abandon();
 
   signals:
+    // The file has been written whole (before Finished).
+    void Saved(const QString& path);
     // A save has ended: written, or its failure shown.
     void Finished();
     // An abandoned save has stopped, having written nothing.
@@ -70,6 +73,8 @@ class MovingPictureSaver : public QObject {
     void Deliver(const Ending& ending);
 
     Dialogs& dialogs_;
+    // Where the save of every frame under way writes.
+    QString savingTo_;
     std::stop_source abandon_;
     HandOff<Ending> endings_{[this](Ending ending) { Deliver(ending); }};
     bool busy_ = false;

@@ -60,6 +60,12 @@ QString StatusText(const StatusState& state) {
     if (!state.wiringFault.isEmpty()) {
         parts << QString("The virtual module is wired with a fault: %1.").arg(state.wiringFault);
     }
+    if (!state.savedFile.isEmpty()) {
+        parts << QString("Saved %1.").arg(state.savedFile);
+    }
+    if (!state.running && state.displayOff) {
+        parts << "The display is off: Initialize LCD switches it on.";
+    }
     if (!state.running && !state.playSummary.isEmpty()) {
         parts << state.playSummary;
     }

@@ -23,6 +23,9 @@ struct StatusState {
     bool lastRanToEnd = false;
     QString bitmapNote;     // why the display will not show the previewed bitmap as the window does
     QString timingVerdict;  // empty when every timing held
+    // The virtual module's display is off after a command of ours (never switched on, or power-cycled).
+    bool displayOff = false;
+    QString savedFile;  // the name of the file the module's menu saved last, since the last command began
     bool traceOverflowed = false;
     int wiringCheckStep = -1;  // the step a running wiring check shows, counted from 0; -1 before the first
     QString wiringFault;       // the fault the virtual module is wired with; empty when wired correctly

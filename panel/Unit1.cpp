@@ -30,6 +30,8 @@ namespace lcd {
 namespace {
 
 const QString CouldNotOpenDriver = QStringLiteral("Could not open the DriverLINX driver.");
+const QString WithoutAPort =
+    QStringLiteral("Until a port opens, every command drives the virtual module alone.");
 const QStringList CaptureFilters{"Logic analyser captures (*.sr *.vcd)", "All files (*)"};
 const QString CouldNotShowBitmap = QStringLiteral("Could not load or display bitmap");
 
@@ -44,6 +46,8 @@ QString Sentence(const std::string& finding) {
 
 const QRect OuterBounds(234, 218, 685, 549);
 const QPoint PreviewPlace(340, 100);
+// The preview's room: from its place to the window's right edge, above the virtual module, clear of the memo.
+constexpr int PreviewMargin = 8;
 
 // The virtual module's panel goes where none of the window's fixed controls sits: right of the Memo and
 // the BMP buttons, below the preview's place.
@@ -133,6 +137,11 @@ void TForm1::BuildModulePanel() {
     connect(modulePanel_, &VirtualModulePanel::ModuleCheckAsked, this, &TForm1::ModuleCheckClick);
     connect(modulePanel_, &VirtualModulePanel::CaptureReplayAsked, this, &TForm1::OpenCaptureClick);
     connect(modulePanel_, &VirtualModulePanel::WiringChanged, this, &TForm1::UpdateStatus);
+    connect(modulePanel_, &VirtualModulePanel::PowerCycled, this, &TForm1::UpdateStatus);
+    connect(modulePanel_, &VirtualModulePanel::Saved, this, [this](const QString& path) {
+        savedFile_ = QFileInfo(path).fileName();
+        UpdateStatus();
+    });
     connect(modulePanel_, &VirtualModulePanel::CommandAsked, this, &TForm1::RunCommand);
     modulePanel_->move(ModuleLeft, ModuleTop);
     // Stop sits at the right end of the panel's row of buttons, the progress bar under that row.
@@ -187,11 +196,12 @@ void TForm1::Button1Click() {
     const std::optional<PortFailure> failure = session_.OpenPort(portChoice_.SpecToOpen(calls_, *dialogs_));
     UpdateStatus();
     if (failure) {
+        // Each way's reason, which says what helps it, and the way on.
         QStringList details;
         for (const std::string& reason : failure->reasons) {
             details << QString::fromStdString(reason);
         }
-        details << QString::fromStdString(failure->advice);
+        details << WithoutAPort;
         dialogs_->ErrorBox(CouldNotOpenDriver, details.join("\n\n"));
     }
 }
@@ -232,10 +242,11 @@ void TForm1::Button8Click() {
         dialogs_->ShowMessage(CouldNotShowBitmap);
         return;
     }
-    // Decoding a large picture takes long, so the command does it and hands back the part the window shows;
-    // the window stays live and never holds more of the picture than that.
+    // Decoding a large picture takes long, so the command does it and hands back the preview scaled into
+    // its room; the window stays live and never holds more of the picture than that.
     RunCommand(ShowBMPCommand{.file = path,
-                              .previewSize = rect().size() - QSize(PreviewPlace.x(), PreviewPlace.y())});
+                              .previewSize = QSize(width() - PreviewPlace.x() - PreviewMargin,
+                                                   ModuleTop - PreviewPlace.y() - PreviewMargin)});
 }
 
 void TForm1::StopClick() {
@@ -272,6 +283,7 @@ void TForm1::RunCommand(CommandRequest request) {
         return;
     }
     bitmapNote_.clear();
+    savedFile_.clear();
     captureSummary_.clear();
     playSummary_.clear();
     statusLine_->setToolTip({});
@@ -356,10 +368,14 @@ void TForm1::UpdateStatus() {
     state.lastOutcome = lastOutcome_;
     state.lastRanToEnd = commandDone_;
     state.bitmapNote = bitmapNote_;
+    state.savedFile = savedFile_;
     // A capture's timing is its own; raising our Delay changes nothing about it.
     if (snapshot.timing.AnyViolation() && !std::holds_alternative<ReplayCommand>(command_)) {
         state.timingVerdict = QString::fromStdString(snapshot.timing.Verdict());
     }
+    // A capture sets the display as it did; only a command of ours is what Initialize LCD would fix.
+    state.displayOff =
+        !lastOutcome_.isEmpty() && !std::holds_alternative<ReplayCommand>(command_) && snapshot.DisplayOff();
     state.captureSummary = captureSummary_;
     if (state.running && std::holds_alternative<PlayCommand>(command_)) {
         // Counts the command thread adds to: read here, on the window's thread, at each update.

@@ -92,6 +92,7 @@ class TForm1 : public QWidget {
     CommandRequest command_;  // the running command, or the last one
     QString lastOutcome_;
     QString bitmapNote_;
+    QString savedFile_;           // StatusState::savedFile
     QString captureFile_;         // the capture last chosen, where the next choice starts
     QStringList captureSummary_;  // what the last replay showed, while it is the last command
     QString playSummary_;         // what the last play did, while it is the last command

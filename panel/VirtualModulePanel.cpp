@@ -73,14 +73,18 @@ void VirtualModulePanel::SaveDisplayImage() {
         return;
     }
     // Enlarged, in the module's colours: the display as seen, for a report.
-    Save([&] {
+    Save(path, [&] {
         const std::string localPath = QFile::encodeName(path).toStdString();
         SaveFileAtomically(localPath, EncodePng(display_->Image(4), localPath));
     });
 }
 
 void VirtualModulePanel::SavePictureFile() {
-    ExportPicture(dialogs_, "picture.bmp", session_.Module().Snapshot().VisiblePages());
+    if (const QString path =
+            ExportPicture(dialogs_, "picture.bmp", session_.Module().Snapshot().VisiblePages());
+        !path.isEmpty()) {
+        emit Saved(path);
+    }
 }
 
 void VirtualModulePanel::OpenPictureFromFile() {
@@ -90,16 +94,19 @@ void VirtualModulePanel::OpenPictureFromFile() {
     if (pictureDialog_ == nullptr) {
         pictureDialog_ = new PictureDialog(dialogs_, this);
         connect(pictureDialog_, &PictureDialog::SendAsked, this, &VirtualModulePanel::CommandAsked);
+        connect(pictureDialog_, &PictureDialog::Saved, this, &VirtualModulePanel::Saved);
     }
     pictureDialog_->ChooseFile();
 }
 
-void VirtualModulePanel::Save(const std::function<void()>& save) {
+void VirtualModulePanel::Save(const QString& path, const std::function<void()>& save) {
     try {
         save();
     } catch (const std::exception& error) {
         dialogs_.ShowException(QString::fromUtf8(error.what()));
+        return;
     }
+    emit Saved(path);
 }
 
 void VirtualModulePanel::SaveBusTrace() {
@@ -111,7 +118,7 @@ void VirtualModulePanel::SaveBusTrace() {
     if (path.isEmpty()) {
         return;
     }
-    Save([&] { session_.Recorder().SaveVcd(QFile::encodeName(path).toStdString()); });
+    Save(path, [&] { session_.Recorder().SaveVcd(QFile::encodeName(path).toStdString()); });
 }
 
 void VirtualModulePanel::PowerCycleModule() {
@@ -120,6 +127,7 @@ void VirtualModulePanel::PowerCycleModule() {
     }
     session_.PowerCycleModule();
     display_->Refresh();
+    emit PowerCycled();
 }
 
 void VirtualModulePanel::BuildWiringMenu() {

@@ -54,12 +54,16 @@ class VirtualModulePanel : public QWidget {
     // A command asked for from the panel's dialogs (the picture dialog's Send to display).
     void CommandAsked(const lcd::CommandRequest& request);
     void WiringChanged();
+    // The module was switched off and on again.
+    void PowerCycled();
+    // A file the menu or the picture dialog saved, written whole.
+    void Saved(const QString& path);
 
   private:
     void SaveDisplayImage();
     void SavePictureFile();
-    // Runs a save and shows its failure, if any.
-    void Save(const std::function<void()>& save);
+    // Runs a save to path and shows its failure, if any, or says that it saved.
+    void Save(const QString& path, const std::function<void()>& save);
     void SaveBusTrace();
     void PowerCycleModule();
     void ShowMenu(const QPoint& globalPosition);

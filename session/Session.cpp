@@ -34,7 +34,7 @@ std::optional<PortFailure> Session::OpenPort(const PortSpec& spec) {
     if (port_.ActiveHW() || spec.OpensNothing()) {
         return std::nullopt;
     }
-    return PortFailure{port_.FailureReasons(), port_.PortToName(), PortAdvice(spec)};
+    return PortFailure{port_.FailureReasons(), port_.PortToName()};
 }
 
 void Session::NewRecording() {
@@ -98,11 +98,11 @@ void Session::FinishOnThePins(RunReport& report) {
     }
 }
 
-void Session::CaptureInput::CaptureBegins(PinLevels start, std::int64_t startNs, bool timed) {
+void Session::CaptureInput::CaptureBegins(PinLevels start, std::int64_t startNs, std::uint64_t sampleRateHz) {
     // The recording holds the capture alone, from the levels it began with.
     session_.recorder_.ClearFrom(start);
     session_.recordingIsCapture_ = true;
-    session_.module_.AssumeRunning(timed);
+    session_.module_.AssumeRunning(StepTimes::OfSamples(sampleRateHz));
     session_.wiring_.TakeLevels(start, startNs);
 }
 

@@ -40,13 +40,13 @@
 
 namespace lcd {
 
-// Why no port opened, in the words both faces show: each way tried with its reason, then what can help.
+// Why no port opened, in the words both faces show: each way tried with its reason, which says what
+// helps it.
 struct PortFailure {
     std::vector<std::string> reasons;
     // A port text a person would fill in, when only a person can say which device the display hangs on
     // ("parport:/dev/parportN"; each face says how); empty otherwise.
     std::string portToName;
-    std::string advice;
 };
 
 class Session {
@@ -114,7 +114,7 @@ class Session {
         void PinsSet(PinLevels levels, LineGroup set, std::int64_t timestampNs) override {
             session_.followers_.PinsSet(levels, set, timestampNs);
         }
-        void CaptureBegins(PinLevels start, std::int64_t startNs, bool timed) override;
+        void CaptureBegins(PinLevels start, std::int64_t startNs, std::uint64_t sampleRateHz) override;
         void CaptureEnds() override;
 
       private:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ShowBMPCommand.h"
 
+#include <limits>
+
 #include "bus/StopSignal.h"
 #include "commands/Commands.h"
 #include "files/VisibleText.h"
@@ -9,6 +11,26 @@
 #include "session/CommandState.h"
 
 namespace lcd {
+namespace {
+
+// The bitmap read by Show BMP's rule with its whole picture, which is decoded whole anyway, scaled down
+// into the preview's place; the whole is freed on return.
+BitmapToShow ReadWithPreviewIn(const std::string& file, QSize place) {
+    if (place.isEmpty()) {
+        return ReadBitmapToShow(file, place);
+    }
+    constexpr int Unbounded = std::numeric_limits<int>::max();
+    BitmapToShow read = ReadBitmapToShow(file, QSize(Unbounded, Unbounded));
+    const QSize whole = read.preview.size();
+    if (whole.width() > place.width() || whole.height() > place.height()) {
+        // At least a pixel each way, however thin the picture.
+        const QSize fitted = whole.scaled(place, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        read.preview = read.preview.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return read;
+}
+
+}  // namespace
 
 std::string ShowBMPCommand::Parse(Arguments arguments) {
     if (arguments.empty() || arguments.front().empty()) {
@@ -33,7 +55,7 @@ std::uint64_t ShowBMPCommand::ExpectedPortWrites() const {
 
 void ShowBMPCommand::Run(CommandContext& context) const {
     const std::shared_ptr<const BitmapToShow> read =
-        bitmap ? bitmap : std::make_shared<const BitmapToShow>(ReadBitmapToShow(file, previewSize));
+        bitmap ? bitmap : std::make_shared<const BitmapToShow>(ReadWithPreviewIn(file, previewSize));
     context.events.BitmapRead(*read);
     context.stop.ThrowIfRequested();
     ShowBMPOnDisplay(context.bus, context.state.bitmap, read->fileBytes, read->byteCount);

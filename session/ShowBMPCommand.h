@@ -19,7 +19,8 @@ struct ShowBMPCommand {
     static std::span<const OptionRow<ShowBMPCommand>> Options() { return {}; }
 
     std::string file{};
-    // How much of its picture a face previews (none when empty).
+    // The place a face previews the picture in (none when empty): a larger picture is scaled down into it,
+    // keeping its proportions; a smaller one shows as it is.
     QSize previewSize{};
     // The file as read by a face that read it already (lcdctl, before anything is written), which is then
     // what is sent: the file is read once. Null: the command reads it.

@@ -19,8 +19,8 @@ namespace lcd::testing {
 class ModuleTarget : public CaptureTarget {
   public:
     ModuleTarget(ModuleModel& model, PinListener& beside) : model_(model), beside_(beside) {}
-    void CaptureBegins(PinLevels start, std::int64_t, bool timed) override {
-        model_.AssumeRunning(timed);
+    void CaptureBegins(PinLevels start, std::int64_t, std::uint64_t sampleRateHz) override {
+        model_.AssumeRunning(StepTimes::OfSamples(sampleRateHz));
         model_.TakeLevels(start);
     }
     void CaptureEnds() override {}

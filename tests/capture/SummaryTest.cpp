@@ -90,6 +90,25 @@ TEST(SummaryLines, SayWhichHalvesAreTakenAsOnAndWhenTimingWasNotChecked) {
               "Display: both halves are taken as on; the capture never switches them on or off");
 }
 
+// Holds that ended in the very sample in which E fell, at 25 MHz, once with E high too short as well.
+TEST(SummaryLines, SayOnceThatHoldsLongerSamplesCannotMeasureWereNotChecked) {
+    CaptureSummary summary = TwoHalfSummary();
+    summary.timing.RecordUnmeasured(TimingRule::DataHold, 25'000'000);
+    summary.timing.RecordUnmeasured(TimingRule::AddressHold, 25'000'000);
+    const std::string note = "hold times not checked: 40 ns samples are longer than the 10 ns limit";
+    const std::string clean = "Timing: every time measured kept to the controller's minimum; " + note;
+    EXPECT_EQ(SummaryLines(summary).back(), clean);
+    EXPECT_EQ(ShortSummaryLines(summary).back(), clean);
+
+    summary.timing.Record(TimingRule::EHigh, 80, 2'500);
+    const std::vector<std::string> lines = SummaryLines(summary);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[3], "Timing: E high lasted 80 ns where 450 ns is the minimum, 1 time, first at 2.5 µs");
+    EXPECT_EQ(lines[4], "Timing: " + note);
+    EXPECT_EQ(ShortSummaryLines(summary).back(),
+              "Timing: E high lasted 80 ns where 450 ns is the minimum (1 time, first at 2.5 µs); " + note);
+}
+
 TEST(ShortSummaryLines, PutTheWholeTimingVerdictOnOneLine) {
     CaptureSummary summary = TwoHalfSummary();
     const std::string captureLine =

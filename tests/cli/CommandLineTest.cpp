@@ -318,12 +318,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ConvertAfterAnOption",
                   {"--port", "none", "convert", "a.png", "b.h"},
                   "convert takes its options after it and touches no port: lcdctl convert FILE OUT [PICTURE "
-                  "OPTIONS] [--name NAME] [--progmem]"},
-        ErrorCase{
-            "ConvertChained",
-            {"convert", "a.png", "b.h", "+", "init"},
-            "convert stands alone, with no '+': lcdctl convert FILE OUT [PICTURE OPTIONS] [--name NAME] "
-            "[--progmem]"},
+                  "OPTIONS] [--frame N] [--name NAME] [--progmem]"},
+        ErrorCase{"ConvertChained",
+                  {"convert", "a.png", "b.h", "+", "init"},
+                  "convert stands alone, with no '+': lcdctl convert FILE OUT [PICTURE OPTIONS] [--frame N] "
+                  "[--name "
+                  "NAME] [--progmem]"},
         ErrorCase{
             "FaultsChained", {"init", "+", "faults"}, "faults stands alone, with no '+': lcdctl faults"},
         ErrorCase{"ConvertProgmemForAPicture",
@@ -340,6 +340,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"convert", "a.png", "b.c", "--name", "int"},
                   "--name needs a C identifier (letters, digits and _, not starting with a digit or _, no "
                   "keyword), not 'int'"},
+        ErrorCase{"ConvertFrameZero",
+                  {"convert", "a.gif", "b.png", "--frame", "0"},
+                  "convert --frame needs a frame number from 1 up, not '0'"},
+        ErrorCase{"ConvertFrameNotANumber",
+                  {"convert", "a.gif", "b.png", "--frame=last"},
+                  "convert --frame needs a frame number from 1 up, not 'last'"},
         ErrorCase{"ConvertUnknownOption",
                   {"convert", "a.png", "b.c", "--small"},
                   "convert has no option '--small'"}),
@@ -365,6 +371,7 @@ TEST_P(ConversionLine, IsTheWholePlan) {
     EXPECT_EQ(conversion->picture, expected.picture);
     EXPECT_EQ(conversion->file.name, expected.file.name);
     EXPECT_EQ(conversion->file.progmem, expected.file.progmem);
+    EXPECT_EQ(conversion->frame, expected.frame);
     EXPECT_TRUE(result.plan.commands.empty());
 }
 
@@ -372,6 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
     Conversions, ConversionLine,
     ::testing::Values(
         ConversionCase{"Plain", {"convert", "cat.jpg", "cat.h"}, {"cat.jpg", "cat.h", {}, {}}},
+        ConversionCase{"OneFrame",
+                       {"convert", "walk.gif", "--frame", "2", "walk.png"},
+                       {"walk.gif", "walk.png", {}, {}, 2}},
         ConversionCase{"ArrayInProgramMemory",
                        {"convert", "--progmem", "cat.jpg", "--name=logo", "out/cat.c", "--dither", "bayer"},
                        {"cat.jpg", "out/cat.c", {{}, {false, 128, Dither::Bayer}}, {"logo", true}}},
@@ -418,6 +428,16 @@ TEST(HelpOption, AsksForOneCommandsHelp) {
     EXPECT_EQ(ParseCommandLine({"help", "frob"}).error,
               "help: unknown command 'frob' (commands: init, clear, text, picture, bmp, image, test, "
               "wiring-check, verify, play, replay, faults, convert, help)");
+}
+
+TEST(StrictOption, StandsBeforeTheCommandsTakingNoValue) {
+    const auto result = ParseCommandLine({"--strict", "--delay", "0", "init", "+", "clear"});
+    ASSERT_EQ(result.error, "");
+    EXPECT_TRUE(result.plan.strict);
+    EXPECT_EQ(result.plan.delayText, "0");
+    EXPECT_EQ(result.plan.commands, (std::vector<CommandRequest>{Init, Clear}));
+    EXPECT_FALSE(ParseCommandLine({"init"}).plan.strict);
+    EXPECT_EQ(ParseCommandLine({"--strict=yes", "init"}).error, "--strict takes no value");
 }
 
 TEST(HelpOption, EveryCommandsHelpGivesItsSynopsisAndEveryOption) {

@@ -18,6 +18,7 @@
 #include "RunLcdctl.h"
 #include "ScratchDirectory.h"
 #include "SigrokSessionFile.h"
+#include "capture/HoldCaptures.h"
 #include "picture/AnimationFiles.h"
 #include "picture/BitmapFiles.h"
 
@@ -224,6 +225,20 @@ TEST_F(LcdctlTest, TextDrawsKnownGlyphsFromArgumentsAndFromInput) {
     EXPECT_EQ(FileText(image), expected.Pbm());
 }
 
+// The virtual module powers up with its display off: a picture of it before init shows nothing, and says
+// why.
+TEST_F(LcdctlTest, AnImageOfADisplayNeverSwitchedOnSaysTheDisplayIsOff) {
+    const std::string image = scratch.Path("out.pbm");
+    const auto off = Run({"--port", "none", "--image", image, "text", "Hello"});
+    EXPECT_EQ(off.status, 0);
+    EXPECT_EQ(off.err,
+              "lcdctl: warning: the display is off: `init` switches it on (" + image + " shows nothing)\n");
+    EXPECT_EQ(FileText(image), Picture().Pbm());
+    const auto on = Run({"--port", "none", "--image", image, "init", "+", "text", "Hello"});
+    EXPECT_EQ(on.status, 0);
+    EXPECT_EQ(on.err, "");
+}
+
 TEST_F(LcdctlTest, AnImageInAMissingFolderFailsAndLeavesNothing) {
     const std::string image = scratch.Path("nowhere/out.png");
     const auto result = Run({"--port", "none", "--image", image, "clear"});
@@ -406,7 +421,13 @@ TEST_F(LcdctlTest, APlayEndsOnItsLastFrameAndSaysWhatItDid) {
     const auto result =
         Run({"--port", "none", "--delay", "0", "--image", image, "init", "+", "play", gif, "--fps", "100"});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.err, "");
+    // At Delay 0 the writes may well come faster than the controller's limits: that verdict, one line, is
+    // all that standard error may hold.
+    if (!result.err.empty()) {
+        EXPECT_THAT(result.err, StartsWith("lcdctl: warning: "));
+        EXPECT_THAT(result.err, ::testing::EndsWith("; raise the Delay.\n"));
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
     // However busy the machine, three frames were made, and the last one is never dropped.
     std::smatch figures;
     ASSERT_TRUE(
@@ -425,24 +446,85 @@ TEST_F(LcdctlTest, APlayEndsOnItsLastFrameAndSaysWhatItDid) {
     EXPECT_EQ(FileText(image), lastFrame.Pbm());
 }
 
+// ThreeBars' frame k (from 0) as the display shows it: columns 32k to 32k + 15 lit, every row.
+Picture BarOfFrame(int k) {
+    Picture picture;
+    for (int x = 32 * k; x < 32 * k + 16; ++x) {
+        for (int y = 0; y < 64; ++y) {
+            picture.Set(x, y);
+        }
+    }
+    return picture;
+}
+
 // Into a C array a moving picture goes whole, with its frames' times (50 ms; 0, which shows as 100 ms;
-// 300 ms); into a picture file, its first frame.
+// 300 ms); into a picture file, its first frame, and a line says so.
 TEST_F(LcdctlTest, ConvertKeepsEveryFrameInACArrayAndTheFirstInAPicture) {
     const std::string gif = scratch.Write("bars.gif", Bytes(ThreeBars()));
     const auto header = Run({"convert", gif, scratch.Path("walk.h")});
     ASSERT_EQ(header.status, 0) << header.err;
+    EXPECT_EQ(header.err, "");
     const std::string text = FileText(scratch.Path("walk.h"));
     EXPECT_THAT(text, HasSubstr("const uint8_t walk[3][1024] = {"));
     EXPECT_THAT(text, HasSubstr("const uint32_t walk_ms[3] = {\n    50, 100, 300,\n};"));
-    const auto picture = Run({"convert", gif, scratch.Path("first.pbm")});
+    const std::string first = scratch.Path("first.pbm");
+    const auto picture = Run({"convert", gif, first});
     ASSERT_EQ(picture.status, 0) << picture.err;
-    Picture firstFrame;
-    for (int x = 0; x < 16; ++x) {
-        for (int y = 0; y < 64; ++y) {
-            firstFrame.Set(x, y);
-        }
+    EXPECT_EQ(picture.err,
+              "lcdctl: '" + gif + "' has 3 frames; " + first + " holds frame 1 (--frame N takes another)\n");
+    EXPECT_EQ(FileText(first), BarOfFrame(0).Pbm());
+}
+
+struct FrameCase {
+    const char* name;
+    std::string frame;
+    const char* output;
+    int status;
+    int barShown;  // the frame the output shows, from 0; -1: no output
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ConvertFrameTest : public LcdctlTest, public ::testing::WithParamInterface<FrameCase> {};
+
+TEST_P(ConvertFrameTest, WritesTheFrameAskedForOrNothingWhenThePictureHasNone) {
+    const FrameCase& c = GetParam();
+    const std::string gif = scratch.Write("bars.gif", Bytes(ThreeBars()));
+    const std::string output = scratch.Path(c.output);
+    const auto result = Run({"convert", gif, output, "--frame", c.frame});
+    EXPECT_EQ(result.status, c.status);
+    if (c.barShown < 0) {
+        EXPECT_EQ(result.err, "lcdctl: convert --frame " + c.frame + ": '" + gif + "' has 3 frames\n");
+        EXPECT_FALSE(std::filesystem::exists(output));
+        return;
     }
-    EXPECT_EQ(FileText(scratch.Path("first.pbm")), firstFrame.Pbm());
+    EXPECT_EQ(result.err, "lcdctl: '" + gif + "' has 3 frames; " + output + " holds frame " + c.frame + "\n");
+    if (std::string(c.output).ends_with(".pbm")) {
+        EXPECT_EQ(FileText(output), BarOfFrame(c.barShown).Pbm());
+    } else {
+        // One frame makes a still picture's array.
+        EXPECT_THAT(FileText(output), HasSubstr("static const uint8_t bars[1024] = {"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ConvertFrameTest,
+                         ::testing::Values(FrameCase{"Second", "2", "second.pbm", 0, 1},
+                                           FrameCase{"Last", "3", "last.pbm", 0, 2},
+                                           FrameCase{"OneFrameInACArray", "2", "bars.h", 0, 1},
+                                           FrameCase{"BeyondTheLast", "4", "none.pbm", 1, -1}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(LcdctlTest, AStillPictureHasOnlyItsFirstFrame) {
+    const std::string bmp = scratch.Write("dots.bmp", ThreeDotsBitmap());
+    const auto result = Run({"convert", bmp, scratch.Path("dots.pbm"), "--frame", "2"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "lcdctl: convert --frame 2: '" + bmp + "' has 1 frame\n");
+    EXPECT_EQ(FilesIn(scratch.Root()), std::vector<std::string>{"dots.bmp"});
+    const auto first = Run({"convert", bmp, scratch.Path("dots.pbm"), "--frame", "1"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.err, "") << "a still picture is no moving one";
 }
 
 TEST_F(LcdctlTest, APictureThatCannotBePlayedIsRefusedBeforeAnythingIsWritten) {
@@ -618,6 +700,36 @@ INSTANTIATE_TEST_SUITE_P(
         StrictCase{"NoSampleRate", "", TwoBytes, 4,
                    "lcdctl: --strict: the timing was not checked, as the capture gives no sample rate\n"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+class HoldCaptureProgramTest : public LcdctlTest, public ::testing::WithParamInterface<HoldCapture> {};
+
+TEST_P(HoldCaptureProgramTest, LatchesTheSameWritesAtEveryRateAndFailsStrictOnlyOnABrokenHold) {
+    const HoldCapture& c = GetParam();
+    std::vector<std::string> arguments{"replay", HoldCaptureFolder + "/" + c.file, "--strict", "--image",
+                                       scratch.Path("out.pbm")};
+    if (!std::string(c.format).empty()) {
+        arguments.insert(arguments.end(), {"--format", c.format});
+    }
+    const auto result = Run(arguments);
+    EXPECT_EQ(result.status, c.strictFailure.empty() ? 0 : 4);
+    EXPECT_EQ(result.err, c.strictFailure.empty() ? "" : "lcdctl: " + c.strictFailure + "\n");
+    EXPECT_THAT(result.out,
+                HasSubstr("Latched: 0 display on/off, 1 set page, 1 set Y, 0 start line, 0 unknown "
+                          "instructions, 1 data byte\n"));
+    std::string timing;
+    for (const std::string& line : c.timing) {
+        timing += line + "\n";
+    }
+    EXPECT_THAT(result.out, ::testing::EndsWith(timing));
+    Picture picture;
+    for (int y = 0; y < 8; ++y) {
+        picture.Set(0, y);
+    }
+    EXPECT_EQ(FileText(scratch.Path("out.pbm")), picture.Pbm());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, HoldCaptureProgramTest, ::testing::ValuesIn(HoldCaptures),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct BadCapture {
     const char* name;

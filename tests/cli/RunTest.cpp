@@ -54,7 +54,7 @@ std::string PortFailureOf(Session& session, const PortSpec& spec = PortSpec()) {
     return failure ? cli::PortFailureLine(*failure) : "";
 }
 
-TEST(PortFailureLine, AutoWithNoPortGivesEachWaysReasonAndTheAdviceOnOneLine) {
+TEST(PortFailureLine, AutoWithNoPortGivesEachWaysReasonAndTheWayOnOnOneShortLine) {
     CountingNoPort calls;
     Session session(calls);
     const std::string error = PortFailureOf(session);
@@ -62,7 +62,11 @@ TEST(PortFailureLine, AutoWithNoPortGivesEachWaysReasonAndTheAdviceOnOneLine) {
     EXPECT_THAT(error, ::testing::StartsWith("could not open the parallel port. Parallel-port device: "));
     EXPECT_THAT(error, HasSubstr("no parallel-port driver loaded"));
     EXPECT_THAT(error, HasSubstr(" Direct I/O (ioperm): operation not permitted."));
-    EXPECT_THAT(error, ::testing::EndsWith(PortAdvice(PortSpec())));
+    EXPECT_THAT(error, HasSubstr(" Arduino bridge: "));
+    EXPECT_THAT(error, ::testing::EndsWith(" Without a port, --port none drives the virtual module alone."));
+    // Each reason says what helps it; the advice for every way, the window's Show Details, is left out.
+    EXPECT_THAT(error, ::testing::Not(HasSubstr("What can help")));
+    EXPECT_LT(error.size(), 600u) << "three ways' reasons in a line a person reads whole";
     EXPECT_THAT(error, ::testing::Not(HasSubstr("\n")));
     EXPECT_EQ(calls.attempts, 1) << "direct I/O tried once";
 }
@@ -109,6 +113,65 @@ TEST(RunPlan, NoneTriesNoPortAndIsNoFailure) {
     EXPECT_EQ(errors.str(), "");
     EXPECT_EQ(calls.attempts, 0);
 }
+
+struct TimingCase {
+    const char* name;
+    const char* delay;
+    bool strict;
+    bool imageFails;  // --image names a file in a folder that does not exist
+    int status;
+    std::string errors;  // after the image's own error, when it fails
+};
+
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The counter moves on 250 ns at each read: at Delay 0 each of a Clear's 1058 pulses of E (2 + 8 x (4 +
+// 128) transactions) lasts 250 ns, from one write to the next; every other interval spans two writes or
+// more, 500 ns and up. At Delay 1 the writes come 1250 ns apart.
+const std::string ClearVerdict =
+    "E high lasted 250 ns where 450 ns is the minimum (1058 times); raise the Delay.";
+
+const TimingCase TimingCases[] = {
+    {"KeptSaysNothing", "1", false, false, cli::ExitDone, ""},
+    {"KeptPassesStrict", "1", true, false, cli::ExitDone, ""},
+    {"BrokenWarns", "0", false, false, cli::ExitDone, "lcdctl: warning: " + ClearVerdict + "\n"},
+    {"BrokenFailsStrict", "0", true, false, cli::ExitStrictFailed,
+     "lcdctl: --strict: " + ClearVerdict + "\n"},
+    {"AFailedRunStaysFailed", "0", true, true, cli::ExitFailed, "lcdctl: --strict: " + ClearVerdict + "\n"},
+};
+
+class TimingVerdictRun : public ::testing::TestWithParam<TimingCase> {};
+
+TEST_P(TimingVerdictRun, GoesToStandardErrorWhenALimitBrokeAndFailsStrict) {
+    const TimingCase& c = GetParam();
+    NoPortSystemCalls noPort;
+    SteppingCounter counter(250);
+    Session session(noPort, counter);
+    ScratchDirectory scratch;
+    cli::Plan plan = PlanOf({ClearDisplayCommand{}});
+    plan.port = NoPort;
+    plan.delayText = c.delay;
+    plan.strict = c.strict;
+    if (c.imageFails) {
+        plan.imagePath = scratch.Path("missing/out.pbm");
+    }
+    std::ostringstream errors;
+    std::ostringstream output;
+    EXPECT_EQ(cli::RunPlan(plan, session, errors, false, output).status, c.status);
+    std::string said = errors.str();
+    if (c.imageFails) {
+        const std::size_t imageError = said.find('\n') + 1;
+        EXPECT_THAT(said.substr(0, imageError), HasSubstr("missing"));
+        said.erase(0, imageError);
+    }
+    EXPECT_EQ(said, c.errors);
+    EXPECT_EQ(output.str(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, TimingVerdictRun, ::testing::ValuesIn(TimingCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PortFailureLine, ParportOnlyNeverTriesDirectIo) {
     CountingNoPort calls;

@@ -39,6 +39,8 @@ offers "lcdctl init + " "bmp clear image init picture play test text verify wiri
 offers "lcdctl help " "bmp clear convert faults image init picture play replay test text verify wiring-check"
 offers "lcdctl faults " ""
 offers "lcdctl --p" "--port"
+offers "lcdctl --st" "--strict"
+offers "lcdctl --strict --delay 0 cl" "clear"
 offers "lcdctl --port " "auto bridge bridge: direct direct: none parport parport:"
 offers "lcdctl --delay 5 --port none t" "test text"
 offers "lcdctl --port none --wiring-fault d3-" "d3-d4 d3-d5 d3-d6 d3-d7 d3-high d3-low"

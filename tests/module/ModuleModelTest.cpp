@@ -333,7 +333,7 @@ TEST(CapturePowerUp, RamBlankDisplaysTakenAsOnAddressesZeroCountsKept) {
     ModuleDriver driver(model);
     driver.Instruction(0x00, Left);
     driver.DataByte(0x55, Right);
-    model.AssumeRunning(true);
+    model.AssumeRunning(StepTimes::Exact());
     const ModuleSnapshot snapshot = model.Snapshot();
     for (const ControllerState& state : snapshot.controllers) {
         EXPECT_EQ(state, (ControllerState{true, 0, 0, 0, {}}));
@@ -344,7 +344,7 @@ TEST(CapturePowerUp, RamBlankDisplaysTakenAsOnAddressesZeroCountsKept) {
 
 TEST(CapturePowerUp, AnOnOffInstructionEndsTheAssumptionForTheHalfItReaches) {
     ModuleModel model;
-    model.AssumeRunning(true);
+    model.AssumeRunning(StepTimes::Exact());
     ModuleDriver driver(model);
     driver.Instruction(0x3E, Right);
     driver.Instruction(0x3F, Neither);
@@ -364,7 +364,7 @@ TEST(CapturePowerUp, TakenLevelsMakeNoEdgeOrChange) {
     ModuleModel model;
     ModuleDriver driver(model);
     driver.Control(0x09);  // E low, an instruction to the left half, before the capture
-    model.AssumeRunning(true);
+    model.AssumeRunning(StepTimes::Exact());
     constexpr std::uint8_t RightInstruction = PinLevels::CS2;
     model.TakeLevels(PinLevels{0xBB, RightInstruction | PinLevels::E});        // set page 3 with E high
     model.PinsSet(PinLevels{0xBB, RightInstruction}, LineGroup::Control, 50);  // E falls 50 ns later

@@ -79,6 +79,22 @@ const RuleCase RuleCases[] = {
          return std::vector{Control(0x01, 0), Control(0x00, 5000), Data(0x55, 10000),
                             Control(0x01, 10000 + d)};
      }},
+    // E falls at 10500; the next byte, D/I or select follows d ns later.
+    {"DataHold", TimingRule::DataHold, 10,
+     [](std::int64_t d) {
+         return std::vector{Control(0x01, 0), Data(0x55, 5000), Control(0x00, 10000), Control(0x01, 10500),
+                            Data(0xAA, 10500 + d)};
+     }},
+    {"DIHold", TimingRule::AddressHold, 10,
+     [](std::int64_t d) {
+         return std::vector{Control(0x01, 0), Data(0x55, 5000), Control(0x00, 10000), Control(0x01, 10500),
+                            Control(0x09, 10500 + d)};
+     }},
+    {"SelectHold", TimingRule::AddressHold, 10,
+     [](std::int64_t d) {
+         return std::vector{Control(0x01, 0), Data(0x55, 5000), Control(0x00, 10000), Control(0x01, 10500),
+                            Control(0x03, 10500 + d)};
+     }},
 };
 
 class TimingRuleTest : public ::testing::TestWithParam<RuleCase> {};
@@ -146,7 +162,7 @@ TEST(TimingReport, KeepsTheTimeOfTheEdgeThatFirstBrokeARule) {
 TEST(TimingReport, WritesWithoutTimeBreakNoRuleUntilTheChecksAreReset) {
     ModuleModel model;
     RegisterFeed feed(model);
-    model.AssumeRunning(false);
+    model.AssumeRunning(StepTimes::Untimed());
     Feed(feed, ThreeShortPulsesOfEHigh());
     EXPECT_FALSE(model.Snapshot().timing.AnyViolation());
     EXPECT_FALSE(model.Snapshot().timing.checked);
@@ -161,7 +177,7 @@ TEST(TimingReport, ACaptureStartsItsOwnTimeAndChecksAfresh) {
     ModuleModel model;
     RegisterFeed feed(model);
     Feed(feed, ThreeShortPulsesOfEHigh());
-    model.AssumeRunning(true);
+    model.AssumeRunning(StepTimes::Exact());
     EXPECT_FALSE(model.Snapshot().timing.AnyViolation()) << "the results of another clock are gone";
     EXPECT_TRUE(model.Snapshot().timing.checked);
     // The capture's clock starts near 0, before the last edge of the writes before it: no edge of those
@@ -188,6 +204,89 @@ TEST(TimingReport, ResetForgetsCountsAndWorstValues) {
     Feed(feed, {Control(0x00, 40000), Control(0x01, 40300)});
     EXPECT_EQ(model.Snapshot().timing[TimingRule::EHigh].count, 1u);
     EXPECT_EQ(model.Snapshot().timing[TimingRule::EHigh].worstNs, 300);
+}
+
+TEST(TimingReport, AHoldLastsUntilTheFirstChangeAfterEFellOrUntilERisesAgain) {
+    ModuleModel model;
+    RegisterFeed feed(model);
+    // E falls at 10500; the byte changes 30 ns later and again 5 ns after that, which ends no hold. The
+    // next E pulse rises at 11000 and the byte changes 5 ns later, with E high: no hold is open.
+    Feed(feed, {Control(0x01, 0), Data(0x55, 5000), Control(0x00, 10000), Control(0x01, 10500),
+                Data(0xAA, 10530), Data(0x55, 10535), Control(0x00, 11000), Data(0xAA, 11005)});
+    const TimingReport report = model.Snapshot().timing;
+    EXPECT_EQ(report[TimingRule::DataHold].count, 0u) << report.Verdict();
+    EXPECT_EQ(report[TimingRule::AddressHold].count, 0u) << report.Verdict();
+}
+
+// The levels as a capture's samples show them: data to the left controller, E high or low.
+PinLevels LeftData(std::uint8_t byte, bool eHigh) {
+    return PinLevels{byte,
+                     static_cast<std::uint8_t>(PinLevels::DI | PinLevels::CS1 | (eHigh ? PinLevels::E : 0))};
+}
+
+// 0x55 with E high from 1000 to 2000 ns; as E falls at 2000, in the same step, the byte becomes 0xAA and
+// D/I and the select go low.
+void FallWithEveryLineInOneStep(ModuleModel& model) {
+    model.TakeLevels(LeftData(0x55, false));
+    model.PinsSet(LeftData(0x55, true), LineGroup::Control, 1000);
+    model.PinsSet(PinLevels{0xAA, 0}, LineGroup::Both, 2000);
+}
+
+struct SameStepCase {
+    const char* name;
+    StepTimes times;
+    std::string note;  // empty: the holds broke, at 0 ns
+};
+
+void PrintTo(const SameStepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The samples' period against the 10 ns limit: 40 ns at 25 MHz, 41.67 at 24 MHz, 10.1 at 99 MHz; 10 ns at
+// 100 MHz and 1 ns at 1 GHz are within it.
+const SameStepCase SameStepCases[] = {
+    {"BusSteps", StepTimes::Exact(), ""},
+    {"At1GHz", StepTimes::OfSamples(1'000'000'000), ""},
+    {"At100MHz", StepTimes::OfSamples(100'000'000), ""},
+    {"At99MHz", StepTimes::OfSamples(99'000'000),
+     "hold times not checked: 10.1 ns samples are longer than the 10 ns limit"},
+    {"At25MHz", StepTimes::OfSamples(25'000'000),
+     "hold times not checked: 40 ns samples are longer than the 10 ns limit"},
+    {"At24MHz", StepTimes::OfSamples(24'000'000),
+     "hold times not checked: 41.7 ns samples are longer than the 10 ns limit"},
+};
+
+class SameStepHoldTest : public ::testing::TestWithParam<SameStepCase> {};
+
+TEST_P(SameStepHoldTest, IsBrokenAt0NsUnlessTheSamplesAreLongerThanTheLimit) {
+    const SameStepCase& c = GetParam();
+    ModuleModel model;
+    model.AssumeRunning(c.times);
+    FallWithEveryLineInOneStep(model);
+    const TimingReport report = model.Snapshot().timing;
+    EXPECT_EQ(report.UnmeasuredHoldsNote(), c.note);
+    const std::uint64_t broken = c.note.empty() ? 1 : 0;
+    for (const TimingRule rule : {TimingRule::DataHold, TimingRule::AddressHold}) {
+        EXPECT_EQ(report[rule].count, broken) << report[rule].name;
+        EXPECT_EQ(report[rule].worstNs, 0) << report[rule].name;
+    }
+    EXPECT_EQ(report.AnyViolation(), c.note.empty()) << report.Verdict();
+    EXPECT_EQ(report.unmeasuredHolds.count, c.note.empty() ? 0u : 2u);
+    // What stood while E was high is what the controller took.
+    EXPECT_EQ(model.Snapshot().controllers[0].ram[0], 0x55);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SameStepHoldTest, ::testing::ValuesIn(SameStepCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(TimingReport, TheBusStepsAreTimedExactlyAgainOnceTheChecksAreReset) {
+    ModuleModel model;
+    model.AssumeRunning(StepTimes::OfSamples(25'000'000));
+    model.ResetTimingChecks();
+    FallWithEveryLineInOneStep(model);
+    const TimingReport report = model.Snapshot().timing;
+    EXPECT_EQ(report[TimingRule::DataHold].count, 1u);
+    EXPECT_EQ(report.UnmeasuredHoldsNote(), "");
 }
 
 TEST(TimingReport, RewritingTheSameDataIsNoChangeOfTheLines) {

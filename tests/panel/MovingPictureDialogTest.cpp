@@ -320,6 +320,8 @@ void MovingPictureDialogTest::saveAsWritesEveryFrameToACArrayAndTheFrameShownEls
     QVERIFY2(header.contains("static const uint8_t bars[3][1024] = {"), header.left(300).constData());
     QVERIFY2(header.contains("static const uint32_t bars_ms[3] = {\n    50, 100, 300,\n};"),
              header.right(200).constData());
+    const QLabel* status = panel.Find<QLabel>("StatusLine");
+    QVERIFY2(status->text().contains("Saved bars.h."), qPrintable(status->text()));
 
     // Any other format holds one picture: the frame shown, bar 1 in columns 32-47 (bytes 4 and 5 of a
     // row of 16).
@@ -332,6 +334,7 @@ void MovingPictureDialogTest::saveAsWritesEveryFrameToACArrayAndTheFrameShownEls
         }
     }
     QCOMPARE(ReadBytes(out.filePath("bars.pbm")), QByteArray("P4\n128 64\n") + rows);
+    QVERIFY2(status->text().contains("Saved bars.pbm."), qPrintable(status->text()));
     QVERIFY(panel.shown.isEmpty());
 }
 

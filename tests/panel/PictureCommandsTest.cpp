@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -33,8 +34,8 @@ class PictureCommandsTest : public QObject {
     void statusLineNotesALayoutTheDisplayCannotShow_data();
     void statusLineNotesALayoutTheDisplayCannotShow();
     void shortFileShowsWhatItLacksAsZeroBytesInThePreviewAsOnTheDisplay();
-    void previewSitsUnderTheControlsUntilTheNextShowBmp();
-    void largePictureIsDecodedByTheCommandAndOnlyItsShownPartKept();
+    void previewFitsUnderTheControlsUntilTheNextShowBmp();
+    void largePictureIsDecodedByTheCommandAndOnlyItsScaledPreviewKept();
 };
 
 const QString CouldNotShow = QStringLiteral("Could not load or display bitmap");
@@ -403,7 +404,7 @@ void PictureCommandsTest::shortFileShowsWhatItLacksAsZeroBytesInThePreviewAsOnTh
     }
 }
 
-void PictureCommandsTest::previewSitsUnderTheControlsUntilTheNextShowBmp() {
+void PictureCommandsTest::previewFitsUnderTheControlsUntilTheNextShowBmp() {
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString large = scratch.filePath("large.bmp");
@@ -417,29 +418,28 @@ void PictureCommandsTest::previewSitsUnderTheControlsUntilTheNextShowBmp() {
     QVERIFY(panel.ClickAndWait("Button3"));
     QVERIFY(PreviewShown(panel));
 
+    // A larger picture is scaled down, in proportion, into the room above the virtual module (its top at
+    // 184, 8 pixels clear: 76 pixels high), and covers neither the memo nor the module.
     ChooseFile(panel, large);
     QVERIFY(panel.ClickAndWait("Button8"));
-    QCOMPARE(Preview(panel)->geometry(), QRect(340, 100, 200, 100));
+    QCOMPARE(Preview(panel)->geometry(), QRect(340, 100, 152, 76));
     QVERIFY(panel.shown.isEmpty());
-    // The large preview reaches over the virtual display, which must stay on top and keep its clicks.
-    const QRect display = panel.InWindow(panel.form->Display());
-    const QPoint overlap = display.topLeft() + QPoint(10, 5);
-    QVERIFY(Preview(panel)->geometry().contains(overlap));
-    QWidget* hit = panel.form->childAt(overlap);
-    QVERIFY(hit != nullptr);
-    QVERIFY2(hit == &panel.form->Display() || panel.form->Display().isAncestorOf(hit),
-             qPrintable(hit->objectName()));
+    for (QWidget* other : {static_cast<QWidget*>(panel.Find<QPlainTextEdit>("Memo1")),
+                           static_cast<QWidget*>(&panel.form->Display())}) {
+        QVERIFY2(!Preview(panel)->geometry().intersects(panel.InWindow(*other)),
+                 qPrintable(other->objectName()));
+    }
 
-    // Only what the window can show, right and below of (340, 100), is kept of a wider picture.
+    // A wider one keeps the window's width, 8 pixels clear of its right edge, and a pixel of height.
     const QString wide = scratch.filePath("wide.bmp");
     WriteBytes(wide, SavedByQt(White(5000, 2, QImage::Format_Mono)));
     ChooseFile(panel, wide);
     QVERIFY(panel.ClickAndWait("Button8"));
-    QCOMPARE(Preview(panel)->geometry(), QRect(340, 100, panel.form->width() - 340, 2));
+    QCOMPARE(Preview(panel)->geometry(), QRect(340, 100, panel.form->width() - 348, 1));
     QVERIFY(panel.shown.isEmpty());
 }
 
-void PictureCommandsTest::largePictureIsDecodedByTheCommandAndOnlyItsShownPartKept() {
+void PictureCommandsTest::largePictureIsDecodedByTheCommandAndOnlyItsScaledPreviewKept() {
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     // Red in its top-left 10 x 10 corner, white elsewhere.
@@ -463,11 +463,13 @@ void PictureCommandsTest::largePictureIsDecodedByTheCommandAndOnlyItsShownPartKe
     QVERIFY(ended.count() > 0 || ended.wait(60000));
     QVERIFY(panel.shown.isEmpty());
     QVERIFY(PreviewShown(panel));
-    const QSize shown(panel.form->width() - 340, panel.form->height() - 100);
+    // 2000 x 1500 in 76 pixels of height: 101 x 76, the red corner in its top-left pixel, mostly.
+    const QSize shown(101, 76);
     QCOMPARE(Preview(panel)->geometry(), QRect(QPoint(340, 100), shown));
     const QImage kept = Preview(panel)->pixmap().toImage();
     QCOMPARE(kept.size(), shown);
-    QCOMPARE(kept.pixel(9, 9), qRgb(255, 0, 0));
+    QVERIFY(qRed(kept.pixel(0, 0)) > qGreen(kept.pixel(0, 0)));
+    QCOMPARE(kept.pixel(50, 40), qRgb(255, 255, 255));
     QCOMPARE(kept.pixel(10, 10), qRgb(255, 255, 255));
     QCOMPARE(panel.form->Recorder().StepCount(), PictureWrites);
 }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <functional>
@@ -26,6 +27,8 @@ class PictureDialogTest : public QObject {
   private slots:
     void openingShowsThePictureUnderItsNameAsTheModuleWillShowIt();
     void theDialogShowsAtOnceThatItReadsAndClosingItAbandonsTheReading();
+    void opensBesideTheWindowOnTheSideWithRoom_data();
+    void opensBesideTheWindowOnTheSideWithRoom();
     void toneControlsRedrawAtOnceFromThePictureAlreadyRead();
     void anotherLayoutIsMadeFromTheBytesFirstRead();
     void sendToDisplaySendsWhatThePreviewShowsAsACommand();
@@ -169,6 +172,60 @@ void PictureDialogTest::theDialogShowsAtOnceThatItReadsAndClosingItAbandonsTheRe
     QVERIFY(dialog->Preview().Shown() == Blocks(SourceBlack));
 }
 
+enum class Side { Right, Left, Neither };
+
+void PictureDialogTest::opensBesideTheWindowOnTheSideWithRoom_data() {
+    // How far across the screen the window sits: 0 at its left edge, 1 at its right edge.
+    QTest::addColumn<double>("across");
+    QTest::addColumn<Side>("side");
+    // On the test's 1600 x 900 screen, the window (some 680 wide) and the dialog (some 600 wide) fit side
+    // by side with the window at either edge, not with the window in the middle.
+    QTest::newRow("room on the right") << 0.0 << Side::Right;
+    QTest::newRow("room on the left only") << 1.0 << Side::Left;
+    QTest::newRow("room on neither side") << 0.5 << Side::Neither;
+}
+
+void PictureDialogTest::opensBesideTheWindowOnTheSideWithRoom() {
+    QFETCH(double, across);
+    QFETCH(Side, side);
+    QTemporaryDir folder;
+    WriteBytes(folder.filePath("blocks.pbm"), BlocksPbm);
+    PanelFixture panel;
+    const QRect screen = panel.form->screen()->availableGeometry();
+    QCOMPARE(screen, QRect(0, 0, 1600, 900));  // tests/panel/CMakeLists.txt sets it
+    panel.form->show();                        // with its frame, which the dialog's will be as wide as
+    const int windowLeft = static_cast<int>(across * (screen.width() - panel.form->frameGeometry().width()));
+    panel.form->move(windowLeft, 100);
+    const QRect window = panel.form->frameGeometry();
+    QCOMPARE(window.left(), windowLeft);
+
+    const PictureDialog* dialog = OpenPicture(panel, folder.filePath("blocks.pbm"));
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->isVisible());
+    const QRect placed = dialog->frameGeometry();
+    const QString where = QString("dialog at %1..%2, window at %3..%4")
+                              .arg(placed.left())
+                              .arg(placed.right())
+                              .arg(window.left())
+                              .arg(window.right());
+    // The frame is put round the dialog when it is shown, which may shift it by the frame's width.
+    const int frame = window.width() - panel.form->width();
+    QVERIFY2(screen.adjusted(-frame, -frame, frame, frame).contains(placed), qPrintable(where));
+    QVERIFY2(qAbs(placed.top() - window.top()) <= frame, qPrintable(where));
+    switch (side) {
+        case Side::Right:
+            QVERIFY2(placed.left() > window.right(), qPrintable(where));
+            break;
+        case Side::Left:
+            QVERIFY2(placed.right() < window.left(), qPrintable(where));
+            break;
+        case Side::Neither:
+            // Against the edge of the screen on the side with more room, over the window as little as can be.
+            QVERIFY2(qAbs(placed.right() - screen.right()) <= frame, qPrintable(where));
+            break;
+    }
+}
+
 void PictureDialogTest::toneControlsRedrawAtOnceFromThePictureAlreadyRead() {
     QTemporaryDir folder;
     const QString path = folder.filePath("blocks.pbm");
@@ -309,6 +366,8 @@ void PictureDialogTest::saveAsWritesEveryFormat() {
     }
     const QByteArray saved = ReadBytes(out.filePath(name));
     QVERIFY2(saved.startsWith(start), saved.left(40).constData());
+    const QString status = panel.Find<QLabel>("StatusLine")->text();
+    QVERIFY2(status.contains("Saved " + name + "."), qPrintable(status));
     if (name.endsWith(".pbm")) {
         // Inverted: all lit (1) but the source's three black blocks; rows of 16 bytes, 32 pixels a block.
         QByteArray rows;

@@ -137,6 +137,18 @@ void StatusLineTest::text_data() {
     QTest::newRow("play's summary, then the timing verdict")
         << played
         << NoPort + "  Play stopped after 2.00 s.\nplay: 20 frames sent, 0 dropped, ...\n" + Verdict;
+    StatusState dark = Ended(ShowPictureCommand{}, "Show picture done in 0.10 s.", true);
+    dark.displayOff = true;
+    dark.savedFile = "trace.vcd";
+    QTest::newRow("a file saved, and the display off")
+        << dark
+        << NoPort +
+               "  Show picture done in 0.10 s.\nSaved trace.vcd.\nThe display is off: Initialize LCD "
+               "switches it on.";
+    StatusState darkRunning = Running(ShowPictureCommand{}, 10);
+    darkRunning.displayOff = true;
+    QTest::newRow("the display off is told between commands")
+        << darkRunning << NoPort + "  Show picture running: 10 port writes.";
 }
 
 void StatusLineTest::text() {

@@ -16,7 +16,6 @@
 #include "PanelFixture.h"
 #include "ScriptedBoard.h"
 #include "panel/VirtualDisplay.h"
-#include "port/PortAdvice.h"
 
 namespace lcd::testing {
 
@@ -178,10 +177,14 @@ void WindowTest::startDriverFailureShowsItsBoxOncePerPress() {
         QCOMPARE(panel.shown.size(), press);
         QCOMPARE(panel.shown.last().kind, QString("error"));
         QCOMPARE(panel.shown.last().text, QString("Could not open the DriverLINX driver."));
-        QVERIFY(panel.shown.last().detail.contains("lp group"));
-        QVERIFY(panel.shown.last().detail.contains("CAP_SYS_RAWIO"));
-        QVERIFY(panel.shown.last().detail.contains("USB"));
-        QVERIFY(panel.shown.last().detail.endsWith("\n\n" + QString::fromStdString(PortAdvice(PortSpec()))));
+        // Each way's reason and what helps it, then the way on.
+        const QString detail = panel.shown.last().detail;
+        QVERIFY(detail.contains("parallel-port driver"));
+        QVERIFY(detail.contains("CAP_SYS_RAWIO"));
+        QVERIFY(detail.endsWith("\n\nUntil a port opens, every command drives the virtual module alone."));
+        QVERIFY(!detail.contains("What can help"));
+        QVERIFY(detail.contains("Arduino bridge"));
+        QVERIFY2(detail.size() < 600, qPrintable(detail));  // three ways' reasons, read whole
     }
     QVERIFY(!panel.form->DLPortIO1.ActiveHW());
     QCOMPARE(panel.form->DLPortIO1.DriverPath, QCoreApplication::applicationDirPath().toStdString());
@@ -482,9 +485,13 @@ void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
         QCOMPARE(scaled.pixel(3, y), lit);
     }
 
+    QVERIFY2(StatusOf(panel).contains("Saved shot.png."), qPrintable(StatusOf(panel)));
+    QVERIFY2(!StatusOf(panel).contains("display is off"), qPrintable(StatusOf(panel)));
+
     panel.dialogs->saveAs = folder.filePath("trace.vcd");
     QVERIFY(panel.TriggerModuleMenu("Save bus trace..."));
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), (QStringList{"shot.png", "trace.vcd"}));
+    QVERIFY2(StatusOf(panel).contains("Saved trace.vcd."), qPrintable(StatusOf(panel)));
     QFile trace(folder.filePath("trace.vcd"));
     QVERIFY(trace.open(QIODevice::ReadOnly));
     const QByteArray vcd = trace.readAll();
@@ -497,6 +504,17 @@ void WindowTest::moduleMenuSavesImageAndTraceAndPowerCycles() {
     QVERIFY(std::any_of(snapshot.controllers[0].ram.begin(), snapshot.controllers[0].ram.end(),
                         [](std::uint8_t byte) { return byte != 0; }));
     QVERIFY(panel.shown.isEmpty());
+    const QString offNote = "The display is off: Initialize LCD switches it on.";
+    QVERIFY2(StatusOf(panel).contains(offNote), qPrintable(StatusOf(panel)));
+
+    // A command on the power-cycled module goes through, and the status line still says why nothing shows;
+    // a new command forgets the file saved before it.
+    QVERIFY(panel.ClickAndWait("Button5"));
+    QVERIFY2(StatusOf(panel).contains("Draw Picture done"), qPrintable(StatusOf(panel)));
+    QVERIFY2(StatusOf(panel).contains(offNote), qPrintable(StatusOf(panel)));
+    QVERIFY2(!StatusOf(panel).contains("Saved"), qPrintable(StatusOf(panel)));
+    QVERIFY(panel.ClickAndWait("Button2"));
+    QVERIFY2(!StatusOf(panel).contains(offNote), qPrintable(StatusOf(panel)));
 }
 
 }  // namespace lcd::testing

@@ -16,6 +16,7 @@
 #include "bus/StopSignal.h"
 #include "capture/FewTransactions.h"
 #include "capture/HandCapture.h"
+#include "capture/HoldCaptures.h"
 #include "module/FaultReplay.h"
 #include "session/Session.h"
 
@@ -162,6 +163,31 @@ TEST_F(ReplayCaptureSession, AStopEndsTheReplayPromptly) {
     EXPECT_LE(stopping.heard, 2u + 4096u);
     EXPECT_TRUE(session.LastRecording().fromCapture) << "what was replayed stays";
 }
+
+class HoldCaptureSession : public ReplayCaptureSession, public ::testing::WithParamInterface<HoldCapture> {};
+
+TEST_P(HoldCaptureSession, LatchesTheSameWritesAtEveryRateAndGivesTheVerdictTheRateAllows) {
+    const HoldCapture& c = GetParam();
+    ReplayCommand replay{.file = HoldCaptureFolder + "/" + c.file};
+    replay.replay.inputFormat = c.format;
+    const RunReport report = session.Run(replay);
+    ASSERT_EQ(report.outcome, RunOutcome::Done) << report.error;
+    ASSERT_TRUE(report.capture.has_value());
+    EXPECT_EQ(report.capture->latched, (LatchCounts{.setY = 1, .setPage = 1, .dataBytes = 1}));
+    PageBuffer columnZeroLit{};
+    columnZeroLit[0] = 0xFF;
+    EXPECT_EQ(session.Module().Snapshot().VisiblePages(), columnZeroLit);
+    std::vector<std::string> timing;
+    for (const std::string& line : SummaryLines(*report.capture)) {
+        if (line.starts_with("Timing: ")) {
+            timing.push_back(line);
+        }
+    }
+    EXPECT_EQ(timing, c.timing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, HoldCaptureSession, ::testing::ValuesIn(HoldCaptures),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace lcd::testing

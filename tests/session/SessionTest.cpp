@@ -189,7 +189,6 @@ TEST(SessionPort, AFailureGivesEachWaysReasonTheAdviceAndWhetherAPortMustBeNamed
         ASSERT_TRUE(failure.has_value());
         EXPECT_FALSE(failure->reasons.empty());
         EXPECT_EQ(failure->portToName, row.mustBeNamed ? "parport:/dev/parportN" : "");
-        EXPECT_THAT(failure->advice, StartsWith("What can help: "));
     }
 }
 

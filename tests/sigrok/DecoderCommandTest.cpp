@@ -249,14 +249,14 @@ const CommandCase CommandCases[] = {
 };
 
 // A display bus with no delay on a port that was never opened, on a machine that has none. Its counter
-// moves on 20 ns a read, so the writes come at most 40 ns apart whatever the machine's speed: E high (one
-// write apart), the setup times (two), E low (three or four) and the E cycle (four or five) all come out
-// shorter than the controller's minimums.
+// moves on 4 ns a read, so the writes come at most 8 ns apart whatever the machine's speed: E high (one
+// write apart), the setup times (two), E low (three or four), the E cycle (four or five) and the holds (one)
+// all come out shorter than the controller's minimums.
 struct CommandBus {
     PinFanOut pins;
     FixedDelayText delay{"0"};
     StopSignal stop;
-    SteppingCounter counter{20};
+    SteppingCounter counter{4};
     DisplayBus bus{pins, delay, stop, counter};
 };
 

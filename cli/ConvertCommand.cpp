@@ -14,6 +14,7 @@ namespace {
 
 std::vector<OptionRow<ConvertCommand>> ConvertOptionRows() {
     std::vector<OptionRow<ConvertCommand>> rows = PictureOptionRows<ConvertCommand>();
+    rows.push_back(CanvasSizeRow<ConvertCommand>());
     rows.push_back({"--name", "NAME", "the C array's or X bitmap's name (default: OUT's base name)",
                     [](ConvertCommand& command, std::string_view value) {
                         if (!IsCIdentifier(value)) {

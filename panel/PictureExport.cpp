@@ -35,9 +35,9 @@ std::string AskSavePath(Dialogs& dialogs, const QString& suggestedName) {
         .toStdString();
 }
 
-void SaveShowingFailure(Dialogs& dialogs, const std::string& path, const PageBuffer& pages) {
+void SaveShowingFailure(Dialogs& dialogs, const std::string& path, const PageBuffer& pages, CanvasSize size) {
     try {
-        SavePictureFile(path, pages);
+        SavePictureFile(path, pages, {}, size);
     } catch (const std::exception& error) {
         dialogs.ShowException(QString::fromUtf8(error.what()));
     }
@@ -45,9 +45,9 @@ void SaveShowingFailure(Dialogs& dialogs, const std::string& path, const PageBuf
 
 }  // namespace
 
-void ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages) {
+void ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages, CanvasSize size) {
     if (const std::string path = AskSavePath(dialogs, suggestedName); !path.empty()) {
-        SaveShowingFailure(dialogs, path, pages);
+        SaveShowingFailure(dialogs, path, pages, size);
     }
 }
 
@@ -69,7 +69,7 @@ void MovingPictureSaver::Save(const QString& suggestedName, const PageBuffer& sh
         return;
     }
     if (!HoldsAnimation(path)) {
-        SaveShowingFailure(dialogs_, path, shown);
+        SaveShowingFailure(dialogs_, path, shown, options.geometry.canvas);
         emit Finished();
         return;
     }

@@ -14,6 +14,7 @@ namespace {
 
 std::vector<OptionRow<ConvertCommand>> ConvertOptionRows() {
     std::vector<OptionRow<ConvertCommand>> rows = PictureOptionRows<ConvertCommand>();
+    rows.push_back(CanvasSizeRow<ConvertCommand>());
     rows.push_back({"--frame", "N",
                     "only frame N of a moving picture, counted from 1 (default: every frame into a C\n"
                     "array, the first into any other format)",

@@ -16,7 +16,7 @@ struct ConvertCommand {
     static constexpr CommandInfo Info{
         "Convert",
         "convert",
-        "convert FILE OUT [PICTURE OPTIONS] [--frame N] [--name NAME] [--progmem]",
+        "convert FILE OUT [PICTURE OPTIONS] [--size WxH] [--frame N] [--name NAME] [--progmem]",
         "the picture image would send, written to OUT in the format its extension\n"
         "names; a moving picture written to a C array keeps every frame, to any other\n"
         "format its first (or --frame N); no port is touched",

@@ -132,7 +132,8 @@ int RunConversion(const ConvertCommand& conversion, std::ostream& errors) {
             return ExitDone;
         }
         const GrayPicture picture = LoadPicture(conversion.input, conversion.picture.geometry);
-        SavePictureFile(conversion.output, ToOneBit(picture, conversion.picture.tone), conversion.file);
+        SavePictureFile(conversion.output, ToOneBit(picture, conversion.picture.tone), conversion.file,
+                        picture.size);
     } catch (const std::exception& error) {
         errors << "lcdctl: " << error.what() << "\n";
         return ExitFailed;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "bus/ControllerAddressing.h"
 #include "bus/DisplayBus.h"
@@ -129,6 +130,35 @@ void ShowBMPOnDisplay(DisplayBus& bus, BitmapImport& bitmap, const BMPFileBuffer
 
 void ShowPictureOnDisplay(DisplayBus& bus, const GrayPicture& picture, const PictureTone& tone) {
     WriteLCDPages(bus, ToOneBit(picture, tone));
+}
+
+namespace {
+
+// The display pages a canvas at this place covers, first and last.
+std::pair<int, int> CoveredPages(CanvasSize size, PicturePlace at) {
+    return {at.y / 8, (at.y + size.height - 1) / 8};
+}
+
+}  // namespace
+
+void ShowPlacedPicture(DisplayBus& bus, const GrayPicture& picture, const PictureTone& tone, PicturePlace at,
+                       const PageBuffer& held) {
+    const CanvasSize size = picture.size;
+    PageBuffer display = held;
+    PlaceOnDisplay(ToOneBit(picture, tone), size, at, display);
+    const auto [firstPage, lastPage] = CoveredPages(size, at);
+    for (int page = firstPage; page <= lastPage; ++page) {
+        SetLCDPage(bus, static_cast<std::uint8_t>(page));
+        SetLCDColumn(bus, static_cast<std::uint8_t>(at.x));
+        bus.WriteLCDData(&display[static_cast<std::size_t>(page * DisplayColumns + at.x)],
+                         static_cast<std::uint32_t>(size.width));
+    }
+}
+
+std::uint64_t PlacedPictureSteps(CanvasSize size, PicturePlace at) {
+    const auto [firstPage, lastPage] = CoveredPages(size, at);
+    return static_cast<std::uint64_t>(lastPage - firstPage + 1) *
+           (2 * ToBothHalves + static_cast<std::uint64_t>(size.width) * DataWrites);
 }
 
 }  // namespace lcd

@@ -58,4 +58,15 @@ void ShowBMPOnDisplay(DisplayBus& bus, BitmapImport& bitmap, const BMPFileBuffer
 // converted picture (WriteLCDPages).
 void ShowPictureOnDisplay(DisplayBus& bus, const GrayPicture& picture, const PictureTone& tone);
 
+// A picture laid on a canvas smaller than the display (or placed off the corner), made pixels with the tone
+// and sent to the pages it covers only: each covered page from column at.x, the canvas's width of bytes.
+// A page the canvas covers in part keeps, in its other rows, the bits `held` has there (what the module
+// was last sent, display layout). The canvas must fit on the display at that place (std::invalid_argument
+// otherwise).
+void ShowPlacedPicture(DisplayBus& bus, const GrayPicture& picture, const PictureTone& tone, PicturePlace at,
+                       const PageBuffer& held);
+
+// The port writes ShowPlacedPicture makes.
+std::uint64_t PlacedPictureSteps(CanvasSize size, PicturePlace at);
+
 }  // namespace lcd

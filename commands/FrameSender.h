@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "bus/FrameRuns.h"
 #include "bus/PageBuffer.h"
 
 namespace lcd {
@@ -13,11 +14,11 @@ class DisplayBus;
 // Sends the frames of a moving picture, each as the difference from what the module holds.
 //
 // Each controller keeps its own page and Y address, and Y moves on by one after every data byte (63 wraps
-// to 0). So a frame goes out controller by controller and page by page: each run of changed columns is its
-// controller's Set page (left out when the controller is on that page already), its Set Y (left out when Y
-// stands at the run's first column already) and the run's bytes, through DisplayBus like every command.
-// An instruction costs five port writes and a data byte four, so a gap of one unchanged byte inside a run
-// (or just before it, after Y) is sent rather than paying for another Set Y; a longer gap starts a new run.
+// to 0). So a frame goes out page by page and controller by controller, as the runs of changed columns
+// (bus/FrameRuns.h): each run is its controller's Set page (left out when the controller is on that page
+// already), its Set Y (left out when Y stands at the run's first column already) and the run's bytes,
+// through DisplayBus like every command. A gap of one unchanged byte just before a run, after where Y
+// stands, is sent too, rather than paying for a Set Y.
 //
 // The first frame goes out whole (WriteLCDPages), as does every frame after Forget() and the frame after a
 // send that did not finish (a stop, a failure): what the module holds is then unknown.
@@ -39,8 +40,7 @@ class FrameSender {
         std::array<int, 2> y{};
     };
 
-    static void SendHalfPage(DisplayBus& bus, const PageBuffer& frame, Held& held, int page,
-                             std::size_t side);
+    static void SendRun(DisplayBus& bus, const PageBuffer& frame, Held& held, const ChangedRun& run);
 
     bool wholeFrames_;
     Held held_;

@@ -99,6 +99,13 @@ void PictureDialog::BuildControls() {
                                 "none: lit below the threshold; floyd-steinberg and atkinson "
                                 "spread the error (atkinson thins light grays out); bayer: an "
                                 "8 x 8 ordered pattern");
+    cropAt_ = OptionBox<CropAt>("CropAtBox",
+                                "The part cover (or none) keeps of a picture it cuts off: the middle, or the "
+                                "side named along the axis that overhangs");
+    background_ =
+        OptionBox<Background>("BackgroundBox",
+                              "What transparent parts lie on: white, black, or auto, whichever of the "
+                              "two the opaque parts stand out from (black under a white logo)");
     invert_ = new QCheckBox("Invert");
     invert_->setObjectName("InvertBox");
     threshold_ = new QSlider(Qt::Horizontal);
@@ -116,11 +123,30 @@ void PictureDialog::BuildControls() {
     thresholdRow->addWidget(thresholdValue_);
     auto* options = new QFormLayout;
     options->addRow("Fit:", fit_);
+    options->addRow("Crop at:", cropAt_);
     options->addRow("Rotate (degrees):", rotation_);
     options->addRow("Flip:", flip_);
+    options->addRow("Background:", background_);
     options->addRow("Dithering:", dither_);
     options->addRow("Threshold:", thresholdRow);
+    levels_ = new QCheckBox("Automatic levels");
+    levels_->setObjectName("LevelsBox");
+    levels_->setToolTip(
+        "The picture's own range of grays stretched to black and white, less 1 % of its pixels "
+        "at each end, before the other tone controls: the first thing to try on a photo");
+    options->addRow("", levels_);
+    options->addRow("Brightness:", ToneSlider(brightness_, "BrightnessSlider", -MaxToneStep, MaxToneStep, 0,
+                                              "Adds that share of white to every gray",
+                                              [](int value) { return QString::number(value); }));
+    options->addRow("Contrast:", ToneSlider(contrast_, "ContrastSlider", -MaxToneStep, MaxToneStep, 0,
+                                            "Spreads the grays from the middle: 25 doubles, -25 halves",
+                                            [](int value) { return QString::number(value); }));
+    options->addRow("Gamma:", ToneSlider(gamma_, "GammaSlider", 1, 100, 10,
+                                         "Above 1 lightens the middle grays, below 1 darkens them",
+                                         [](int value) { return QString::number(value / 10.0, 'f', 1); }));
     options->addRow("", invert_);
+    options->addRow("Size:", BuildCanvasControls());
+    options->addRow("Place at:", BuildPlaceControls());
     options->addRow(BuildPlayControls());
 
     preview_ = new PicturePreview;
@@ -144,7 +170,6 @@ void PictureDialog::BuildControls() {
     close->setObjectName("CloseButton");
     play_ = new QPushButton("Play on display");
     play_->setObjectName("PlayButton");
-    play_->setToolTip("Plays the frames on the display, each as its difference from the one before");
     for (QPushButton* button : {open, save_, send_, play_, close}) {
         button->setAutoDefault(false);
     }
@@ -160,11 +185,14 @@ void PictureDialog::BuildControls() {
     layout->addLayout(top);
     layout->addLayout(buttons);
 
-    for (QComboBox* box : {fit_, rotation_, flip_}) {
+    for (QComboBox* box : {fit_, cropAt_, rotation_, flip_}) {
         connect(box, &QComboBox::currentIndexChanged, this, &PictureDialog::GeometryChanged);
     }
-    connect(dither_, &QComboBox::currentIndexChanged, this, &PictureDialog::Redraw);
+    for (QComboBox* box : {background_, dither_}) {
+        connect(box, &QComboBox::currentIndexChanged, this, &PictureDialog::Redraw);
+    }
     connect(invert_, &QCheckBox::toggled, this, &PictureDialog::Redraw);
+    connect(levels_, &QCheckBox::toggled, this, &PictureDialog::Redraw);
     connect(threshold_, &QSlider::valueChanged, this, [this](int value) {
         thresholdValue_->setNum(value);
         Redraw();
@@ -174,6 +202,85 @@ void PictureDialog::BuildControls() {
     connect(send_, &QPushButton::clicked, this, &PictureDialog::Send);
     connect(play_, &QPushButton::clicked, this, &PictureDialog::PlayOnDisplay);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+namespace {
+
+QSpinBox* NumberBox(const char* name, int from, int to, int value, const QString& toolTip) {
+    auto* box = new QSpinBox;
+    box->setObjectName(name);
+    box->setRange(from, to);
+    box->setValue(value);
+    box->setToolTip(toolTip);
+    return box;
+}
+
+QLayout* Pair(QWidget* first, const QString& between, QWidget* second) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(first);
+    row->addWidget(new QLabel(between));
+    row->addWidget(second);
+    row->addStretch();
+    return row;
+}
+
+}  // namespace
+
+// A tone control as a slider with its value beside it, redrawing as it moves.
+QLayout* PictureDialog::ToneSlider(QSlider*& slider, const char* name, int from, int to, int value,
+                                   const QString& toolTip, const std::function<QString(int)>& shown) {
+    slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(name);
+    slider->setRange(from, to);
+    slider->setValue(value);
+    slider->setToolTip(toolTip);
+    auto* label = new QLabel(shown(value));
+    label->setObjectName(QString(name).replace("Slider", "Value"));
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance("-0000"));
+    connect(slider, &QSlider::valueChanged, this, [this, label, shown](int now) {
+        label->setText(shown(now));
+        Redraw();
+    });
+    auto* row = new QHBoxLayout;
+    row->addWidget(slider, 1);
+    row->addWidget(label);
+    return row;
+}
+
+// The canvas the picture is laid on: the display's size unless an icon's is chosen.
+QLayout* PictureDialog::BuildCanvasControls() {
+    canvasWidth_ = NumberBox("CanvasWidthBox", 1, DisplayColumns, DisplayColumns,
+                             "The picture's width in pixels: 128 for the whole display, less for an icon");
+    canvasHeight_ = NumberBox("CanvasHeightBox", 1, DisplayRows, DisplayRows,
+                              "The picture's height in pixels: 64 for the whole display, less for an icon");
+    for (QSpinBox* box : {canvasWidth_, canvasHeight_}) {
+        connect(box, &QSpinBox::valueChanged, this, &PictureDialog::CanvasSizeChanged);
+    }
+    return Pair(canvasWidth_, "x", canvasHeight_);
+}
+
+// Where the canvas's top left pixel lands on the display; a picture at a row that is no multiple of 8
+// keeps, in the pages it covers in part, what the module was last sent.
+QLayout* PictureDialog::BuildPlaceControls() {
+    atX_ = NumberBox("AtXBox", 0, 0, 0, "The column of the picture's left edge on the display");
+    atY_ = NumberBox("AtYBox", 0, 0, 0, "The row of the picture's top edge on the display");
+    for (QSpinBox* box : {atX_, atY_}) {
+        connect(box, &QSpinBox::valueChanged, this, &PictureDialog::Redraw);
+    }
+    return Pair(atX_, ",", atY_);
+}
+
+// The place keeps the canvas on the display; the layout changes with the canvas.
+void PictureDialog::CanvasSizeChanged() {
+    for (QSpinBox* box : {atX_, atY_}) {
+        box->blockSignals(true);
+    }
+    atX_->setMaximum(DisplayColumns - canvasWidth_->value());
+    atY_->setMaximum(DisplayRows - canvasHeight_->value());
+    for (QSpinBox* box : {atX_, atY_}) {
+        box->blockSignals(false);
+    }
+    GeometryChanged();
 }
 
 // How a moving picture plays on the display; shown only for one.
@@ -198,11 +305,27 @@ QWidget* PictureDialog::BuildPlayControls() {
 }
 
 PictureGeometry PictureDialog::Geometry() const {
-    return {Chosen<Rotation>(rotation_), Chosen<Flip>(flip_), Chosen<Fit>(fit_)};
+    return {Chosen<Rotation>(rotation_), Chosen<Flip>(flip_), Chosen<Fit>(fit_),
+            CanvasSize{canvasWidth_->value(), canvasHeight_->value()}, Chosen<CropAt>(cropAt_)};
+}
+
+PicturePlace PictureDialog::At() const {
+    return {atX_->value(), atY_->value()};
+}
+
+bool PictureDialog::Playable() const {
+    return Moving() && current_->geometry.canvas.IsDisplay() && At() == PicturePlace{};
 }
 
 PictureTone PictureDialog::Tone() const {
-    return {invert_->isChecked(), threshold_->value(), Chosen<Dither>(dither_)};
+    return {invert_->isChecked(),
+            threshold_->value(),
+            Chosen<Dither>(dither_),
+            Chosen<Background>(background_),
+            levels_->isChecked() ? Levels::Auto : Levels::AsTheyAre,
+            brightness_->value(),
+            contrast_->value(),
+            gamma_->value() / 10.0};
 }
 
 PictureOptions PictureDialog::Options() const {
@@ -210,13 +333,24 @@ PictureOptions PictureDialog::Options() const {
 }
 
 void PictureDialog::ShowGeometry(const PictureGeometry& geometry) {
-    for (QComboBox* box : {fit_, rotation_, flip_}) {
+    for (QComboBox* box : {fit_, cropAt_, rotation_, flip_}) {
         box->blockSignals(true);
     }
     Choose(fit_, geometry.fit);
+    Choose(cropAt_, geometry.cropAt);
     Choose(rotation_, geometry.rotation);
     Choose(flip_, geometry.flip);
-    for (QComboBox* box : {fit_, rotation_, flip_}) {
+    for (QComboBox* box : {fit_, cropAt_, rotation_, flip_}) {
+        box->blockSignals(false);
+    }
+    for (QSpinBox* box : {canvasWidth_, canvasHeight_, atX_, atY_}) {
+        box->blockSignals(true);
+    }
+    canvasWidth_->setValue(geometry.canvas.width);
+    canvasHeight_->setValue(geometry.canvas.height);
+    atX_->setMaximum(DisplayColumns - geometry.canvas.width);
+    atY_->setMaximum(DisplayRows - geometry.canvas.height);
+    for (QSpinBox* box : {canvasWidth_, canvasHeight_, atX_, atY_}) {
         box->blockSignals(false);
     }
 }
@@ -259,11 +393,20 @@ void PictureDialog::GeometryChanged() {
 
 // Only the cheap half of the converter runs here: the gray picture is made pixels again. A moving picture
 // shows its first frame, as the file was laid out, until the player has shown one.
+// A canvas smaller than the display shows at its place, the rest of the display unlit.
 void PictureDialog::Redraw() {
-    if (Moving() && player_->Shown()) {
-        preview_->Show(ToOneBit(player_->Shown()->gray, Tone()));
-    } else if (current_) {
-        preview_->Show(ToOneBit(*current_->gray, Tone()));
+    const GrayPicture* gray = Moving() && player_->Shown() ? &player_->Shown()->gray
+                              : current_                   ? current_->gray.get()
+                                                           : nullptr;
+    if (gray == nullptr) {
+        return;
+    }
+    if (gray->size.IsDisplay()) {
+        preview_->Show(ToOneBit(*gray, Tone()));
+    } else {
+        PageBuffer display{};
+        PlaceOnDisplay(ToOneBit(*gray, Tone()), gray->size, At(), display);
+        preview_->Show(display);
     }
 }
 
@@ -325,7 +468,10 @@ void PictureDialog::UpdateButtons() {
     save_->setEnabled(ready && !saver_->Busy());
     playControls_->setVisible(Moving());
     play_->setVisible(Moving());
-    play_->setEnabled(ready && sendAllowed_ && Moving());
+    play_->setEnabled(ready && sendAllowed_ && Playable());
+    play_->setToolTip(Playable() || !Moving()
+                          ? "Plays the frames on the display, each as its difference from the one before"
+                          : "Only a picture of the display's size, at 0,0, plays on the display");
     if (loader_.Busy()) {
         state_->setText("Reading the picture...");
     } else if (saver_->Busy()) {
@@ -348,12 +494,13 @@ void PictureDialog::Send() {
     emit SendAsked(ShowPictureCommand{
         .file = QFile::encodeName(current_->path).toStdString(),
         .picture = {current_->geometry, Tone()},
+        .at = At(),
         .grayPicture =
             frameShown ? std::make_shared<const GrayPicture>(player_->Shown()->gray) : current_->gray});
 }
 
 void PictureDialog::PlayOnDisplay() {
-    if (!Moving() || loader_.Busy() || !sendAllowed_) {
+    if (!Playable() || loader_.Busy() || !sendAllowed_) {
         return;
     }
     emit SendAsked(PlayCommand{.file = QFile::encodeName(current_->path).toStdString(),
@@ -370,9 +517,11 @@ void PictureDialog::SaveAs() {
     const QFileInfo picture(current_->path);
     const QString suggested = picture.dir().filePath(picture.completeBaseName() + ".h");
     if (Moving()) {
-        saver_->Save(suggested, preview_->Shown(), current_->file, Options());
+        const GrayPicture& shown = player_->Shown() ? player_->Shown()->gray : *current_->gray;
+        saver_->Save(suggested, ToOneBit(shown, Tone()), current_->file, Options());
         UpdateButtons();
-    } else if (const QString path = ExportPicture(dialogs_, suggested, ToOneBit(*current_->gray, Tone()));
+    } else if (const QString path = ExportPicture(dialogs_, suggested, ToOneBit(*current_->gray, Tone()),
+                                                  current_->gray->size);
                !path.isEmpty()) {
         emit Saved(path);
     }

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "GrayPictureLoader.h"
@@ -24,7 +25,8 @@ class MovingPictureSaver;
 class PicturePreview;
 
 // "Picture from file...": any picture laid on the display by the picture converter, with its fit,
-// rotation, flip, invert, dithering and threshold, and a preview of exactly what the module will show.
+// rotation, flip, invert, dithering and threshold, and a preview of exactly what the module will show. A
+// canvas smaller than the display (an icon) is previewed at its place on the display, the rest unlit.
 // The file is read and laid out off the window's thread (GrayPictureLoader) when it is chosen and when the
 // fit, rotation or flip changes; the tone controls only make pixels of the gray picture kept from that,
 // at once, as they move. Send to display asks for the command that sends what the preview shows; Save as
@@ -71,6 +73,14 @@ class PictureDialog : public QDialog {
     bool Moving() const { return current_ && current_->frameCount > 1; }
     PictureGeometry Geometry() const;
     PictureTone Tone() const;
+    PicturePlace At() const;
+    // Only a picture of the display's size at 0,0 plays on the display.
+    bool Playable() const;
+    QLayout* BuildCanvasControls();
+    QLayout* ToneSlider(QSlider*& slider, const char* name, int from, int to, int value,
+                        const QString& toolTip, const std::function<QString(int)>& shown);
+    QLayout* BuildPlaceControls();
+    void CanvasSizeChanged();
     void ShowGeometry(const PictureGeometry& geometry);
     void GeometryChanged();
     void Redraw();
@@ -97,7 +107,17 @@ class PictureDialog : public QDialog {
     QComboBox* rotation_;
     QComboBox* flip_;
     QComboBox* dither_;
+    QComboBox* cropAt_;
+    QComboBox* background_;
     QCheckBox* invert_;
+    QCheckBox* levels_;
+    QSlider* brightness_;
+    QSlider* contrast_;
+    QSlider* gamma_;  // tenths: 1-100 for 0.1-10
+    QSpinBox* canvasWidth_;
+    QSpinBox* canvasHeight_;
+    QSpinBox* atX_;
+    QSpinBox* atY_;
     QSlider* threshold_;
     QLabel* thresholdValue_;
     PicturePreview* preview_;

@@ -36,9 +36,9 @@ std::string AskSavePath(Dialogs& dialogs, const QString& suggestedName) {
 }
 
 // False, having shown why, when the save failed.
-bool SaveShowingFailure(Dialogs& dialogs, const std::string& path, const PageBuffer& pages) {
+bool SaveShowingFailure(Dialogs& dialogs, const std::string& path, const PageBuffer& pages, CanvasSize size) {
     try {
-        SavePictureFile(path, pages);
+        SavePictureFile(path, pages, {}, size);
     } catch (const std::exception& error) {
         dialogs.ShowException(QString::fromUtf8(error.what()));
         return false;
@@ -48,9 +48,9 @@ bool SaveShowingFailure(Dialogs& dialogs, const std::string& path, const PageBuf
 
 }  // namespace
 
-QString ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages) {
+QString ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages, CanvasSize size) {
     const std::string path = AskSavePath(dialogs, suggestedName);
-    if (path.empty() || !SaveShowingFailure(dialogs, path, pages)) {
+    if (path.empty() || !SaveShowingFailure(dialogs, path, pages, size)) {
         return {};
     }
     return QFile::decodeName(path.c_str());
@@ -74,7 +74,7 @@ void MovingPictureSaver::Save(const QString& suggestedName, const PageBuffer& sh
         return;
     }
     if (!HoldsAnimation(path)) {
-        if (SaveShowingFailure(dialogs_, path, shown)) {
+        if (SaveShowingFailure(dialogs_, path, shown, options.geometry.canvas)) {
             emit Saved(QFile::decodeName(path.c_str()));
         }
         emit Finished();

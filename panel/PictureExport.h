@@ -23,9 +23,11 @@ class Dialogs;
 QString PictureFileFilters();
 
 // Asks where to save the picture, then saves it in the format the name's extension chooses, whole or not
-// at all. A failure, a name with an unknown extension included, is shown with its reason. Returns the path
-// written; empty when the person cancelled or the save failed.
-QString ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages);
+// at all. A failure, a name with an unknown extension included, is shown with its reason. pages are in the
+// layout of a canvas of that size. Returns the path written; empty when the person cancelled or the save
+// failed.
+QString ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages,
+                      CanvasSize size = {});
 
 // The same for a moving picture: a C array (.h, .c) keeps every frame, each made with the options, on a
 // thread of its own, so that a long animation never holds up the window; any other format takes the frame
@@ -37,7 +39,8 @@ class MovingPictureSaver : public QObject {
     explicit MovingPictureSaver(Dialogs& dialogs, QObject* parent = nullptr);
     ~MovingPictureSaver() override;
 
-    // Asks where to save, then saves there; Finished follows unless the person cancelled.
+    // Asks where to save, then saves there; Finished follows unless the person cancelled. shown: the frame
+    // shown, in its canvas's layout (options.geometry.canvas).
     void Save(const QString& suggestedName, const PageBuffer& shown,
               std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options);
     // From a save of every frame until it has ended or been abandoned.

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "BitmapExport.h"
 
+#include <algorithm>
+
 namespace lcd {
 namespace {
 
-void PutLittle(BMPFileBuffer& file, std::size_t at, std::uint32_t value, int bytes) {
+void PutLittle(std::vector<std::uint8_t>& file, std::size_t at, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     }
@@ -12,18 +14,24 @@ void PutLittle(BMPFileBuffer& file, std::size_t at, std::uint32_t value, int byt
 
 constexpr std::uint32_t PixelsPerMetreAt72Dpi = 2835;
 
-void PutHeader(BMPFileBuffer& file) {
+// Each row of a bitmap takes a whole number of 32-bit words.
+std::size_t RowBytes(int width) {
+    return static_cast<std::size_t>((width + 31) / 32 * 4);
+}
+
+void PutHeader(std::vector<std::uint8_t>& file, CanvasSize size) {
+    const auto fileSize = static_cast<std::uint32_t>(file.size());
     file[0] = 'B';
     file[1] = 'M';
-    PutLittle(file, 2, BMPFileSize, 4);
+    PutLittle(file, 2, fileSize, 4);
     PutLittle(file, 10, BMPHeaderSize, 4);
     PutLittle(file, 14, 40, 4);  // information header size
-    PutLittle(file, 18, DisplayColumns, 4);
-    PutLittle(file, 22, DisplayRows, 4);  // positive: bottom row first
-    PutLittle(file, 26, 1, 2);            // planes
-    PutLittle(file, 28, 1, 2);            // bits per pixel
-    PutLittle(file, 30, 0, 4);            // no compression
-    PutLittle(file, 34, BMPFileSize - BMPHeaderSize, 4);
+    PutLittle(file, 18, static_cast<std::uint32_t>(size.width), 4);
+    PutLittle(file, 22, static_cast<std::uint32_t>(size.height), 4);  // positive: bottom row first
+    PutLittle(file, 26, 1, 2);                                        // planes
+    PutLittle(file, 28, 1, 2);                                        // bits per pixel
+    PutLittle(file, 30, 0, 4);                                        // no compression
+    PutLittle(file, 34, fileSize - static_cast<std::uint32_t>(BMPHeaderSize), 4);
     PutLittle(file, 38, PixelsPerMetreAt72Dpi, 4);
     PutLittle(file, 42, PixelsPerMetreAt72Dpi, 4);
     PutLittle(file, 46, 2, 4);  // colours used
@@ -36,21 +44,28 @@ void PutHeader(BMPFileBuffer& file) {
 
 }  // namespace
 
-BMPFileBuffer MakeBMPFile(const PageBuffer& pages) {
-    BMPFileBuffer file{};
-    PutHeader(file);
-    for (int row = 0; row < DisplayRows; ++row) {
+std::vector<std::uint8_t> MakeOneBitBitmap(const PageBuffer& pages, CanvasSize size) {
+    const std::size_t rowBytes = RowBytes(size.width);
+    std::vector<std::uint8_t> file(BMPHeaderSize + rowBytes * static_cast<std::size_t>(size.height));
+    PutHeader(file, size);
+    for (int row = 0; row < size.height; ++row) {
         const std::size_t rowStart =
-            BMPHeaderSize + BMPRowBytes * static_cast<std::size_t>(DisplayRows - 1 - row);
-        for (int x = 0; x < DisplayColumns; ++x) {
-            const bool lit =
-                (pages[static_cast<std::size_t>((row / 8) * DisplayColumns + x)] >> (row % 8)) & 1;
+            BMPHeaderSize + rowBytes * static_cast<std::size_t>(size.height - 1 - row);
+        for (int x = 0; x < size.width; ++x) {
+            const bool lit = (pages[static_cast<std::size_t>((row / 8) * size.width + x)] >> (row % 8)) & 1;
             if (!lit) {
                 file[rowStart + static_cast<std::size_t>(x / 8)] |=
                     static_cast<std::uint8_t>(0x80 >> (x % 8));
             }
         }
     }
+    return file;
+}
+
+BMPFileBuffer MakeBMPFile(const PageBuffer& pages) {
+    const std::vector<std::uint8_t> bitmap = MakeOneBitBitmap(pages, CanvasSize{});
+    BMPFileBuffer file{};
+    std::copy(bitmap.begin(), bitmap.end(), file.begin());
     return file;
 }
 

@@ -5,7 +5,9 @@
 //   .c  the same array with external linkage, const uint8_t NAME[1024];
 // both byte page * 128 + column, bit 0 the page's top row, 1 lit, after #include <stdint.h> (and
 // <avr/pgmspace.h> with PROGMEM). An animation is NAME[FRAMES][1024], each frame's bytes, and
-// NAME_ms[FRAMES], how long each frame shows in milliseconds (uint32_t).
+// NAME_ms[FRAMES], how long each frame shows in milliseconds (uint32_t). A picture smaller than the display
+// keeps that layout at its own width: NAME[PAGES * WIDTH], byte page * WIDTH + column, with NAME_width and
+// NAME_height (uint8_t) beside it.
 
 #include <algorithm>
 
@@ -16,10 +18,10 @@ namespace lcd {
 namespace {
 
 // A picture's pages, each after a comment naming it.
-void AppendPages(std::string& out, const PageBuffer& pages, const std::string& indent) {
-    for (int page = 0; page < DisplayPages; ++page) {
+void AppendPages(std::string& out, const PageBuffer& pages, CanvasSize size, const std::string& indent) {
+    for (int page = 0; page < size.Pages(); ++page) {
         out += indent + "/* page " + std::to_string(page) + " */\n";
-        AppendHexBytes(out, pages.data() + page * DisplayColumns, DisplayColumns, indent);
+        AppendHexBytes(out, pages.data() + page * size.width, static_cast<std::size_t>(size.width), indent);
     }
 }
 
@@ -50,25 +52,47 @@ std::string ArrayStart(const std::string& type, const std::string& declarator, b
            (progmem ? " PROGMEM" : "") + " = {\n";
 }
 
-std::string CArray(const PageBuffer& pages, const std::string& name, bool progmem, bool header) {
-    std::string definitions =
-        "/* 128 x 64 KS0108 picture: byte page * 128 + column, bit 0 the page's top row, 1 lit. */\n";
-    definitions += ArrayStart("uint8_t", name + "[1024]", progmem, header);
-    AppendPages(definitions, pages, "    ");
+// What a picture is, for the comment above its array: "128 x 64 KS0108 picture: byte page * 128 + column".
+std::string Described(CanvasSize size, const std::string& what) {
+    return std::to_string(size.width) + " x " + std::to_string(size.height) + " KS0108 " + what;
+}
+
+// NAME_width and NAME_height, for a picture that is not the display's size (nothing for one that is, whose
+// files stay as they always were).
+std::string SizeConstants(CanvasSize size, const std::string& name, bool header) {
+    if (size.IsDisplay()) {
+        return {};
+    }
+    const std::string type = header ? "static const uint8_t " : "const uint8_t ";
+    return type + name + "_width = " + std::to_string(size.width) + ";\n" + type + name +
+           "_height = " + std::to_string(size.height) + ";\n\n";
+}
+
+std::string CArray(const PageBuffer& pages, CanvasSize size, const std::string& name, bool progmem,
+                   bool header) {
+    const std::string width = std::to_string(size.width);
+    std::string definitions = SizeConstants(size, name, header) + "/* " + Described(size, "picture") +
+                              ": byte page * " + width + " + column, bit 0 the page's top row, 1 lit. */\n";
+    definitions += ArrayStart("uint8_t", name + "[" + std::to_string(size.Bytes()) + "]", progmem, header);
+    AppendPages(definitions, pages, size, "    ");
     definitions += "};\n";
     return CFile(name, progmem, header, definitions);
 }
 
 std::string AnimationCArray(std::span<const TimedFrame> frames, const std::string& name, bool progmem,
                             bool header) {
+    const CanvasSize size = frames.empty() ? CanvasSize{} : frames.front().size;
     const std::string count = std::to_string(frames.size());
-    std::string definitions = "/* " + count + " frames of a 128 x 64 KS0108 animation: " + name +
-                              "[frame][page * 128 + column], bit 0 the page's top row, 1 lit;\n   " + name +
+    std::string definitions = SizeConstants(size, name, header) + "/* " + count + " frames of a " +
+                              Described(size, "animation") + ": " + name + "[frame][page * " +
+                              std::to_string(size.width) +
+                              " + column], bit 0 the page's top row, 1 lit;\n   " + name +
                               "_ms[frame] how long the frame shows, in milliseconds. */\n";
-    definitions += ArrayStart("uint8_t", name + "[" + count + "][1024]", progmem, header);
+    definitions += ArrayStart("uint8_t", name + "[" + count + "][" + std::to_string(size.Bytes()) + "]",
+                              progmem, header);
     for (std::size_t frame = 0; frame < frames.size(); ++frame) {
         definitions += "    /* frame " + std::to_string(frame) + " */\n    {\n";
-        AppendPages(definitions, frames[frame].pages, "        ");
+        AppendPages(definitions, frames[frame].pages, size, "        ");
         definitions += "    },\n";
     }
     definitions += "};\n\n" + ArrayStart("uint32_t", name + "_ms[" + count + "]", progmem, header);
@@ -82,9 +106,9 @@ std::string AnimationCArray(std::span<const TimedFrame> frames, const std::strin
 }
 
 template <bool Header>
-std::string Picture(const PageBuffer& pages, const std::string&, const std::string& name,
+std::string Picture(const PageBuffer& pages, CanvasSize size, const std::string&, const std::string& name,
                     const PictureFileOptions& options) {
-    return CArray(pages, name, options.progmem, Header);
+    return CArray(pages, size, name, options.progmem, Header);
 }
 
 template <bool Header>

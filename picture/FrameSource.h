@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "bus/PageBuffer.h"
+#include "picture/PictureOptions.h"
 
 namespace lcd {
 
@@ -23,10 +24,12 @@ inline constexpr long long MaxAnimationPixels = 2'000'000'000;
 inline constexpr std::chrono::milliseconds ShortestFrame{10};
 inline constexpr std::chrono::milliseconds DefaultFrameDuration{100};
 
-// One frame of a moving picture, as the display shows it, and how long it stays.
+// One frame of a moving picture, as the display shows it (or, for a canvas smaller than the display, in its
+// canvas's layout: byte page * width + column), and how long it stays.
 struct TimedFrame {
     PageBuffer pages{};
     std::chrono::milliseconds duration{};
+    CanvasSize size{};
 
     friend bool operator==(const TimedFrame&, const TimedFrame&) = default;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "picture/GrayRows.h"
@@ -16,7 +17,7 @@ namespace {
 // How one display axis reaches the source: which source axis it runs along, in which direction, and where
 // the fitted picture lies on it.
 struct DisplayAxis {
-    int length = 0;             // display pixels along it: 128 or 64
+    int length = 0;             // canvas pixels along it: its width or height
     bool alongSourceX = false;  // false: along the source's rows' direction (y)
     bool reversed = false;      // display pixel 0 lies at the far end of the source axis
     std::int64_t fitted = 0;    // the fitted picture's length along it
@@ -27,9 +28,11 @@ struct DisplayAxis {
 // turn clockwise shows source row H-1 in display column 0 and source column 0 in display row 0, and so on
 // round; a flip reverses the direction of its display axis.
 std::pair<DisplayAxis, DisplayAxis> DisplayAxes(PixelSize fitted, const PictureGeometry& geometry) {
-    DisplayAxis columns{DisplayColumns, true, false, fitted.width,
-                        CentringOffset(DisplayColumns, fitted.width)};
-    DisplayAxis rows{DisplayRows, false, false, fitted.height, CentringOffset(DisplayRows, fitted.height)};
+    const CanvasSize canvas = geometry.canvas;
+    DisplayAxis columns{canvas.width, true, false, fitted.width,
+                        PlacedOffset(canvas.width, fitted.width, KeptEndAlong(geometry.cropAt, true))};
+    DisplayAxis rows{canvas.height, false, false, fitted.height,
+                     PlacedOffset(canvas.height, fitted.height, KeptEndAlong(geometry.cropAt, false))};
     switch (geometry.rotation) {
         case Rotation::None:
             break;
@@ -151,13 +154,24 @@ double WeightedSum(const Span& span, int from, int to, const std::uint8_t* level
     return sum;
 }
 
-// The weighted sums of every display pixel, as sums[ySample * xSamples.size() + xSample]. The source is
+// The weighted sums of every canvas pixel, as sums[ySample * xSamples.size() + xSample]: of the levels, and
+// of the transparency too when the frame has an alpha channel (otherwise those stay empty). The source is
 // read a band of columns at a time (GrayRows' tiles), each needed row of it once for every y sample that
 // uses it, so no table or buffer grows with the picture.
-std::vector<double> SampleSums(const QImage& frame, const std::vector<Span>& xSpans,
-                               const std::vector<Span>& ySpans) {
+struct SampledSums {
+    std::vector<double> levels;
+    std::vector<double> transparency;
+};
+
+SampledSums SampleSums(const QImage& frame, const std::vector<Span>& xSpans,
+                       const std::vector<Span>& ySpans) {
     const std::size_t xCount = xSpans.size();
-    std::vector<double> sums(xCount * ySpans.size(), 0.0);
+    const bool transparent = frame.hasAlphaChannel();
+    SampledSums result;
+    result.levels.assign(xCount * ySpans.size(), 0.0);
+    if (transparent) {
+        result.transparency.assign(xCount * ySpans.size(), 0.0);
+    }
     int from = frame.width();
     int to = 0;
     for (const Span& span : xSpans) {
@@ -168,6 +182,7 @@ std::vector<double> SampleSums(const QImage& frame, const std::vector<Span>& xSp
     }
     GrayRows rows(frame);
     std::vector<std::uint8_t> levels(static_cast<std::size_t>(GrayRows::TilePixels));
+    std::vector<std::uint8_t> clear(transparent ? levels.size() : 0);
     std::vector<std::size_t> reaching;
     for (int band = from - from % GrayRows::TilePixels; band < to; band += GrayRows::TilePixels) {
         const int bandFrom = std::max(band, from);
@@ -181,15 +196,25 @@ std::vector<double> SampleSums(const QImage& frame, const std::vector<Span>& xSp
         for (std::size_t d = 0; d < ySpans.size(); ++d) {
             const Span& ySpan = ySpans[d];
             for (int i = 0; i < ySpan.count; ++i) {
-                rows.Read(ySpan.first + i, bandFrom, bandTo, levels.data());
+                rows.Read(ySpan.first + i, bandFrom, bandTo, levels.data(),
+                          transparent ? clear.data() : nullptr);
                 const double weight = ySpan.Weight(i);
                 for (const std::size_t x : reaching) {
-                    sums[d * xCount + x] += weight * WeightedSum(xSpans[x], bandFrom, bandTo, levels.data());
+                    result.levels[d * xCount + x] +=
+                        weight * WeightedSum(xSpans[x], bandFrom, bandTo, levels.data());
+                    if (transparent) {
+                        result.transparency[d * xCount + x] +=
+                            weight * WeightedSum(xSpans[x], bandFrom, bandTo, clear.data());
+                    }
                 }
             }
         }
     }
-    return sums;
+    return result;
+}
+
+std::uint8_t RoundedLevel(double sum) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(sum), 0L, 255L));
 }
 
 }  // namespace
@@ -198,8 +223,14 @@ GrayPicture MakeGrayPicture(const QImage& frame, const PictureGeometry& geometry
     if (frame.isNull()) {
         throw std::invalid_argument("MakeGrayPicture needs a decoded picture, not a null image");
     }
+    const CanvasSize canvas = geometry.canvas;
+    if (canvas.width < 1 || canvas.width > DisplayColumns || canvas.height < 1 ||
+        canvas.height > DisplayRows) {
+        throw std::invalid_argument("A canvas of " + std::to_string(canvas.width) + " x " +
+                                    std::to_string(canvas.height) + " is outside 1 x 1 to 128 x 64");
+    }
     const PixelSize source{frame.width(), frame.height()};
-    const PixelSize fitted = FittedSize(RotatedSize(source, geometry.rotation), geometry.fit);
+    const PixelSize fitted = FittedSize(RotatedSize(source, geometry.rotation), geometry.fit, canvas);
     const auto [columns, rows] = DisplayAxes(fitted, geometry);
     const DisplayAxis& xAxis = columns.alongSourceX ? columns : rows;
     const DisplayAxis& yAxis = columns.alongSourceX ? rows : columns;
@@ -209,19 +240,21 @@ GrayPicture MakeGrayPicture(const QImage& frame, const PictureGeometry& geometry
         SampleAxis(xAxis, source.width, FilterFor(source.width, xAxis.fitted, whole));
     const std::vector<Span> ySpans =
         SampleAxis(yAxis, source.height, FilterFor(source.height, yAxis.fitted, whole));
-    const std::vector<double> sums = SampleSums(frame, xSpans, ySpans);
+    const SampledSums sums = SampleSums(frame, xSpans, ySpans);
 
     GrayPicture picture;
-    for (int v = 0; v < DisplayRows; ++v) {
-        for (int u = 0; u < DisplayColumns; ++u) {
+    picture.size = canvas;
+    for (int v = 0; v < canvas.height; ++v) {
+        for (int u = 0; u < canvas.width; ++u) {
             const auto xs = static_cast<std::size_t>(columns.alongSourceX ? u : v);
             const auto ys = static_cast<std::size_t>(columns.alongSourceX ? v : u);
-            const auto at = static_cast<std::size_t>(v * DisplayColumns + u);
+            const auto at = static_cast<std::size_t>(v * canvas.width + u);
+            const std::size_t sample = ys * xSpans.size() + xs;
             picture.inPicture[at] = xSpans[xs].count > 0 && ySpans[ys].count > 0;
-            picture.level[at] = picture.inPicture[at]
-                                    ? static_cast<std::uint8_t>(
-                                          std::clamp(std::lround(sums[ys * xSpans.size() + xs]), 0L, 255L))
-                                    : 255;
+            picture.level[at] = picture.inPicture[at] ? RoundedLevel(sums.levels[sample]) : 255;
+            if (picture.inPicture[at] && !sums.transparency.empty()) {
+                picture.transparency[at] = RoundedLevel(sums.transparency[sample]);
+            }
         }
     }
     return picture;

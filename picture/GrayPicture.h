@@ -13,19 +13,24 @@ namespace lcd {
 
 inline constexpr int DisplayPixels = DisplayColumns * DisplayRows;
 
-// A picture laid out on the display but not yet one-bit: what the window keeps while the tone controls
-// move, so that only ToOneBit runs again.
+// A picture laid out on its canvas (the display unless the geometry says otherwise) but not yet one-bit:
+// what the window keeps while the tone controls move, so that only ToOneBit runs again.
 struct GrayPicture {
-    // Row-major, index row * 128 + column: 0 black to 255 white, qGray of the pixel laid on white.
+    // Row-major, index row * size.width + column: 0 black to 255 white, qGray of the pixel laid on white.
     std::array<std::uint8_t, DisplayPixels> level{};
     // False in the margin that a fitted picture leaves: those pixels stay unlit whatever the tone.
     std::array<bool, DisplayPixels> inPicture{};
+    CanvasSize size{};
+    // How transparent the source is behind each pixel, 0 opaque to 255 clear, laid out as level: the same
+    // pixel laid on black is level - transparency, as laying on white adds exactly the clear share of white.
+    std::array<std::uint8_t, DisplayPixels> transparency{};
 
     friend bool operator==(const GrayPicture&, const GrayPicture&) = default;
 };
 
-// Lays one decoded frame (in its own orientation already) on the display: rotated, flipped and fitted as
-// the geometry says, transparent parts on white. Scaling up by a whole factor in both directions repeats
+// Lays one decoded frame (in its own orientation already) on its canvas: rotated, flipped and fitted as
+// the geometry says, the part a cut-off fit keeps as its crop says, transparent parts on white, and how
+// transparent each pixel was beside it. Scaling up by a whole factor in both directions repeats
 // pixels; scaling down averages the areas each display pixel covers; any other scaling is bilinear.
 // Only the source pixels that reach the display are read, and nothing larger than the display is made,
 // so a picture cut off by cover or none costs no more than the part shown. Throws std::invalid_argument

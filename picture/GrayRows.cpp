@@ -51,6 +51,14 @@ int LevelOfPremultiplied64(QRgba64 p) {
     return qGray(EightBits(p.red() + clear), EightBits(p.green() + clear), EightBits(p.blue() + clear));
 }
 
+int TransparencyOf(QRgb p) {
+    return 255 - qAlpha(p);
+}
+
+int TransparencyOf64(QRgba64 p) {
+    return 255 - EightBits(p.alpha());
+}
+
 template <typename Pixel, typename Level>
 void ReadRow(const QImage& image, int y, int from, int count, std::uint8_t* levels, Level level) {
     const auto* pixels = reinterpret_cast<const Pixel*>(image.constScanLine(y)) + from;
@@ -61,7 +69,43 @@ void ReadRow(const QImage& image, int y, int from, int count, std::uint8_t* leve
 
 }  // namespace
 
-void GrayRows::Read(int y, int from, int to, std::uint8_t* levels) {
+void GrayRows::Read(int y, int from, int to, std::uint8_t* levels, std::uint8_t* transparency) {
+    if (transparency != nullptr) {
+        ReadTransparency(y, from, to, transparency);
+    }
+    ReadLevels(y, from, to, levels);
+}
+
+// Formats without alpha are opaque throughout.
+void GrayRows::ReadTransparency(int y, int from, int to, std::uint8_t* transparency) {
+    const int count = to - from;
+    switch (image_.format()) {
+        case QImage::Format_ARGB32:
+        case QImage::Format_ARGB32_Premultiplied:
+            ReadRow<QRgb>(image_, y, from, count, transparency, TransparencyOf);
+            return;
+        case QImage::Format_RGBA64:
+        case QImage::Format_RGBA64_Premultiplied:
+            ReadRow<QRgba64>(image_, y, from, count, transparency, TransparencyOf64);
+            return;
+        default:
+            break;
+    }
+    if (!image_.hasAlphaChannel()) {
+        std::fill(transparency, transparency + count, std::uint8_t{0});
+        return;
+    }
+    while (from < to) {
+        const QImage& tile = TileHolding(from, y);
+        const int end = std::min(to, tileArea_.right() + 1);
+        ReadRow<QRgb>(tile, y - tileArea_.top(), from - tileArea_.left(), end - from, transparency,
+                      TransparencyOf);
+        transparency += end - from;
+        from = end;
+    }
+}
+
+void GrayRows::ReadLevels(int y, int from, int to, std::uint8_t* levels) {
     const int count = to - from;
     switch (image_.format()) {
         case QImage::Format_Grayscale8:

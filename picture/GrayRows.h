@@ -19,10 +19,13 @@ class GrayRows {
     // The image must outlive this.
     explicit GrayRows(const QImage& image) : image_(image) {}
 
-    // Row y's levels from column `from` up to, not including, `to`, into levels[0 .. to - from).
-    void Read(int y, int from, int to, std::uint8_t* levels);
+    // Row y's levels from column `from` up to, not including, `to`, into levels[0 .. to - from), and when
+    // asked for, how transparent each pixel is (255 - its alpha, at 8 bits) into transparency[...].
+    void Read(int y, int from, int to, std::uint8_t* levels, std::uint8_t* transparency = nullptr);
 
   private:
+    void ReadLevels(int y, int from, int to, std::uint8_t* levels);
+    void ReadTransparency(int y, int from, int to, std::uint8_t* transparency);
     const QImage& TileHolding(int x, int y);
 
     const QImage& image_;

@@ -228,7 +228,8 @@ QSize PictureDecoder::DecodeSize(const PictureGeometry& geometry) const {
     const PixelSize stored{declared.width(), declared.height()};
     const bool ownTurnSwaps = reader_->transformation().testFlag(QImageIOHandler::TransformationRotate90);
     const PixelSize oriented = ownTurnSwaps ? PixelSize{stored.height, stored.width} : stored;
-    const PixelSize fitted = FittedSize(RotatedSize(oriented, geometry.rotation), geometry.fit);
+    const PixelSize fitted =
+        FittedSize(RotatedSize(oriented, geometry.rotation), geometry.fit, geometry.canvas);
     // The fitted lengths along the file's own width and height.
     const PixelSize needed =
         ownTurnSwaps != SwapsAxes(geometry.rotation) ? PixelSize{fitted.height, fitted.width} : fitted;

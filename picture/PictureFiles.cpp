@@ -48,8 +48,8 @@ std::string PictureFileExtensions() {
     return list;
 }
 
-bool IsLit(const PageBuffer& pages, int column, int row) {
-    return ((pages[static_cast<std::size_t>((row / 8) * DisplayColumns + column)] >> (row % 8)) & 1) != 0;
+bool IsLit(const PageBuffer& pages, int column, int row, int width) {
+    return ((pages[static_cast<std::size_t>((row / 8) * width + column)] >> (row % 8)) & 1) != 0;
 }
 
 bool IsCIdentifier(std::string_view name) {
@@ -77,12 +77,12 @@ std::string CIdentifierFor(std::string_view path) {
     return name;
 }
 
-QImage MakePictureImage(const PageBuffer& pages) {
-    QImage image(DisplayColumns, DisplayRows, QImage::Format_Mono);
+QImage MakePictureImage(const PageBuffer& pages, CanvasSize size) {
+    QImage image(size.width, size.height, QImage::Format_Mono);
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    for (int row = 0; row < DisplayRows; ++row) {
-        for (int column = 0; column < DisplayColumns; ++column) {
-            image.setPixel(column, row, IsLit(pages, column, row) ? 1 : 0);
+    for (int row = 0; row < size.height; ++row) {
+        for (int column = 0; column < size.width; ++column) {
+            image.setPixel(column, row, IsLit(pages, column, row, size.width) ? 1 : 0);
         }
     }
     return image;
@@ -100,17 +100,18 @@ std::string EncodePng(const QImage& image, const std::string& path) {
 }
 
 std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
-                              const PictureFileOptions& options) {
+                              const PictureFileOptions& options, CanvasSize size) {
     const PictureFormat* format = PictureFormatFor(path);
     if (format == nullptr) {
         throw UnknownPictureExtension("'" + VisibleText(path) + "' does not end in one of " +
                                       PictureFileExtensions() + ", so its format is unknown");
     }
-    return format->encode(pages, path, ArrayName(path, options), options);
+    return format->encode(pages, size, path, ArrayName(path, options), options);
 }
 
-void SavePictureFile(const std::string& path, const PageBuffer& pages, const PictureFileOptions& options) {
-    SaveFileAtomically(path, EncodePictureFile(path, pages, options));
+void SavePictureFile(const std::string& path, const PageBuffer& pages, const PictureFileOptions& options,
+                     CanvasSize size) {
+    SaveFileAtomically(path, EncodePictureFile(path, pages, options, size));
 }
 
 bool HoldsAnimation(std::string_view path) {

@@ -10,12 +10,13 @@
 
 #include "bus/PageBuffer.h"
 #include "picture/FrameSource.h"
+#include "picture/PictureOptions.h"
 
 namespace lcd {
 
 // Display pictures as files, the format chosen by the name's extension (any case) from the table of formats
-// (picture/PictureFormats.h), for the window and the command line alike. Every format holds the 128 x 64
-// picture at 1:1 with lit pixels as the format's ink.
+// (picture/PictureFormats.h), for the window and the command line alike. Every format holds the picture at
+// 1:1, 128 x 64 or the size of its canvas, with lit pixels as the format's ink.
 
 struct PictureFileOptions {
     // The C array's or the X bitmap's name; empty: the file's base name made a C identifier.
@@ -43,25 +44,25 @@ bool IsCIdentifier(std::string_view name);
 std::string CIdentifierFor(std::string_view path);
 
 // The picture as black pixels on white, one bit a pixel (for a preview, and the PNG export).
-QImage MakePictureImage(const PageBuffer& pages);
+QImage MakePictureImage(const PageBuffer& pages, CanvasSize size = {});
 
 // Any image as the bytes of a PNG file (the window's enlarged display image uses it too); path names the
 // file in the std::runtime_error thrown when Qt cannot encode it.
 std::string EncodePng(const QImage& image, const std::string& path);
 
-// Whether the pixel at (column, row) of the picture is lit.
-bool IsLit(const PageBuffer& pages, int column, int row);
+// Whether the pixel at (column, row) of a picture `width` columns wide is lit.
+bool IsLit(const PageBuffer& pages, int column, int row, int width = DisplayColumns);
 
-// The bytes of the file for this path. Throws UnknownPictureExtension, or std::invalid_argument when
-// options.name is given and is not a C identifier.
+// The bytes of the file for this path, of a picture of that size. Throws UnknownPictureExtension, or
+// std::invalid_argument when options.name is given and is not a C identifier.
 std::string EncodePictureFile(const std::string& path, const PageBuffer& pages,
-                              const PictureFileOptions& options = {});
+                              const PictureFileOptions& options = {}, CanvasSize size = {});
 
 // Writes the file whole or not at all (SaveFileAtomically). Throws UnknownPictureExtension or
 // std::invalid_argument as EncodePictureFile does, before touching the disk, and std::runtime_error
 // naming the path and the reason when the file cannot be written.
-void SavePictureFile(const std::string& path, const PageBuffer& pages,
-                     const PictureFileOptions& options = {});
+void SavePictureFile(const std::string& path, const PageBuffer& pages, const PictureFileOptions& options = {},
+                     CanvasSize size = {});
 
 // True for the names whose format holds every frame of an animation (the C arrays).
 bool HoldsAnimation(std::string_view path);

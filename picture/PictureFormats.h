@@ -13,14 +13,15 @@
 namespace lcd {
 
 // One format a display picture is saved in: one row of the table below, chosen by a file name's extension
-// (any case). Adding a format is a file of its own and one row.
+// (any case). Adding a format is a file of its own and one row. A picture is in its canvas's layout (byte
+// page * width + column, bit 0 the page's top row), the display's for a 128 x 64 one.
 struct PictureFormat {
     std::string_view extension;    // ".pbm"
     std::string_view description;  // what a save dialog's filter calls it: "PBM images"
     // The file's bytes for the picture, to be saved at path. name: the identifier a format that names its
     // data uses (a C array, an X bitmap), already checked.
-    std::string (*encode)(const PageBuffer& pages, const std::string& path, const std::string& name,
-                          const PictureFileOptions& options);
+    std::string (*encode)(const PageBuffer& pages, CanvasSize size, const std::string& path,
+                          const std::string& name, const PictureFileOptions& options);
     // The file's bytes for every frame of an animation; null for a format that holds one picture.
     std::string (*encodeFrames)(std::span<const TimedFrame> frames, const std::string& name,
                                 const PictureFileOptions& options);

@@ -55,7 +55,7 @@ std::optional<TimedFrame> PictureFrames::Next() {
     if (!frame) {
         return std::nullopt;
     }
-    return TimedFrame{ToOneBit(frame->gray, options_.tone), frame->duration};
+    return TimedFrame{ToOneBit(frame->gray, options_.tone), frame->duration, frame->gray.size};
 }
 
 std::optional<LaidOutFrame> PictureFrames::NextLaidOut() {

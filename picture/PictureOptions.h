@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "bus/PageBuffer.h"
+
 namespace lcd {
 
 // The choices of the picture converter, and the one table of their names that the command line and the
@@ -36,23 +38,76 @@ enum class Dither {
     Bayer,           // 8 x 8 ordered
 };
 
+// Which part of a picture cut off by the fit (cover, none) stays: the middle, or the side named along the
+// axis that overhangs (top and bottom choose rows, left and right columns; the other axis stays centred).
+enum class CropAt { Center, Top, Bottom, Left, Right };
+
+// What transparent parts are laid on before the picture becomes gray.
+enum class Background {
+    White,
+    Black,
+    Auto,  // whichever of the two the opaque parts stand out from: black under a light picture
+};
+
+// Whether the picture's own range of levels is stretched to black and white before the other controls.
+enum class Levels { AsTheyAre, Auto };
+
+// The picture the converter makes: the display, or a smaller canvas (an icon, a sprite, a glyph) laid out
+// exactly as the display is, at its own width.
+struct CanvasSize {
+    int width = DisplayColumns;  // 1-128
+    int height = DisplayRows;    // 1-64
+    int Pages() const { return (height + 7) / 8; }
+    // Bytes of its one-bit picture: byte page * width + column.
+    int Bytes() const { return Pages() * width; }
+    bool IsDisplay() const { return width == DisplayColumns && height == DisplayRows; }
+
+    friend bool operator==(const CanvasSize&, const CanvasSize&) = default;
+};
+
+// Where a picture's top left pixel lands on the display: column x 0-127, row y 0-63.
+struct PicturePlace {
+    int x = 0;
+    int y = 0;
+
+    friend bool operator==(const PicturePlace&, const PicturePlace&) = default;
+};
+
+// Whether a canvas of this size at this place lies wholly on the display.
+constexpr bool FitsOnDisplay(CanvasSize size, PicturePlace at) {
+    return at.x >= 0 && at.y >= 0 && at.x + size.width <= DisplayColumns && at.y + size.height <= DisplayRows;
+}
+
 // Everything that decides where each source pixel lands: decoding works from this alone, so one decode
 // serves every tone setting.
 struct PictureGeometry {
     Rotation rotation = Rotation::None;
     Flip flip = Flip::None;
     Fit fit = Fit::Contain;
+    CanvasSize canvas{};
+    CropAt cropAt = CropAt::Center;
 
     friend bool operator==(const PictureGeometry&, const PictureGeometry&) = default;
 };
 
 inline constexpr int DefaultThreshold = 128;
 
+// The tone controls' ranges: brightness and contrast -100 to 100 (0 leaves the picture as it is), gamma
+// 0.1 to 10 (1 leaves it).
+inline constexpr int MaxToneStep = 100;
+inline constexpr double MinGamma = 0.1;
+inline constexpr double MaxGamma = 10.0;
+
 // Everything that turns the cached gray picture into pixels; cheap enough to redo as a slider moves.
 struct PictureTone {
     bool invert = false;               // the gray picture's negative, before it becomes one-bit
     int threshold = DefaultThreshold;  // 0-255: lit below it; moves every method's levels, 128 neutral
     Dither dither = Dither::None;
+    Background background = Background::White;
+    Levels levels = Levels::AsTheyAre;
+    int brightness = 0;  // -100 to 100: adds that share of white to every level
+    int contrast = 0;    // -100 to 100: levels spread from the middle by 2^(contrast / 25)
+    double gamma = 1.0;  // above 1 lightens the middle grays: level 255 * (level / 255)^(1 / gamma)
 
     friend bool operator==(const PictureTone&, const PictureTone&) = default;
 };
@@ -83,6 +138,14 @@ inline constexpr NamedOption<Dither> DitherNames[] = {{Dither::None, "none"},
                                                       {Dither::FloydSteinberg, "floyd-steinberg"},
                                                       {Dither::Atkinson, "atkinson"},
                                                       {Dither::Bayer, "bayer"}};
+inline constexpr NamedOption<CropAt> CropAtNames[] = {{CropAt::Center, "center"},
+                                                      {CropAt::Top, "top"},
+                                                      {CropAt::Bottom, "bottom"},
+                                                      {CropAt::Left, "left"},
+                                                      {CropAt::Right, "right"}};
+inline constexpr NamedOption<Background> BackgroundNames[] = {
+    {Background::White, "white"}, {Background::Black, "black"}, {Background::Auto, "auto"}};
+inline constexpr NamedOption<Levels> LevelsNames[] = {{Levels::AsTheyAre, "none"}, {Levels::Auto, "auto"}};
 
 template <typename Option>
 constexpr std::span<const NamedOption<Option>> OptionNames();
@@ -101,6 +164,18 @@ constexpr std::span<const NamedOption<Flip>> OptionNames<Flip>() {
 template <>
 constexpr std::span<const NamedOption<Dither>> OptionNames<Dither>() {
     return DitherNames;
+}
+template <>
+constexpr std::span<const NamedOption<CropAt>> OptionNames<CropAt>() {
+    return CropAtNames;
+}
+template <>
+constexpr std::span<const NamedOption<Background>> OptionNames<Background>() {
+    return BackgroundNames;
+}
+template <>
+constexpr std::span<const NamedOption<Levels>> OptionNames<Levels>() {
+    return LevelsNames;
 }
 
 // The option a name stands for (exactly as the table spells it), or nothing.

@@ -6,9 +6,9 @@
 namespace lcd {
 namespace {
 
-std::string Png(const PageBuffer& pages, const std::string& path, const std::string&,
+std::string Png(const PageBuffer& pages, CanvasSize size, const std::string& path, const std::string&,
                 const PictureFileOptions&) {
-    return EncodePng(MakePictureImage(pages), path);
+    return EncodePng(MakePictureImage(pages, size), path);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ struct ShowPictureCommand {
     static constexpr CommandInfo Info{
         "Show picture",
         "image",
-        "image FILE [PICTURE OPTIONS]",
+        "image FILE [PICTURE OPTIONS] [--size WxH] [--at X,Y]",
         "any picture (PNG, JPEG, GIF, BMP, PBM/PGM/PPM, XBM, XPM, SVG, WebP, TIFF) fitted to\n"
         "the display and made one-bit, then sent as bmp sends its picture",
         false,
@@ -26,6 +26,9 @@ struct ShowPictureCommand {
 
     std::string file{};
     PictureOptions picture{};
+    // Where the picture's top left pixel lands; a picture smaller than the display, or placed off 0,0, is
+    // sent to the pages it covers only.
+    PicturePlace at{};
     // The picture laid on the display with these options' geometry by a face that decoded the file
     // already (lcdctl, before anything is written; the window's dialog, for its preview), which is then
     // what is sent. Null: the command decodes the file.
@@ -35,6 +38,7 @@ struct ShowPictureCommand {
     void Prepare(Preparation& preparation);
     std::uint64_t ExpectedPortWrites() const;
     void Run(CommandContext& context) const;
+    bool Placed() const;
     friend bool operator==(const ShowPictureCommand&, const ShowPictureCommand&) = default;
 };
 

@@ -73,6 +73,32 @@ TEST_F(PictureProgramTest, ConvertNamesTheArrayAndPutsItInProgramMemory) {
     EXPECT_THAT(text, HasSubstr("const uint8_t splash[1024] PROGMEM = {"));
 }
 
+// The 4 x 2 source on an 8 x 4 canvas: each pixel doubled. Converted, the canvas alone; sent at 4,2, that
+// canvas on the cleared display, rows 2-5 and columns 4-11, half of page 0's rows kept as clear left them.
+TEST_F(PictureProgramTest, ACanvasIsConvertedAtItsSizeAndSentAtItsPlace) {
+    const std::string text = scratch.Path("icon.txt");
+    ASSERT_EQ(Run({"convert", Source(), text, "--size", "8x4"}).status, 0);
+    EXPECT_EQ(FileText(text), "####....\n####....\n......##\n......##\n");
+
+    const ProgramResult sent = Run({"--port", "none", "--image", scratch.Path("sent.txt"), "init", "+",
+                                    "clear", "+", "image", Source(), "--size", "8x4", "--at", "4,2"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    std::string display;
+    for (int row = 0; row < 64; ++row) {
+        std::string line(128, '.');
+        for (int column = 0; column < 8; ++column) {
+            if ((row == 2 || row == 3) && column < 4) {
+                line[static_cast<std::size_t>(4 + column)] = '#';
+            }
+            if ((row == 4 || row == 5) && column >= 6) {
+                line[static_cast<std::size_t>(4 + column)] = '#';
+            }
+        }
+        display += line + "\n";
+    }
+    EXPECT_EQ(FileText(scratch.Path("sent.txt")), display);
+}
+
 struct BadPicture {
     const char* name;
     std::function<std::string(const ScratchDirectory&)> make;  // makes the file, returns its path

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,46 @@ TEST_F(CommandsTest, ShowPictureSendsItsPixelsWithShowBmpsOwnWrites) {
     ShowPictureOnDisplay(bus, gray, PictureTone{.invert = true});
     EXPECT_EQ(Shown(0, 0), 0xFE);
     EXPECT_EQ(Shown(7, 127), 0xFF);
+}
+
+// A 3 x 10 canvas whose middle column is lit from top to bottom, the rest unlit.
+GrayPicture MiddleColumnLit() {
+    GrayPicture gray;
+    gray.size = {3, 10};
+    for (int row = 0; row < 10; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            gray.inPicture[static_cast<std::size_t>(row * 3 + column)] = true;
+            gray.level[static_cast<std::size_t>(row * 3 + column)] = column == 1 ? 0 : 255;
+        }
+    }
+    return gray;
+}
+
+TEST_F(CommandsTest, APlacedPictureReachesOnlyThePagesItCoversAndKeepsTheirOtherRows) {
+    LCDDisplayOn(bus);
+    ClearDisplay(bus);
+    // Everything lit first, so that what the placed picture leaves shows as lit.
+    PageBuffer held{};
+    held.fill(0xFF);
+    WriteLCDPages(bus, held);
+
+    // At 62,12 the canvas's rows 0-9 are display rows 12-21: page 1 from bit 4, page 2 to bit 5. Its
+    // columns 62-64 cross from the left controller into the right one.
+    recorder.writes.clear();
+    ShowPlacedPicture(bus, MiddleColumnLit(), {}, {62, 12}, held);
+    EXPECT_EQ(recorder.writes.size(), PlacedPictureSteps({3, 10}, {62, 12}));
+    EXPECT_EQ(recorder.writes.size(), 2u * (20u + 3u * 4u));  // two pages of 3 bytes
+    EXPECT_EQ(ShownPage(1, 61, 5), (std::vector<std::uint8_t>{0xFF, 0x0F, 0xFF, 0x0F, 0xFF}));
+    EXPECT_EQ(ShownPage(2, 61, 5), (std::vector<std::uint8_t>{0xFF, 0xC0, 0xFF, 0xC0, 0xFF}));
+    for (const int page : {0, 3, 7}) {
+        EXPECT_EQ(ShownPage(page, 61, 5), std::vector<std::uint8_t>(5, 0xFF)) << "page " << page;
+    }
+
+    // A place off the display is refused before anything is sent.
+    recorder.writes.clear();
+    EXPECT_THROW(ShowPlacedPicture(bus, MiddleColumnLit(), {}, {126, 0}, held), std::invalid_argument);
+    EXPECT_THROW(ShowPlacedPicture(bus, MiddleColumnLit(), {}, {0, 55}, held), std::invalid_argument);
+    EXPECT_TRUE(recorder.writes.empty());
 }
 
 }  // namespace

@@ -8,15 +8,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <functional>
 
 #include "PanelFixture.h"
+#include "commands/Commands.h"
 #include "panel/PictureDialog.h"
 #include "panel/PicturePreview.h"
 
@@ -33,6 +36,9 @@ class PictureDialogTest : public QObject {
     void anotherLayoutIsMadeFromTheBytesFirstRead();
     void sendToDisplaySendsWhatThePreviewShowsAsACommand();
     void sendWithABadDelayReportsItAsEveryCommandDoes();
+    void aCanvasShowsAndIsSentAtItsPlace();
+    void theBackgroundAndTheCropChangeThePreview();
+    void theToneSlidersRedrawAtOnce();
     void saveAsWritesEveryFormat_data();
     void saveAsWritesEveryFormat();
     void modulesSavePictureOffersEveryFormat();
@@ -317,6 +323,113 @@ void PictureDialogTest::sendToDisplaySendsWhatThePreviewShowsAsACommand() {
              ExpectedPortWrites(CommandRequest{ShowPictureCommand{}}));  // this one only
     const QString status = panel.Find<QLabel>("StatusLine")->text();
     QVERIFY2(status.contains("Show picture done"), qPrintable(status));
+}
+
+// The 4 x 2 blocks on an 8 x 4 canvas are each pixel doubled; at 4,2 they cover rows 2-5 of page 0 and
+// columns 4-11. The preview shows them there on an unlit display; the module gets page 0 alone, its other
+// rows kept as they were.
+void PictureDialogTest::aCanvasShowsAndIsSentAtItsPlace() {
+    QTemporaryDir folder;
+    WriteBytes(folder.filePath("blocks.pbm"), BlocksPbm);
+    PanelFixture panel;
+    panel.SetDelay("0");
+    QVERIFY(panel.ClickAndWait("Button2"));  // the display switched on
+    PictureDialog* dialog = OpenPicture(panel, folder.filePath("blocks.pbm"));
+    QVERIFY(dialog != nullptr);
+    QVERIFY(DoAndSettle(dialog, [&] {
+        In<QSpinBox>(dialog, "CanvasWidthBox")->setValue(8);
+        In<QSpinBox>(dialog, "CanvasHeightBox")->setValue(4);
+    }));
+    In<QSpinBox>(dialog, "AtXBox")->setValue(4);
+    In<QSpinBox>(dialog, "AtYBox")->setValue(2);
+    QCOMPARE(In<QSpinBox>(dialog, "AtXBox")->maximum(), 120);  // the canvas stays on the display
+    QCOMPARE(In<QSpinBox>(dialog, "AtYBox")->maximum(), 60);
+    PageBuffer placed{};
+    for (int column = 4; column < 12; ++column) {
+        // Source pixel (column - 4) / 2 of row 0 lights rows 2-3, of row 1 rows 4-5.
+        const int x = (column - 4) / 2;
+        placed[static_cast<std::size_t>(column)] =
+            static_cast<std::uint8_t>((SourceBlack(x, 0) ? 0x0C : 0) | (SourceBlack(x, 1) ? 0x30 : 0));
+    }
+    QVERIFY(dialog->Preview().Shown() == placed);
+
+    const PageBuffer before = panel.form->Module().Snapshot().VisiblePages();
+    QSignalSpy ended(panel.form.get(), &TForm1::CommandEnded);
+    QTest::mouseClick(In<QPushButton>(dialog, "SendButton"), Qt::LeftButton);
+    QVERIFY(ended.wait(60000));
+    QCOMPARE(ended.first().first().value<RunOutcome>(), RunOutcome::Done);
+    QCOMPARE(panel.form->Recorder().StepCount(), PlacedPictureSteps({8, 4}, {4, 2}));  // this one only
+    const PageBuffer after = panel.form->Module().Snapshot().VisiblePages();
+    for (std::size_t at = 0; at < after.size(); ++at) {
+        const std::size_t column = at % 128;
+        if (at < 128 && column >= 4 && column < 12) {
+            QCOMPARE(after[at] & 0x3C, placed[at]);
+            QCOMPARE(after[at] & 0xC3, before[at] & 0xC3);
+        } else {
+            QCOMPARE(after[at], before[at]);
+        }
+    }
+}
+
+// A white logo (the left half of a 2:1 picture, so that it fills the display) on a clear right half: blank
+// on white; on auto the clear half lights, at once. Then the same picture cut by cover from a 4:1 one.
+void PictureDialogTest::theBackgroundAndTheCropChangeThePreview() {
+    QTemporaryDir folder;
+    QImage logo(8, 2, QImage::Format_ARGB32);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            logo.setPixel(x, y, x < 2 ? qRgba(255, 255, 255, 255) : qRgba(255, 255, 255, 0));
+        }
+    }
+    QVERIFY(logo.save(folder.filePath("logo.png")));
+    PanelFixture panel;
+    PictureDialog* dialog = OpenPicture(panel, folder.filePath("logo.png"));
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->Preview().Shown() == PageBuffer{});  // contained, 128 x 32: white on white
+    In<QComboBox>(dialog, "BackgroundBox")->setCurrentText("auto");
+    QCOMPARE(dialog->Options().tone.background, Background::Auto);
+    // The logo is columns 0-31 of rows 16-47; the clear rest of those rows lies on black.
+    const auto inPicture = [](int y) { return y >= 16 && y < 48; };
+    const PageBuffer shown = dialog->Preview().Shown();
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            const bool lit = (shown[static_cast<std::size_t>((y / 8) * 128 + x)] >> (y % 8)) & 1;
+            QVERIFY2(lit == (inPicture(y) && x >= 32), qPrintable(QString("at %1, %2").arg(x).arg(y)));
+        }
+    }
+
+    // Covered, the 4:1 picture is 256 x 64: left keeps the white logo and the clear part after it.
+    QVERIFY(DoAndSettle(dialog, [&] {
+        In<QComboBox>(dialog, "FitBox")->setCurrentText("cover");
+        In<QComboBox>(dialog, "CropAtBox")->setCurrentText("left");
+    }));
+    QCOMPARE(dialog->Options().geometry.cropAt, CropAt::Left);
+    QVERIFY(dialog->Preview().Shown() == Blocks([](int x, int) { return x >= 2; }));
+}
+
+// Gray 100 on the left, 150 on the right: at threshold 90 neither is lit; the levels stretched, the left is
+// black; brightness -100 makes both black; gamma and contrast reach the options as the sliders say.
+void PictureDialogTest::theToneSlidersRedrawAtOnce() {
+    QTemporaryDir folder;
+    WriteBytes(folder.filePath("dull.pgm"), QByteArray("P5\n4 2\n255\n") + QByteArray("dd\x96\x96"
+                                                                                      "dd\x96\x96",
+                                                                                      8));
+    PanelFixture panel;
+    PictureDialog* dialog = OpenPicture(panel, folder.filePath("dull.pgm"));
+    QVERIFY(dialog != nullptr);
+    In<QSlider>(dialog, "ThresholdSlider")->setValue(90);
+    QVERIFY(dialog->Preview().Shown() == PageBuffer{});
+    In<QCheckBox>(dialog, "LevelsBox")->setChecked(true);
+    QVERIFY(dialog->Preview().Shown() == Blocks([](int x, int) { return x < 2; }));
+    In<QCheckBox>(dialog, "LevelsBox")->setChecked(false);
+    In<QSlider>(dialog, "BrightnessSlider")->setValue(-100);
+    QCOMPARE(In<QLabel>(dialog, "BrightnessValue")->text(), QString("-100"));
+    QVERIFY(dialog->Preview().Shown() == AllLit());
+    In<QSlider>(dialog, "BrightnessSlider")->setValue(0);
+    In<QSlider>(dialog, "GammaSlider")->setValue(25);
+    QCOMPARE(In<QLabel>(dialog, "GammaValue")->text(), QString("2.5"));
+    In<QSlider>(dialog, "ContrastSlider")->setValue(-40);
+    QCOMPARE(dialog->Options().tone, (PictureTone{.threshold = 90, .contrast = -40, .gamma = 2.5}));
 }
 
 void PictureDialogTest::sendWithABadDelayReportsItAsEveryCommandDoes() {

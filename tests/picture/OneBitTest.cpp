@@ -122,5 +122,131 @@ TEST(ToOneBit, AThresholdOutsideTheLevelsIsRefused) {
     EXPECT_THROW(ToOneBit(FlatGray(0), {false, 256, Dither::Bayer}), std::invalid_argument);
 }
 
+// A logo of level `logo` in the left half, the right half clear (laid on white, with its clearness beside).
+GrayPicture LogoOnClear(std::uint8_t logo) {
+    GrayPicture gray = FlatGray(255);
+    for (int y = 0; y < DisplayRows; ++y) {
+        for (int x = 0; x < DisplayColumns; ++x) {
+            gray.level[At(x, y)] = x < 64 ? logo : 255;
+            gray.transparency[At(x, y)] = x < 64 ? 0 : 255;
+        }
+    }
+    return gray;
+}
+
+PageBuffer LeftHalfLit(bool left, bool right) {
+    return PagesWhere([=](int x, int) { return x < 64 ? left : right; });
+}
+
+struct BackgroundCase {
+    const char* name;
+    std::uint8_t logo;
+    Background background;
+    bool logoLit;
+    bool clearLit;
+};
+
+class BackgroundTest : public ::testing::TestWithParam<BackgroundCase> {};
+
+TEST_P(BackgroundTest, LaysTheClearPartsOnTheBackgroundChosen) {
+    const BackgroundCase& c = GetParam();
+    EXPECT_EQ(ToOneBit(LogoOnClear(c.logo), PictureTone{.background = c.background}),
+              LeftHalfLit(c.logoLit, c.clearLit));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandWorked, BackgroundTest,
+    ::testing::Values(
+        // A white logo on white is blank; on black (chosen, or auto as the logo is light) it stands out.
+        BackgroundCase{"WhiteLogoOnWhite", 255, Background::White, false, false},
+        BackgroundCase{"WhiteLogoOnBlack", 255, Background::Black, false, true},
+        BackgroundCase{"WhiteLogoAuto", 255, Background::Auto, false, true},
+        BackgroundCase{"LightGrayLogoAuto", 200, Background::Auto, false, true},
+        // A dark logo stands out from white: auto keeps it there.
+        BackgroundCase{"BlackLogoAuto", 0, Background::Auto, true, false},
+        BackgroundCase{"DarkGrayLogoAuto", 60, Background::Auto, true, false},
+        BackgroundCase{"BlackLogoOnBlack", 0, Background::Black, true, true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ToOneBit, APictureWithNothingClearIsTheSameOnEveryBackground) {
+    const GrayPicture gray = FlatGray(255);
+    for (const Background background : {Background::Black, Background::Auto}) {
+        EXPECT_EQ(ToOneBit(gray, PictureTone{.background = background}), PageBuffer{});
+    }
+}
+
+// Each tone control on one flat level, worked out by hand. Without dithering a level L after the curve is lit
+// exactly when L < threshold, so a pair of thresholds around the worked-out level pins it down.
+struct ToneCase {
+    const char* name;
+    std::uint8_t level;
+    PictureTone tone;  // its threshold is set by the test
+    int toned;         // the level after the curve
+};
+
+class ToneCurveTest : public ::testing::TestWithParam<ToneCase> {};
+
+TEST_P(ToneCurveTest, MovesTheLevelAsWorkedOut) {
+    const ToneCase& c = GetParam();
+    PictureTone tone = c.tone;
+    tone.threshold = c.toned;
+    EXPECT_EQ(LitCount(ToOneBit(FlatGray(c.level), tone)), 0) << "not below " << c.toned;
+    tone.threshold = c.toned + 1;
+    EXPECT_EQ(LitCount(ToOneBit(FlatGray(c.level), tone)), DisplayPixels) << "below " << c.toned + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandWorked, ToneCurveTest,
+    ::testing::Values(ToneCase{"Untouched", 100, {}, 100},
+                      // 100 + 10 % of 255 = 125.5, rounded half away from zero.
+                      ToneCase{"Brighter", 100, {.brightness = 10}, 126},
+                      ToneCase{"DarkerToBlackAndNoFurther", 100, {.brightness = -100}, 0},
+                      // 127.5 + (96 - 127.5) * 2 = 64.5.
+                      ToneCase{"MoreContrast", 96, {.contrast = 25}, 65},
+                      // 127.5 + (96 - 127.5) / 2 = 111.75.
+                      ToneCase{"LessContrast", 96, {.contrast = -25}, 112},
+                      // 255 * (64 / 255)^(1 / 2) = 127.75.
+                      ToneCase{"GammaTwoLightens", 64, {.gamma = 2.0}, 128},
+                      // 255 * (128 / 255)^2 = 64.25.
+                      ToneCase{"GammaHalfDarkens", 128, {.gamma = 0.5}, 64},
+                      // Brightness, then contrast, then gamma: 64 + 25.5 = 89.5 -> 51.5 -> 255 * (51.5 /
+                      // 255)^(1 / 2) = 114.6.
+                      ToneCase{"InTheirOrder", 64, {.brightness = 10, .contrast = 25, .gamma = 2.0}, 115}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Left half level 100, right half 150, and 50 black pixels (under 1 % of 8192) in the corner.
+GrayPicture DullWithAFewOutliers() {
+    GrayPicture gray = FlatGray(150);
+    for (int y = 0; y < DisplayRows; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            gray.level[At(x, y)] = 100;
+        }
+    }
+    for (int x = 0; x < 50; ++x) {
+        gray.level[At(x, 0)] = 0;
+    }
+    return gray;
+}
+
+TEST(ToOneBit, AutomaticLevelsStretchThePicturesOwnRangeIgnoringAFewOutliers) {
+    // At threshold 90 neither 100 nor 150 is lit as they are; stretched, 100 is black and 150 white.
+    const PictureTone dull{.threshold = 90};
+    EXPECT_EQ(ToOneBit(DullWithAFewOutliers(), dull),
+              PagesWhere([](int x, int y) { return y == 0 && x < 50; }));
+    PictureTone stretched = dull;
+    stretched.levels = Levels::Auto;
+    EXPECT_EQ(ToOneBit(DullWithAFewOutliers(), stretched), PagesWhere([](int x, int) { return x < 64; }));
+    // A flat picture has no range to stretch: it stays as it is.
+    EXPECT_EQ(ToOneBit(FlatGray(100), stretched), PageBuffer{});
+}
+
+TEST(ToOneBit, AToneControlOutsideItsRangeIsRefused) {
+    for (const PictureTone tone :
+         {PictureTone{.brightness = 101}, PictureTone{.brightness = -101}, PictureTone{.contrast = 101},
+          PictureTone{.contrast = -101}, PictureTone{.gamma = 0.09}, PictureTone{.gamma = 10.1}}) {
+        EXPECT_THROW(ToOneBit(FlatGray(0), tone), std::invalid_argument);
+    }
+}
+
 }  // namespace
 }  // namespace lcd::testing

@@ -184,6 +184,68 @@ TEST(PictureFiles, AHeaderHoldsAStaticArrayInPageOrderBehindAGuard) {
     EXPECT_EQ(text.substr(text.size() - end.size()), end);
 }
 
+// A 10 x 10 canvas lit along its diagonal: row r's pixel is column r, byte (r / 8) * 10 + r, bit r % 8.
+PageBuffer Diagonal() {
+    PageBuffer pages{};
+    for (int r = 0; r < 10; ++r) {
+        pages[static_cast<std::size_t>((r / 8) * 10 + r)] |= static_cast<std::uint8_t>(1U << (r % 8));
+    }
+    return pages;
+}
+
+constexpr CanvasSize TenByTen{10, 10};
+
+TEST(PictureFiles, ACanvasKeepsTheDisplaysLayoutAtItsOwnWidthWithItsSizeBeside) {
+    const std::string header = EncodePictureFile("icon.h", Diagonal(), {}, TenByTen);
+    EXPECT_NE(header.find("static const uint8_t icon_width = 10;\nstatic const uint8_t icon_height = 10;\n"),
+              std::string::npos)
+        << header;
+    EXPECT_NE(header.find("/* 10 x 10 KS0108 picture: byte page * 10 + column, bit 0 the page's top row, "
+                          "1 lit. */\nstatic const uint8_t icon[20] = {\n"),
+              std::string::npos)
+        << header;
+    // Pages 0 and 1 of 10 bytes: 0x01, 0x02, ... 0x80 on page 0, then 0x01, 0x02 at columns 8, 9 of page 1.
+    EXPECT_EQ(HexValues(header),
+              (std::vector<std::uint8_t>{0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0,    0,
+                                         0,    0,    0,    0,    0,    0,    0,    0,    0x01, 0x02}));
+    const std::string source = EncodePictureFile("icon.c", Diagonal(), {}, TenByTen);
+    EXPECT_NE(source.find("\nconst uint8_t icon_width = 10;\nconst uint8_t icon_height = 10;\n"),
+              std::string::npos)
+        << source;
+    EXPECT_NE(source.find("\nconst uint8_t icon[20] = {\n"), std::string::npos) << source;
+
+    std::string text;
+    for (int r = 0; r < 10; ++r) {
+        text += std::string(static_cast<std::size_t>(r), '.') + "#" +
+                std::string(static_cast<std::size_t>(9 - r), '.') + "\n";
+    }
+    EXPECT_EQ(EncodePictureFile("icon.txt", Diagonal(), {}, TenByTen), text);
+    // Two bytes a row, the leftmost pixel highest: rows 0-7 in the first byte, rows 8 and 9 in the second.
+    std::string pbm = "P4\n10 10\n";
+    for (int r = 0; r < 10; ++r) {
+        pbm += r < 8 ? std::string{static_cast<char>(0x80 >> r), '\0'}
+                     : std::string{'\0', static_cast<char>(0x80 >> (r - 8))};
+    }
+    EXPECT_EQ(EncodePictureFile("icon.pbm", Diagonal(), {}, TenByTen), pbm);
+    EXPECT_EQ(EncodePictureFile("icon.xbm", Diagonal(), {}, TenByTen)
+                  .rfind("#define icon_width 10\n#define icon_height 10\n", 0),
+              0U);
+    // The one-bit bitmap of that size: rows of 4 bytes (32 bits), 62 bytes of headers and palette.
+    const std::string bmp = EncodePictureFile("icon.bmp", Diagonal(), {}, TenByTen);
+    EXPECT_EQ(bmp.size(), 62U + 10U * 4U);
+    EXPECT_EQ(static_cast<unsigned char>(bmp[18]), 10);
+    EXPECT_EQ(static_cast<unsigned char>(bmp[22]), 10);
+}
+
+TEST(PictureFiles, AnAnimationOfACanvasKeepsItsLayoutInEveryFrame) {
+    const std::vector<TimedFrame> frames{{Diagonal(), std::chrono::milliseconds(40), TenByTen},
+                                         {PageBuffer{}, std::chrono::milliseconds(60), TenByTen}};
+    const std::string text = EncodeAnimationFile("blink.h", frames);
+    EXPECT_NE(text.find("static const uint8_t blink_width = 10;\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("static const uint8_t blink[2][20] = {\n"), std::string::npos) << text;
+    EXPECT_EQ(HexValues(text).size(), 40U);
+}
+
 TEST(PictureFiles, ASourceFileHoldsAnArrayOtherFilesCanReach) {
     const std::string text = EncodePictureFile("logo.c", MarkedBytes(), {"splash", false});
     EXPECT_EQ(text.find("#ifndef"), std::string::npos);

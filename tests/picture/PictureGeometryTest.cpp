@@ -319,5 +319,109 @@ INSTANTIATE_TEST_SUITE_P(AcrossTheRange, RampThresholdTest,
                                            ThresholdCase{"Top", 255}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+TEST(MakeGrayPicture, ACanvasTakesTheFitAtItsOwnSizeAndItsLayoutAtItsOwnWidth) {
+    // 20 x 10, left half black. On a 10 x 10 canvas it is halved to 10 x 5 and centred: rows 2-6, the
+    // black half in columns 0-4.
+    const QImage picture = TwoColourPicture(20, 10, [](int x, int) { return x < 10; });
+    PictureGeometry geometry;
+    geometry.canvas = {10, 10};
+    const GrayPicture gray = MakeGrayPicture(picture, geometry);
+    EXPECT_EQ(gray.size, (CanvasSize{10, 10}));
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            const auto at = static_cast<std::size_t>(y * 10 + x);
+            EXPECT_EQ(gray.inPicture[at], y >= 2 && y <= 6) << x << ", " << y;
+            if (gray.inPicture[at]) {
+                EXPECT_EQ(gray.level[at], x < 5 ? 0 : 255) << x << ", " << y;
+            }
+        }
+    }
+    // Byte page * 10 + column: rows 2-6 lit in columns 0-4 of page 0, nothing on page 1 or beyond.
+    PageBuffer expected{};
+    for (std::size_t column = 0; column < 5; ++column) {
+        expected[column] = 0x7C;
+    }
+    EXPECT_EQ(ToOneBit(gray, {}), expected);
+}
+
+TEST(MakeGrayPicture, ACanvasOutsideTheDisplaysSizeIsRefused) {
+    const QImage picture = TwoColourPicture(4, 4, [](int, int) { return true; });
+    for (const CanvasSize canvas :
+         {CanvasSize{0, 8}, CanvasSize{8, 0}, CanvasSize{129, 8}, CanvasSize{8, 65}}) {
+        PictureGeometry geometry;
+        geometry.canvas = canvas;
+        EXPECT_THROW(MakeGrayPicture(picture, geometry), std::invalid_argument)
+            << canvas.width << " x " << canvas.height;
+    }
+}
+
+// Which part cover keeps, on pictures cut off along one axis: each row's display picture worked out by hand.
+struct CropCase {
+    const char* name;
+    QImage picture;
+    CropAt cropAt;
+    std::function<bool(int, int)> black;  // display pixels that must come out black; the rest white
+};
+
+class CropTest : public ::testing::TestWithParam<CropCase> {};
+
+TEST_P(CropTest, CoverKeepsThePartTheCropNames) {
+    const CropCase& c = GetParam();
+    PictureGeometry geometry{Rotation::None, Flip::None, Fit::Cover};
+    geometry.cropAt = c.cropAt;
+    const GrayPicture gray = MakeGrayPicture(c.picture, geometry);
+    for (int y = 0; y < DisplayRows; ++y) {
+        for (int x = 0; x < DisplayColumns; ++x) {
+            ASSERT_TRUE(gray.inPicture[At(x, y)]) << "at " << x << ", " << y;
+            ASSERT_EQ(gray.level[At(x, y)], c.black(x, y) ? 0 : 255) << "at " << x << ", " << y;
+        }
+    }
+}
+
+// 1 x 4, rows black, white, black, white: covered, 128 x 512, each row 128 display rows.
+QImage TallStripes() {
+    return TwoColourPicture(1, 4, [](int, int y) { return y % 2 == 0; });
+}
+
+// 4 x 1, columns black, black, white, white: covered, 256 x 64, each column 64 display columns.
+QImage WideHalves() {
+    return TwoColourPicture(4, 1, [](int x, int) { return x < 2; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandWorked, CropTest,
+    ::testing::Values(
+        // Rows 224-287 of 512: source row 1 (white) above source row 2 (black).
+        CropCase{"TallCentre", TallStripes(), CropAt::Center, [](int, int y) { return y >= 32; }},
+        CropCase{"TallTop", TallStripes(), CropAt::Top, [](int, int) { return true; }},
+        CropCase{"TallBottom", TallStripes(), CropAt::Bottom, [](int, int) { return false; }},
+        // Left and right choose columns: a tall picture stays centred.
+        CropCase{"TallLeftIsCentred", TallStripes(), CropAt::Left, [](int, int y) { return y >= 32; }},
+        // Columns 64-191 of 256: source column 1 (black) left of source column 2 (white).
+        CropCase{"WideCentre", WideHalves(), CropAt::Center, [](int x, int) { return x < 64; }},
+        CropCase{"WideLeft", WideHalves(), CropAt::Left, [](int, int) { return true; }},
+        CropCase{"WideRight", WideHalves(), CropAt::Right, [](int, int) { return false; }},
+        CropCase{"WideTopIsCentred", WideHalves(), CropAt::Top, [](int x, int) { return x < 64; }}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A white picture whose left half is opaque and right half clear, and a black one the same: laid on white,
+// both clear halves are white, and beside each pixel how clear it was.
+TEST(MakeGrayPicture, TransparentPartsLieOnWhiteWithHowClearTheyWereBeside) {
+    for (const QRgb colour : {qRgb(255, 255, 255), qRgb(0, 0, 0)}) {
+        QImage picture(128, 64, QImage::Format_ARGB32);
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                picture.setPixel(x, y,
+                                 x < 64 ? colour : qRgba(qRed(colour), qGreen(colour), qBlue(colour), 0));
+            }
+        }
+        const GrayPicture gray = MakeGrayPicture(picture, {});
+        EXPECT_EQ(gray.level,
+                  LevelsWhere([&](int x, int) -> std::uint8_t { return x < 64 ? qRed(colour) : 255; }));
+        EXPECT_EQ(gray.transparency,
+                  LevelsWhere([](int x, int) -> std::uint8_t { return x < 64 ? 0 : 255; }));
+    }
+}
+
 }  // namespace
 }  // namespace lcd::testing

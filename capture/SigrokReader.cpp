@@ -19,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -512,6 +513,18 @@ std::string CsvSeparator(const std::string& inputFormat) {
 
 void ReadWithInput(const Context& context, const std::string& path, const FileDescriptor& file,
                    const std::string& inputFormat, CaptureSink& sink, const LogCapture& log) {
+    std::string chunk(ReadChunkBytes, '\0');
+    const auto next = [&] {
+        return std::string_view(chunk.data(), ReadSome(file, chunk.data(), chunk.size()));
+    };
+    std::string_view piece = next();
+    // libsigrok's CSV input leaks what it set up when it is freed before it has read a line, so the first
+    // chunk is judged before that input exists: most CSV files a replay refuses are refused right there.
+    std::optional<CsvGuard> csvGuard;
+    if (!inputFormat.empty() && ParseInputFormat(inputFormat).id == "csv") {
+        csvGuard.emplace(CsvSeparator(inputFormat));
+        csvGuard->Check(piece);
+    }
     Input input;
     if (inputFormat.empty()) {
         const sr_input* found = nullptr;
@@ -552,25 +565,18 @@ void ReadWithInput(const Context& context, const std::string& path, const FileDe
         }
         feed.RethrowFailure();
     };
-    std::string chunk(ReadChunkBytes, '\0');
-    const auto next = [&] {
-        return std::string_view(chunk.data(), ReadSome(file, chunk.data(), chunk.size()));
-    };
     if (format == "vcd") {
         VcdToLibsigrok toLibsigrok(send, feed);
         VcdFilter filter(VcdOptionsOf(inputFormat), toLibsigrok);
-        for (std::string_view piece = next(); !piece.empty(); piece = next()) {
+        for (; !piece.empty(); piece = next()) {
             filter.Take(piece);
         }
         filter.Finish();
-    } else if (format == "csv") {
-        CsvGuard guard(CsvSeparator(inputFormat));
-        for (std::string_view piece = next(); !piece.empty(); piece = next()) {
-            guard.Check(piece);
-            send(piece);
-        }
     } else {
-        for (std::string_view piece = next(); !piece.empty(); piece = next()) {
+        for (bool checked = true; !piece.empty(); piece = next(), checked = false) {
+            if (csvGuard && !checked) {
+                csvGuard->Check(piece);
+            }
             send(piece);
         }
     }

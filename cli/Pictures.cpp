@@ -53,6 +53,24 @@ GrayPicture LoadPicture(const std::string& path, const PictureGeometry& geometry
     }
 }
 
+std::shared_ptr<const PictureFileBytes> ReadPictureToPlay(const std::string& path,
+                                                          const PictureOptions& options) {
+    const StandardErrorMuted quiet;
+    auto picture = std::make_shared<const PictureFileBytes>(ReadPlayedFile(path));
+    const auto decodeEveryFrame = [&] {
+        PictureFrames frames(picture, options);
+        while (frames.DecodeNext()) {
+        }
+    };
+    try {
+        decodeEveryFrame();
+    } catch (const PictureNeedsGuiApplication&) {
+        MakeGuiApplication();
+        decodeEveryFrame();
+    }
+    return picture;
+}
+
 int RunConversion(const ConvertCommand& conversion, std::ostream& errors) {
     try {
         if (const auto animation = AnimationToConvert(conversion)) {

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "ConvertCommand.h"
 #include "picture/GrayPicture.h"
+#include "picture/PictureFrames.h"
 #include "picture/PictureOptions.h"
 
 namespace lcd::cli {
@@ -16,6 +18,12 @@ namespace lcd::cli {
 // no display), and kept until the program ends. For the main thread; throws PictureError as the converter
 // does.
 GrayPicture LoadPicture(const std::string& path, const PictureGeometry& geometry);
+
+// play: the picture file read whole, and every frame of it decoded once with the options, so that a file
+// damaged in any frame is refused before anything is written. Muted and given a QGuiApplication for an SVG
+// as LoadPicture is; throws PictureError as the frames do.
+std::shared_ptr<const PictureFileBytes> ReadPictureToPlay(const std::string& path,
+                                                          const PictureOptions& options);
 
 // convert: the input laid on the display, made pixels and written to the output, whole or not at all. A
 // moving picture written to a .h or .c keeps every frame (NAME[FRAMES][1024] and NAME_ms[FRAMES]); to any

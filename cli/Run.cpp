@@ -34,6 +34,10 @@ class CommandLinePreparation : public Preparation {
     GrayPicture DecodePicture(const std::string& path, const PictureGeometry& geometry) override {
         return LoadPicture(path, geometry);
     }
+    std::shared_ptr<const PictureFileBytes> ReadPictureToPlay(const std::string& path,
+                                                              const PictureOptions& options) override {
+        return cli::ReadPictureToPlay(path, options);
+    }
 
   private:
     LineReader lines_;

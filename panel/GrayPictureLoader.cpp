@@ -7,20 +7,31 @@
 
 #include "picture/PictureConverter.h"
 #include "picture/PictureDecoder.h"
+#include "picture/PictureError.h"
 
 namespace lcd {
 
 GrayPictureLoader::GrayPictureLoader(QObject* parent)
     : QObject(parent), worker_([this](Job& job) { results_.Put(Do(job)); }) {}
 
-GrayPictureLoader::~GrayPictureLoader() = default;
+GrayPictureLoader::~GrayPictureLoader() {
+    reading_.request_stop();
+}
 
 void GrayPictureLoader::LoadFile(const QString& path, const PictureGeometry& geometry) {
-    Ask(Job{++requested_, path, geometry});
+    reading_.request_stop();
+    reading_ = std::stop_source();
+    Ask(Job{++requested_, path, geometry, reading_.get_token()});
 }
 
 void GrayPictureLoader::Relayout(const PictureGeometry& geometry) {
-    Ask(Job{++requested_, {}, geometry});
+    Ask(Job{++requested_, {}, geometry, reading_.get_token()});
+}
+
+void GrayPictureLoader::Cancel() {
+    reading_.request_stop();
+    reading_ = std::stop_source();
+    cancelled_ = requested_;
 }
 
 void GrayPictureLoader::Ask(Job job) {
@@ -35,8 +46,8 @@ void GrayPictureLoader::Ask(Job job) {
 GrayPictureLoader::Result GrayPictureLoader::Do(const Job& job) {
     Result result{job.generation, std::nullopt, {}};
     const QString path = job.path.isEmpty() ? path_ : job.path;
-    if (path.isEmpty()) {
-        return result;  // no file was ever read: nothing to lay out again
+    if (path.isEmpty() || job.stop.stop_requested()) {
+        return result;  // no file was ever read, or nobody waits for this any more
     }
     try {
         std::shared_ptr<const PictureFileBytes> file = file_;
@@ -44,14 +55,16 @@ GrayPictureLoader::Result GrayPictureLoader::Do(const Job& job) {
         if (!job.path.isEmpty()) {
             file = std::make_shared<const PictureFileBytes>(
                 ReadPlayedFile(QFile::encodeName(path).toStdString()));
-            frameCount = PictureFrames(file, PictureOptions{job.geometry, {}}).FrameCount();
+            frameCount = PictureFrames(file, PictureOptions{job.geometry, {}}, job.stop).FrameCount();
         }
-        auto gray =
-            std::make_shared<const GrayPicture>(DecodeGrayPicture(file->bytes, file->name, job.geometry));
+        auto gray = std::make_shared<const GrayPicture>(
+            DecodeGrayPicture(file->bytes, file->name, job.geometry, job.stop));
         path_ = path;
         file_ = file;
         frameCount_ = frameCount;
         result.picture = LaidOutPicture{path, job.geometry, std::move(gray), std::move(file), frameCount};
+    } catch (const FramesAbandoned&) {
+        return result;
     } catch (const std::exception& error) {
         result.error = QString::fromUtf8(error.what());
     }
@@ -60,10 +73,12 @@ GrayPictureLoader::Result GrayPictureLoader::Do(const Job& job) {
 
 void GrayPictureLoader::Deliver(Result result) {
     delivered_ = result.generation;
-    if (result.picture) {
-        emit Loaded(*result.picture);
-    } else if (!result.error.isEmpty()) {
-        emit Failed(result.error);
+    if (result.generation > cancelled_) {
+        if (result.picture) {
+            emit Loaded(*result.picture);
+        } else if (!result.error.isEmpty()) {
+            emit Failed(result.error);
+        }
     }
     if (!Busy()) {
         emit Idle();

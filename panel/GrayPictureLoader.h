@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 #include "HandOff.h"
 #include "NewestJobThread.h"
@@ -29,13 +30,14 @@ struct LaidOutPicture {
 // cannot be played whole (a frame cut short, too many frames) as a picture that cannot be read. A file is
 // read once: a later geometry (another fit, rotation or flip) decodes the bytes already read, so every layout
 // shows the same picture even when the file changes on disk. Requests that a newer one overtakes before they
-// start are dropped; the results come back on the window's thread, in the order the work was done. Nothing
-// here touches a widget.
+// start are dropped, and a file being read is abandoned for a newer one or on Cancel, at its decoder's next
+// read; the results come back on the window's thread, in the order the work was done. Nothing here touches a
+// widget.
 class GrayPictureLoader : public QObject {
     Q_OBJECT
   public:
     explicit GrayPictureLoader(QObject* parent = nullptr);
-    // Waits for the decode under way, if any.
+    // Abandons the reading under way, if any, and waits for it to give up.
     ~GrayPictureLoader() override;
 
     // Reads the file and lays it on the display with the geometry.
@@ -43,6 +45,9 @@ class GrayPictureLoader : public QObject {
     // Lays the file asked for last on the display again, with another geometry; a file that could not be
     // read leaves the one before it.
     void Relayout(const PictureGeometry& geometry);
+    // Abandons everything asked for: no result of it comes back (Idle still does), and the file read last
+    // that could be laid out stays the one a Relayout uses.
+    void Cancel();
     // From a request until its result has come back.
     bool Busy() const { return delivered_ != requested_; }
 
@@ -58,6 +63,7 @@ class GrayPictureLoader : public QObject {
         quint64 generation = 0;
         QString path;  // empty: the file read last, with another geometry
         PictureGeometry geometry;
+        std::stop_token stop;  // asked for once a newer file or a Cancel overtakes it
     };
     struct Result {
         quint64 generation = 0;
@@ -77,6 +83,8 @@ class GrayPictureLoader : public QObject {
     // The window thread's own.
     quint64 requested_ = 0;
     quint64 delivered_ = 0;
+    quint64 cancelled_ = 0;        // results of this generation and older are dropped
+    std::stop_source reading_;     // the newest file's, which its layouts share
     NewestJobThread<Job> worker_;  // last: it stops before anything its jobs use goes
 };
 

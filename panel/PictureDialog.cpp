@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
@@ -67,14 +68,21 @@ PictureDialog::PictureDialog(Dialogs& dialogs, QWidget* parent) : QDialog(parent
     saver_ = new MovingPictureSaver(dialogs_, this);
     BuildControls();
     connect(saver_, &MovingPictureSaver::Finished, this, &PictureDialog::UpdateButtons);
+    connect(saver_, &MovingPictureSaver::Abandoned, this, &PictureDialog::UpdateButtons);
     connect(player_, &FramePlayer::FrameShown, this, &PictureDialog::FrameShown);
     connect(player_, &FramePlayer::Failed, this, [this](const QString& reason) {
         dialogs_.ErrorBox(reason, QString());
         UpdateButtons();
     });
     connect(&loader_, &GrayPictureLoader::Loaded, this, &PictureDialog::PictureLoaded);
-    connect(&loader_, &GrayPictureLoader::Failed, this,
-            [this](const QString& reason) { dialogs_.ErrorBox(reason, QString()); });
+    connect(&loader_, &GrayPictureLoader::Failed, this, [this](const QString& reason) {
+        dialogs_.ErrorBox(reason, QString());
+        // Shown only to read the file: as it cannot be read, nothing has changed.
+        if (shownToRead_) {
+            shownToRead_ = false;
+            hide();
+        }
+    });
     connect(&loader_, &GrayPictureLoader::Idle, this, &PictureDialog::LoaderIdle);
     UpdateButtons();
 }
@@ -218,9 +226,15 @@ void PictureDialog::ChooseFile() {
     }
 }
 
+// The dialog shows at once, saying that it reads the file, so a large picture's reading can be seen, and
+// closing the dialog abandons it.
 void PictureDialog::Open(const QString& path) {
     lastPath_ = path;
     loader_.LoadFile(path, Geometry());
+    if (!isVisible()) {
+        shownToRead_ = true;
+        show();
+    }
     UpdateButtons();
 }
 
@@ -257,6 +271,7 @@ void PictureDialog::FrameShown() {
 
 void PictureDialog::PictureLoaded(const LaidOutPicture& picture) {
     current_ = picture;
+    shownToRead_ = false;
     setWindowTitle("Picture from file - " + QFileInfo(picture.path).fileName());
     if (Moving()) {
         player_->Play(picture.file, picture.geometry);
@@ -337,8 +352,15 @@ void PictureDialog::SaveAs() {
     }
 }
 
+// Closing the dialog (not a hide the window system makes, as when the main window is minimised) abandons the
+// reading of a file and a save of every frame under way, which then write and show nothing.
 void PictureDialog::hideEvent(QHideEvent* event) {
     player_->Stop();
+    if (!event->spontaneous()) {
+        shownToRead_ = false;
+        loader_.Cancel();
+        saver_->Abandon();
+    }
     QDialog::hideEvent(event);
 }
 

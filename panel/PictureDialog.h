@@ -35,7 +35,7 @@ class PicturePreview;
 // frame is shown. Send to display sends the frame shown; Play on display plays the bytes the dialog read,
 // with its options, a number of passes (0: until stopped) and whole frames or their differences; Save as
 // writes every frame to a C array, the frame shown to any other format. Closing the dialog stops the
-// preview.
+// preview, abandons the reading of a file and abandons a save of every frame.
 class PictureDialog : public QDialog {
     Q_OBJECT
   public:
@@ -43,7 +43,8 @@ class PictureDialog : public QDialog {
 
     // Asks for a picture file, starting from the last one chosen, and opens it.
     void ChooseFile();
-    // Reads the file and lays it out; the dialog shows itself once its first picture is there.
+    // Reads the file and lays it out. The dialog shows itself at once, saying that it reads the file; when
+    // it was shown only for this and the file cannot be read, it closes again.
     void Open(const QString& path);
     // While another command runs nothing is sent.
     void SetSendAllowed(bool allowed);
@@ -84,6 +85,7 @@ class PictureDialog : public QDialog {
     std::optional<LaidOutPicture> current_;
     QString lastPath_;
     bool sendAllowed_ = true;
+    bool shownToRead_ = false;  // shown by Open to read a file, and to close again if it cannot be read
 
     QComboBox* fit_;
     QComboBox* rotation_;

@@ -3,14 +3,14 @@
 
 #include <QStringList>
 
-#include "picture/PictureFormats.h"
-
 #include <QFile>
 #include <exception>
 #include <string>
 
 #include "Dialogs.h"
+#include "picture/PictureError.h"
 #include "picture/PictureFiles.h"
+#include "picture/PictureFormats.h"
 
 namespace lcd {
 
@@ -52,11 +52,9 @@ void ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuf
 }
 
 MovingPictureSaver::MovingPictureSaver(Dialogs& dialogs, QObject* parent)
-    : QObject(parent), dialogs_(dialogs), worker_([this](const Job& job) {
-          if (std::optional<QString> failure = SaveEveryFrame(job)) {
-              ended_.Put(*failure);
-          }
-      }) {}
+    : QObject(parent),
+      dialogs_(dialogs),
+      worker_([this](const Job& job) { endings_.Put(SaveEveryFrame(job)); }) {}
 
 MovingPictureSaver::~MovingPictureSaver() {
     abandon_.request_stop();
@@ -64,6 +62,8 @@ MovingPictureSaver::~MovingPictureSaver() {
 
 void MovingPictureSaver::Save(const QString& suggestedName, const PageBuffer& shown,
                               std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options) {
+    // This save's own, from the moment it is asked for.
+    abandon_ = std::stop_source();
     const std::string path = AskSavePath(dialogs_, suggestedName);
     if (path.empty()) {
         return;
@@ -74,28 +74,45 @@ void MovingPictureSaver::Save(const QString& suggestedName, const PageBuffer& sh
         return;
     }
     busy_ = true;
-    worker_.Ask(Job{path, std::move(file), options, shown});
+    worker_.Ask(Job{path, std::move(file), options, shown, abandon_.get_token(), ++saves_});
 }
 
-std::optional<QString> MovingPictureSaver::SaveEveryFrame(const Job& job) {
+void MovingPictureSaver::Abandon() {
+    abandon_.request_stop();
+    busy_ = false;
+}
+
+MovingPictureSaver::Ending MovingPictureSaver::SaveEveryFrame(const Job& job) {
+    Ending ending{{}, false, job.number};
     try {
-        if (const auto frames = EveryFrameOfAMovingPicture(job.file, job.options, abandon_.get_token())) {
+        const auto frames = EveryFrameOfAMovingPicture(job.file, job.options, job.abandoned);
+        // The last moment to give up: once the file is being written it is written whole.
+        if (job.abandoned.stop_requested()) {
+            throw FramesAbandoned();
+        }
+        if (frames) {
             SaveAnimationFile(job.path, *frames);
         } else {
             SavePictureFile(job.path, job.shown);
         }
     } catch (const FramesAbandoned&) {
-        return std::nullopt;  // the saver is going: nobody waits for the result
+        ending.abandoned = true;
     } catch (const std::exception& error) {
-        return QString::fromUtf8(error.what());
+        ending.failure = QString::fromUtf8(error.what());
     }
-    return QString();
+    return ending;
 }
 
-void MovingPictureSaver::Ended(const QString& failure) {
+void MovingPictureSaver::Deliver(const Ending& ending) {
+    if (ending.abandoned) {
+        // A save asked for since (the dialog opened again) is still under way.
+        busy_ = busy_ && ending.number != saves_;
+        emit Abandoned();
+        return;
+    }
     busy_ = false;
-    if (!failure.isEmpty()) {
-        dialogs_.ShowException(failure);
+    if (!ending.failure.isEmpty()) {
+        dialogs_.ShowException(ending.failure);
     }
     emit Finished();
 }

@@ -28,7 +28,8 @@ void ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuf
 
 // The same for a moving picture: a C array (.h, .c) keeps every frame, each made with the options, on a
 // thread of its own, so that a long animation never holds up the window; any other format takes the frame
-// shown, saved at once. Destroying the saver abandons a save under way, which then writes nothing.
+// shown, saved at once. Abandon, or destroying the saver, abandons a save under way, which then writes
+// nothing unless it was already writing the file.
 class MovingPictureSaver : public QObject {
     Q_OBJECT
   public:
@@ -38,12 +39,16 @@ class MovingPictureSaver : public QObject {
     // Asks where to save, then saves there; Finished follows unless the person cancelled.
     void Save(const QString& suggestedName, const PageBuffer& shown,
               std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options);
-    // From a save of every frame until it has ended.
+    // From a save of every frame until it has ended or been abandoned.
     bool Busy() const { return busy_; }
+    // The save of every frame under way stops making frames and writes nothing.
+    void Abandon();
 
   signals:
     // A save has ended: written, or its failure shown.
     void Finished();
+    // An abandoned save has stopped, having written nothing.
+    void Abandoned();
 
   private:
     struct Job {
@@ -51,16 +56,24 @@ class MovingPictureSaver : public QObject {
         std::shared_ptr<const PictureFileBytes> file;
         PictureOptions options;
         PageBuffer shown;
+        std::stop_token abandoned;
+        quint64 number = 0;
+    };
+    // How a save ended: written (no failure), failed (the reason), or abandoned.
+    struct Ending {
+        QString failure;
+        bool abandoned = false;
+        quint64 number = 0;
     };
 
-    // What went wrong with a save that has ended (empty: nothing); nothing when it was abandoned.
-    std::optional<QString> SaveEveryFrame(const Job& job);
-    void Ended(const QString& failure);
+    Ending SaveEveryFrame(const Job& job);
+    void Deliver(const Ending& ending);
 
     Dialogs& dialogs_;
     std::stop_source abandon_;
-    HandOff<QString> ended_{[this](QString failure) { Ended(failure); }};
+    HandOff<Ending> endings_{[this](Ending ending) { Deliver(ending); }};
     bool busy_ = false;
+    quint64 saves_ = 0;            // the number of the newest save asked for
     NewestJobThread<Job> worker_;  // last: it stops before anything its jobs use goes
 };
 

@@ -116,6 +116,27 @@ QRgb Over(QRgb top, QRgb under) {
 
 }  // namespace
 
+bool ApngFrames::FrameChunks::Replaces(QSize canvas) const {
+    return area == QRect(QPoint(0, 0), canvas) && blend == Blend::Source && dispose != Dispose::Previous;
+}
+
+// The most memory laying out one frame takes: the frame as Qt decodes it (8 bytes a pixel at 16 bits a
+// sample; at 8 bits up to 4, and 4 more when a palette or gray picture is made colour), the canvas unless
+// the frame replaces it whole, and the part it covers kept for dispose "previous".
+long long ApngFrames::LayoutBytes(const std::vector<FrameChunks>& frames, QSize canvas,
+                                  std::uint8_t bitDepth) {
+    const long long canvasBytes = 4LL * canvas.width() * canvas.height();
+    const long long decodedPixelBytes = bitDepth == 16 ? 8 : 5;
+    long long most = 0;
+    for (const FrameChunks& frame : frames) {
+        const long long area = static_cast<long long>(frame.area.width()) * frame.area.height();
+        const long long bytes = area * decodedPixelBytes + (frame.Replaces(canvas) ? 0 : canvasBytes) +
+                                (frame.dispose == Dispose::Previous ? 4 * area : 0);
+        most = std::max(most, bytes);
+    }
+    return most;
+}
+
 std::optional<ApngFrames> ApngFrames::Open(const QByteArray& bytes, const std::string& name) {
     if (!bytes.startsWith(QByteArray::fromRawData(Signature.data(), Signature.size()))) {
         return std::nullopt;
@@ -248,6 +269,12 @@ std::optional<ApngFrames> ApngFrames::Open(const QByteArray& bytes, const std::s
         throw chunks.Damaged("it declares " + std::to_string(*declaredFrames) + " frames but holds " +
                              std::to_string(frames.size()));
     }
+    const long long needed = LayoutBytes(frames, size, static_cast<std::uint8_t>(ihdrRest[0]));
+    if (needed > MaxDecodedBytes) {
+        throw PictureError(QuotedPictureName(name) + " would need " + std::to_string(needed / 1'000'000) +
+                           " MB to lay out its frames; animated PNGs that need over " +
+                           std::to_string(MaxDecodedBytes / 1'000'000) + " MB are refused");
+    }
     return ApngFrames(name, bytes, size, std::move(ihdrRest), std::move(colourChunks), std::move(frames));
 }
 
@@ -277,12 +304,14 @@ QImage ApngFrames::Decode(std::size_t index) const {
     QBuffer buffer(&png);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "png");
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull() || image.size() != frame.area.size()) {
         throw PictureError(QuotedPictureName(name_) + " frame " + std::to_string(index + 1) +
                            " could not be decoded: " + reader.errorString().toStdString());
     }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // In place where Qt can (from 16 bits a sample, or 32-bit colour), so the frame is never held twice.
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
 }
 
 void ApngFrames::DisposeOfPrevious() {
@@ -310,7 +339,18 @@ std::optional<ApngFrames::Frame> ApngFrames::Next() {
         return std::nullopt;
     }
     const FrameChunks& frame = frames_[next_];
-    const QImage image = Decode(next_);
+    if (frame.Replaces(size_)) {
+        // Nothing of the canvas shows again: it goes before the frame is decoded, and the frame becomes it.
+        canvas_ = QImage();
+        canvas_ = Decode(next_);
+    } else {
+        LayOnCanvas(frame, Decode(next_));
+    }
+    ++next_;
+    return Frame{canvas_, frame.duration};
+}
+
+void ApngFrames::LayOnCanvas(const FrameChunks& frame, const QImage& image) {
     if (next_ == 0) {
         canvas_ = QImage(size_, QImage::Format_ARGB32_Premultiplied);
         if (canvas_.isNull()) {
@@ -334,8 +374,6 @@ std::optional<ApngFrames::Frame> ApngFrames::Next() {
             line[x] = Over(source[x], line[x]);
         }
     }
-    ++next_;
-    return Frame{canvas_, frame.duration};
 }
 
 void ApngFrames::Rewind() {

@@ -24,15 +24,19 @@ namespace lcd {
 // ("background") or put back as it was before it (dispose "previous"; "background" for the first frame).
 //
 // Opening checks the whole file's structure, every chunk's CRC and the sequence numbers, and decodes
-// nothing; a frame is decoded when it is asked for. Refusals are PictureError naming the picture.
+// nothing; a frame is decoded when it is asked for. Refusals are PictureError naming the picture. A frame
+// that replaces the whole canvas becomes the canvas, so such frames take no more memory than one decoded
+// frame; a file whose frames would need over MaxDecodedBytes to be laid out is refused.
 class ApngFrames {
   public:
     // Nothing when the bytes are no PNG, or a PNG without animation control (a still picture, for Qt's
-    // reader). Throws PictureError for an animated PNG that is damaged, cut short, over 100 megapixels or
-    // over MaxAnimationFrames frames.
+    // reader). Throws PictureError for an animated PNG that is damaged, cut short, over 100 megapixels,
+    // over MaxAnimationFrames frames or over MaxDecodedBytes to lay out.
     static std::optional<ApngFrames> Open(const QByteArray& bytes, const std::string& name);
 
     std::size_t FrameCount() const { return frames_.size(); }
+    // The canvas every frame is laid on: the file's size.
+    QSize Size() const { return size_; }
 
     struct Frame {
         QImage canvas;  // ARGB32 premultiplied, the file's size
@@ -62,11 +66,16 @@ class ApngFrames {
         Dispose dispose = Dispose::None;
         Blend blend = Blend::Source;
         std::vector<Span> data;  // the compressed image data, chunk by chunk
+
+        // Whether the frame makes the whole canvas whatever it held, and keeps nothing of it for later.
+        bool Replaces(QSize canvas) const;
     };
 
     ApngFrames(std::string name, QByteArray bytes, QSize size, QByteArray ihdrRest, QByteArray colourChunks,
                std::vector<FrameChunks> frames);
+    static long long LayoutBytes(const std::vector<FrameChunks>& frames, QSize canvas, std::uint8_t bitDepth);
     QImage Decode(std::size_t index) const;
+    void LayOnCanvas(const FrameChunks& frame, const QImage& image);
     void DisposeOfPrevious();
 
     std::string name_;

@@ -13,6 +13,11 @@ namespace lcd {
 // hour, and as a C array 10 MB of display pictures.
 inline constexpr std::size_t MaxAnimationFrames = 10'000;
 
+// An animation whose frames hold more pixels than this in all, its canvas's size times its frames, is
+// refused: every frame is laid out whole, some 250 megapixels a second here, so this takes about eight
+// seconds. 10,000 one-pixel frames on a 10000 x 10000 screen would have taken half an hour.
+inline constexpr long long MaxAnimationPixels = 2'000'000'000;
+
 // A frame that says it lasts this long or less shows for DefaultFrameDuration, as web browsers show it:
 // animated GIFs made for them often say 0 or 10 ms and mean "the usual".
 inline constexpr std::chrono::milliseconds ShortestFrame{10};

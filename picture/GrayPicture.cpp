@@ -2,12 +2,12 @@
 #include "GrayPicture.h"
 
 #include <QImage>
-#include <QRgb>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
+#include "picture/GrayRows.h"
 #include "picture/PictureLayout.h"
 
 namespace lcd {
@@ -53,73 +53,67 @@ std::pair<DisplayAxis, DisplayAxis> DisplayAxes(PixelSize fitted, const PictureG
     return {columns, rows};
 }
 
-struct Tap {
-    int source = 0;
-    float weight = 0;
-};
+// The source pixels behind one display pixel along one display axis: `count` consecutive source pixels from
+// `first`, none in the margin. The first weighs firstWeight, the last lastWeight and any between them
+// middleWeight each: area sampling weighs every source pixel wholly inside the display pixel alike, and
+// bilinear sampling takes two at most, so neither needs a table as long as the picture.
+struct Span {
+    int first = 0;
+    int count = 0;
+    double firstWeight = 0;
+    double middleWeight = 0;
+    double lastWeight = 0;
 
-// The source pixels behind each display pixel along one display axis, with their weights: for display
-// pixel d, taps[begin[d]] up to taps[begin[d + 1]], on consecutive source pixels; none in the margin.
-struct AxisSamples {
-    std::vector<std::size_t> begin;
-    std::vector<Tap> taps;
-
-    bool InPicture(int d) const {
-        return begin[static_cast<std::size_t>(d) + 1] > begin[static_cast<std::size_t>(d)];
-    }
+    int End() const { return first + count; }
+    // The weight of the i-th source pixel from the first.
+    double Weight(int i) const { return i == 0 ? firstWeight : i == count - 1 ? lastWeight : middleWeight; }
 };
 
 enum class Filter { Area, Bilinear };
 
 // Fitted pixel s covers source positions [s * S / L, (s + 1) * S / L); each source pixel it overlaps weighs
 // as much as the overlap. Counted in units of 1 / L so that every bound is a whole number.
-void AddAreaTaps(std::int64_t s, std::int64_t sourceLength, std::int64_t fittedLength,
-                 std::vector<Tap>& taps) {
+Span AreaSpan(std::int64_t s, std::int64_t sourceLength, std::int64_t fittedLength) {
     const std::int64_t start = s * sourceLength;
     const std::int64_t end = start + sourceLength;
-    for (std::int64_t x = start / fittedLength; x * fittedLength < end; ++x) {
-        const std::int64_t overlap =
-            std::min(end, (x + 1) * fittedLength) - std::max(start, x * fittedLength);
-        taps.push_back({static_cast<int>(x), static_cast<float>(static_cast<double>(overlap) /
-                                                                static_cast<double>(sourceLength))});
-    }
+    const std::int64_t first = start / fittedLength;
+    const std::int64_t last = (end - 1) / fittedLength;
+    const auto share = [sourceLength](std::int64_t overlap) {
+        return static_cast<double>(overlap) / static_cast<double>(sourceLength);
+    };
+    return {static_cast<int>(first), static_cast<int>(last - first + 1),
+            share(std::min(end, (first + 1) * fittedLength) - start), share(fittedLength),
+            share(end - std::max(start, last * fittedLength))};
 }
 
 // The two source pixels whose centres lie either side of fitted pixel s's centre, edges held.
-void AddBilinearTaps(std::int64_t s, std::int64_t sourceLength, std::int64_t fittedLength,
-                     std::vector<Tap>& taps) {
+Span BilinearSpan(std::int64_t s, std::int64_t sourceLength, std::int64_t fittedLength) {
     const double centre = (static_cast<double>(s) + 0.5) * static_cast<double>(sourceLength) /
                               static_cast<double>(fittedLength) -
                           0.5;
     const double left = std::floor(centre);
-    const auto fraction = static_cast<float>(centre - left);
+    const double fraction = centre - left;
     const auto last = static_cast<double>(sourceLength - 1);
     const auto first = static_cast<int>(std::clamp(left, 0.0, last));
     const auto second = static_cast<int>(std::clamp(left + 1, 0.0, last));
     if (first == second) {  // at an edge both are the edge pixel
-        taps.push_back({first, 1.0F});
-    } else {
-        taps.push_back({first, 1.0F - fraction});
-        taps.push_back({second, fraction});
+        return {first, 1, 1.0, 0.0, 0.0};
     }
+    return {first, 2, 1.0 - fraction, 0.0, fraction};
 }
 
-AxisSamples SampleAxis(const DisplayAxis& axis, std::int64_t sourceLength, Filter filter) {
-    AxisSamples samples;
-    samples.begin.push_back(0);
+std::vector<Span> SampleAxis(const DisplayAxis& axis, std::int64_t sourceLength, Filter filter) {
+    std::vector<Span> spans(static_cast<std::size_t>(axis.length));
     for (int d = 0; d < axis.length; ++d) {
         const std::int64_t t = d - axis.offset;
         if (t >= 0 && t < axis.fitted) {
             const std::int64_t s = axis.reversed ? axis.fitted - 1 - t : t;
-            if (filter == Filter::Area) {
-                AddAreaTaps(s, sourceLength, axis.fitted, samples.taps);
-            } else {
-                AddBilinearTaps(s, sourceLength, axis.fitted, samples.taps);
-            }
+            spans[static_cast<std::size_t>(d)] = filter == Filter::Area
+                                                     ? AreaSpan(s, sourceLength, axis.fitted)
+                                                     : BilinearSpan(s, sourceLength, axis.fitted);
         }
-        samples.begin.push_back(samples.taps.size());
     }
-    return samples;
+    return spans;
 }
 
 // A whole enlargement in both directions is drawn by repeating pixels, which area sampling does exactly
@@ -132,131 +126,66 @@ bool IsWholeEnlargement(std::int64_t sourceLength, std::int64_t fittedLength) {
     return fittedLength >= sourceLength && fittedLength % sourceLength == 0;
 }
 
-// qGray of each pixel laid on white. The formats Qt's readers give most often are read in place; any
-// other is converted a strip of rows at a time, so a large picture is never copied whole.
-class GrayRows {
-  public:
-    explicit GrayRows(const QImage& image) : image_(image) {}
-
-    void Read(int y, int from, int to, std::uint8_t* levels) {
-        switch (image_.format()) {
-            case QImage::Format_Grayscale8:
-                std::copy(image_.constScanLine(y) + from, image_.constScanLine(y) + to, levels);
-                return;
-            case QImage::Format_RGB32:
-                ReadPixels(Pixels(image_, y), from, to, levels, [](QRgb p) { return qGray(p); });
-                return;
-            case QImage::Format_ARGB32:
-                ReadPixels(Pixels(image_, y), from, to, levels, [](QRgb p) { return LevelOfStraight(p); });
-                return;
-            case QImage::Format_ARGB32_Premultiplied:
-                ReadPixels(Pixels(image_, y), from, to, levels,
-                           [](QRgb p) { return LevelOfPremultiplied(p); });
-                return;
-            default:
-                ReadPixels(Pixels(StripHolding(y), y - stripFirst_), from, to, levels,
-                           [](QRgb p) { return LevelOfPremultiplied(p); });
-                return;
-        }
+// The span's weighted sum of the levels of the source pixels from..to that it holds; levels[0] is from's.
+double WeightedSum(const Span& span, int from, int to, const std::uint8_t* levels) {
+    const int begin = std::max(from, span.first);
+    const int end = std::min(to, span.End());
+    if (begin >= end) {
+        return 0;
     }
-
-  private:
-    static constexpr int StripRows = 32;
-
-    static const QRgb* Pixels(const QImage& image, int y) {
-        return reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    const int last = span.End() - 1;
+    double sum = 0;
+    int x = begin;
+    if (x == span.first) {
+        sum += span.firstWeight * levels[x - from];
+        ++x;
     }
-
-    template <typename Level>
-    static void ReadPixels(const QRgb* pixels, int from, int to, std::uint8_t* levels, Level level) {
-        for (int x = from; x < to; ++x) {
-            *levels++ = static_cast<std::uint8_t>(level(pixels[x]));
-        }
+    std::uint64_t middle = 0;
+    for (; x < std::min(end, last); ++x) {
+        middle += levels[x - from];
     }
-
-    // c * a + white * (1 - a), rounded.
-    static int OnWhite(int channel, int alpha) { return (channel * alpha + 255 * (255 - alpha) + 127) / 255; }
-
-    static int LevelOfStraight(QRgb p) {
-        const int a = qAlpha(p);
-        return qGray(OnWhite(qRed(p), a), OnWhite(qGreen(p), a), OnWhite(qBlue(p), a));
+    sum += span.middleWeight * static_cast<double>(middle);
+    if (end == last + 1 && last != span.first) {
+        sum += span.lastWeight * levels[last - from];
     }
-
-    static int LevelOfPremultiplied(QRgb p) {
-        const int clear = 255 - qAlpha(p);
-        return qGray(qRed(p) + clear, qGreen(p) + clear, qBlue(p) + clear);
-    }
-
-    const QImage& StripHolding(int y) {
-        if (strip_.isNull() || y < stripFirst_ || y >= stripFirst_ + strip_.height()) {
-            stripFirst_ = y - y % StripRows;
-            const int rows = std::min(StripRows, image_.height() - stripFirst_);
-            strip_ = image_.copy(0, stripFirst_, image_.width(), rows)
-                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        }
-        return strip_;
-    }
-
-    const QImage& image_;
-    QImage strip_;
-    int stripFirst_ = 0;
-};
-
-// One entry per (source row, display pixel along the axis that runs across rows), in row order.
-struct RowTap {
-    int row = 0;
-    int sample = 0;
-    float weight = 0;
-};
-
-std::vector<RowTap> RowTapsInOrder(const AxisSamples& samples) {
-    std::vector<RowTap> rowTaps;
-    for (std::size_t d = 0; d + 1 < samples.begin.size(); ++d) {
-        for (std::size_t i = samples.begin[d]; i < samples.begin[d + 1]; ++i) {
-            rowTaps.push_back({samples.taps[i].source, static_cast<int>(d), samples.taps[i].weight});
-        }
-    }
-    std::stable_sort(rowTaps.begin(), rowTaps.end(),
-                     [](const RowTap& a, const RowTap& b) { return a.row < b.row; });
-    return rowTaps;
+    return sum;
 }
 
-// The weighted sums of every display pixel, as sums[ySample * xSampleCount + xSample]: each needed source
-// row is read once, reduced across to the x samples, and added into the y samples that use it.
-std::vector<float> SampleSums(const QImage& frame, const AxisSamples& xSamples, const AxisSamples& ySamples) {
-    const std::size_t xCount = xSamples.begin.size() - 1;
-    std::vector<float> sums(xCount * (ySamples.begin.size() - 1), 0.0F);
-    if (xSamples.taps.empty() || ySamples.taps.empty()) {
-        return sums;
-    }
-    const auto [lowest, highest] =
-        std::minmax_element(xSamples.taps.begin(), xSamples.taps.end(),
-                            [](const Tap& a, const Tap& b) { return a.source < b.source; });
-    const int from = lowest->source;
-    const int to = highest->source + 1;
-    std::vector<std::uint8_t> levels(static_cast<std::size_t>(to - from));
-    std::vector<float> across(xCount);
-    GrayRows rows(frame);
-    const std::vector<RowTap> rowTaps = RowTapsInOrder(ySamples);
-    for (std::size_t i = 0; i < rowTaps.size();) {
-        const int row = rowTaps[i].row;
-        rows.Read(row, from, to, levels.data());
-        for (std::size_t x = 0; x < xCount; ++x) {
-            const std::size_t first = xSamples.begin[x];
-            const std::size_t count = xSamples.begin[x + 1] - first;
-            const Tap* taps = xSamples.taps.data() + first;
-            const std::uint8_t* run =
-                count == 0 ? nullptr : levels.data() + static_cast<std::size_t>(taps[0].source - from);
-            float sum = 0;
-            for (std::size_t k = 0; k < count; ++k) {
-                sum += taps[k].weight * static_cast<float>(run[k]);
-            }
-            across[x] = sum;
+// The weighted sums of every display pixel, as sums[ySample * xSamples.size() + xSample]. The source is
+// read a band of columns at a time (GrayRows' tiles), each needed row of it once for every y sample that
+// uses it, so no table or buffer grows with the picture.
+std::vector<double> SampleSums(const QImage& frame, const std::vector<Span>& xSpans,
+                               const std::vector<Span>& ySpans) {
+    const std::size_t xCount = xSpans.size();
+    std::vector<double> sums(xCount * ySpans.size(), 0.0);
+    int from = frame.width();
+    int to = 0;
+    for (const Span& span : xSpans) {
+        if (span.count > 0) {
+            from = std::min(from, span.first);
+            to = std::max(to, span.End());
         }
-        for (; i < rowTaps.size() && rowTaps[i].row == row; ++i) {
-            float* target = &sums[static_cast<std::size_t>(rowTaps[i].sample) * xCount];
-            for (std::size_t x = 0; x < xCount; ++x) {
-                target[x] += rowTaps[i].weight * across[x];
+    }
+    GrayRows rows(frame);
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(GrayRows::TilePixels));
+    std::vector<std::size_t> reaching;
+    for (int band = from - from % GrayRows::TilePixels; band < to; band += GrayRows::TilePixels) {
+        const int bandFrom = std::max(band, from);
+        const int bandTo = std::min(band + GrayRows::TilePixels, to);
+        reaching.clear();
+        for (std::size_t x = 0; x < xCount; ++x) {
+            if (xSpans[x].count > 0 && xSpans[x].first < bandTo && xSpans[x].End() > bandFrom) {
+                reaching.push_back(x);
+            }
+        }
+        for (std::size_t d = 0; d < ySpans.size(); ++d) {
+            const Span& ySpan = ySpans[d];
+            for (int i = 0; i < ySpan.count; ++i) {
+                rows.Read(ySpan.first + i, bandFrom, bandTo, levels.data());
+                const double weight = ySpan.Weight(i);
+                for (const std::size_t x : reaching) {
+                    sums[d * xCount + x] += weight * WeightedSum(xSpans[x], bandFrom, bandTo, levels.data());
+                }
             }
         }
     }
@@ -276,27 +205,23 @@ GrayPicture MakeGrayPicture(const QImage& frame, const PictureGeometry& geometry
     const DisplayAxis& yAxis = columns.alongSourceX ? rows : columns;
     const bool whole =
         IsWholeEnlargement(source.width, xAxis.fitted) && IsWholeEnlargement(source.height, yAxis.fitted);
-    const AxisSamples xSamples =
+    const std::vector<Span> xSpans =
         SampleAxis(xAxis, source.width, FilterFor(source.width, xAxis.fitted, whole));
-    const AxisSamples ySamples =
+    const std::vector<Span> ySpans =
         SampleAxis(yAxis, source.height, FilterFor(source.height, yAxis.fitted, whole));
-    const std::vector<float> sums = SampleSums(frame, xSamples, ySamples);
+    const std::vector<double> sums = SampleSums(frame, xSpans, ySpans);
 
     GrayPicture picture;
-    const std::size_t xCount = xSamples.begin.size() - 1;
     for (int v = 0; v < DisplayRows; ++v) {
         for (int u = 0; u < DisplayColumns; ++u) {
-            const int xs = columns.alongSourceX ? u : v;
-            const int ys = columns.alongSourceX ? v : u;
+            const auto xs = static_cast<std::size_t>(columns.alongSourceX ? u : v);
+            const auto ys = static_cast<std::size_t>(columns.alongSourceX ? v : u);
             const auto at = static_cast<std::size_t>(v * DisplayColumns + u);
-            picture.inPicture[at] = xSamples.InPicture(xs) && ySamples.InPicture(ys);
-            picture.level[at] =
-                picture.inPicture[at]
-                    ? static_cast<std::uint8_t>(std::clamp(
-                          std::lround(
-                              sums[static_cast<std::size_t>(ys) * xCount + static_cast<std::size_t>(xs)]),
-                          0L, 255L))
-                    : 255;
+            picture.inPicture[at] = xSpans[xs].count > 0 && ySpans[ys].count > 0;
+            picture.level[at] = picture.inPicture[at]
+                                    ? static_cast<std::uint8_t>(
+                                          std::clamp(std::lround(sums[ys * xSpans.size() + xs]), 0L, 255L))
+                                    : 255;
         }
     }
     return picture;

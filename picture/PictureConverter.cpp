@@ -14,8 +14,8 @@ GrayPicture LoadGrayPicture(const std::string& path, const PictureGeometry& geom
 }
 
 GrayPicture DecodeGrayPicture(const QByteArray& bytes, const std::string& name,
-                              const PictureGeometry& geometry) {
-    PictureDecoder decoder = PictureDecoder::FromBytes(bytes, name);
+                              const PictureGeometry& geometry, std::stop_token stop) {
+    PictureDecoder decoder = PictureDecoder::FromBytes(bytes, name, std::move(stop));
     return MakeGrayPicture(decoder.DecodeFrame(geometry), geometry);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <stop_token>
 #include <string>
 
 #include "bus/PageBuffer.h"
@@ -22,9 +23,10 @@ namespace lcd {
 // The first frame of a picture file laid on the display.
 GrayPicture LoadGrayPicture(const std::string& path, const PictureGeometry& geometry);
 
-// The same from bytes in memory; name stands for them in messages.
+// The same from bytes in memory; name stands for them in messages. Once `stop` is asked for it throws
+// FramesAbandoned, at its reader's next read.
 GrayPicture DecodeGrayPicture(const QByteArray& bytes, const std::string& name,
-                              const PictureGeometry& geometry);
+                              const PictureGeometry& geometry, std::stop_token stop = {});
 
 // The whole pipeline at once: LoadGrayPicture, then ToOneBit.
 PageBuffer ConvertPicture(const std::string& path, const PictureOptions& options);

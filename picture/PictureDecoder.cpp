@@ -17,13 +17,14 @@
 #include "picture/PictureCompleteness.h"
 #include "picture/PictureError.h"
 #include "picture/PictureLayout.h"
+#include "picture/SvgText.h"
 
 namespace lcd {
 namespace {
 
 // Qt refuses to decode into more than 128 MB by default, a third of what a picture just under the
 // 100-megapixel limit needs; 16 bits a channel take 8 bytes a pixel.
-constexpr int DecodingLimitMegabytes = static_cast<int>(MaxPicturePixels * 8 / 1'000'000);
+constexpr int DecodingLimitMegabytes = static_cast<int>(MaxDecodedBytes / 1'000'000);
 
 // An SVG is drawn at the size it takes on the display unless that is absurdly long (a thin picture under
 // cover); then it is drawn at its declared size and scaled like any other picture.
@@ -58,8 +59,17 @@ bool IsAbsurd(QSize size) {
     return static_cast<long long>(size.width()) * size.height() > MaxPicturePixels;
 }
 
-// A regular file, opened for reading and no larger than a picture file can sensibly be.
-std::unique_ptr<QFile> OpenPictureFile(const std::string& path) {
+// How large a file may be, and what a larger one is told.
+struct FileLimit {
+    long long bytes;
+    const char* refusal;
+};
+constexpr FileLimit StreamedFileLimit{MaxPictureFileBytes, "picture files over 1 GiB are refused"};
+constexpr FileLimit HeldFileLimit{MaxHeldPictureFileBytes,
+                                  "picture files over 512 MiB are refused where they are read whole"};
+
+// A regular file, opened for reading and within the limit.
+std::unique_ptr<QFile> OpenPictureFile(const std::string& path, const FileLimit& limit) {
     int fd = -1;
     try {
         fd = OpenRegularFileForReading(path);
@@ -72,11 +82,42 @@ std::unique_ptr<QFile> OpenPictureFile(const std::string& path) {
         throw PictureError("Could not read " + QuotedPictureName(path) + ": " +
                            file->errorString().toStdString());
     }
-    if (file->size() > MaxPictureFileBytes) {
-        throw PictureError(QuotedPictureName(path) + " is " + std::to_string(file->size() >> 20) +
-                           " MiB; picture files over 1 GiB are refused");
+    if (file->size() > limit.bytes) {
+        throw PictureError(QuotedPictureName(path) + " is " + std::to_string(file->size() >> 20) + " MiB; " +
+                           limit.refusal);
     }
     return file;
+}
+
+// Bytes in memory that read as an error once a stop is asked for, so a Qt reader decoding from them gives
+// up at its next read.
+class StoppableBuffer : public QBuffer {
+  public:
+    explicit StoppableBuffer(std::stop_token stop) : stop_(std::move(stop)) {}
+
+  protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        return stop_.stop_requested() ? -1 : QBuffer::readData(data, maxSize);
+    }
+
+  private:
+    std::stop_token stop_;
+};
+
+// A GIF's logical screen, from its header: Qt's reader gives the first image's size, but lays every image
+// on the screen, which is what each frame is as decoded. The device is left where it was.
+QSize GifScreen(QIODevice& device) {
+    const qint64 place = device.pos();
+    QByteArray start;
+    if (device.seek(0)) {
+        start = device.read(10);
+    }
+    device.seek(place);
+    if (start.size() < 10) {
+        return {};
+    }
+    const auto at = [&start](int i) { return static_cast<int>(static_cast<std::uint8_t>(start[i])); };
+    return {at(6) | at(7) << 8, at(8) | at(9) << 8};
 }
 
 }  // namespace
@@ -86,11 +127,11 @@ std::string QuotedPictureName(const std::string& name) {
 }
 
 PictureDecoder PictureDecoder::OpenFile(const std::string& path) {
-    return PictureDecoder(OpenPictureFile(path), path);
+    return PictureDecoder(OpenPictureFile(path, StreamedFileLimit), path);
 }
 
 QByteArray ReadPictureFile(const std::string& path) {
-    const std::unique_ptr<QFile> file = OpenPictureFile(path);
+    const std::unique_ptr<QFile> file = OpenPictureFile(path, HeldFileLimit);
     QByteArray bytes = file->readAll();
     if (file->error() != QFileDevice::NoError) {
         throw PictureError("Could not read " + QuotedPictureName(path) + ": " +
@@ -99,17 +140,27 @@ QByteArray ReadPictureFile(const std::string& path) {
     return bytes;
 }
 
-PictureDecoder PictureDecoder::FromBytes(const QByteArray& bytes, const std::string& name) {
-    auto buffer = std::make_unique<QBuffer>();
+PictureDecoder PictureDecoder::FromBytes(const QByteArray& bytes, const std::string& name,
+                                         std::stop_token stop) {
+    auto buffer = std::make_unique<StoppableBuffer>(stop);
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
-    return PictureDecoder(std::move(buffer), name);
+    try {
+        return PictureDecoder(std::move(buffer), name, stop);
+    } catch (const PictureError&) {
+        if (stop.stop_requested()) {  // the stopped device read as an error
+            throw FramesAbandoned();
+        }
+        throw;
+    }
 }
 
-PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string name)
-    : name_(std::move(name)),
-      device_(std::move(device)),
-      reader_(std::make_unique<QImageReader>(device_.get())) {
+PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string name, std::stop_token stop)
+    : name_(std::move(name)), stop_(std::move(stop)), device_(std::move(device)) {
+    // Before the reader looks at the file: Qt's WebP reader makes an animation's canvas as it reads the
+    // header, and under the default limit refused one over 128 MB, so its frames came out as one still.
+    AllowDecodingUpToTheLimit();
+    reader_ = std::make_unique<QImageReader>(device_.get());
     if (device_->size() == 0) {
         throw PictureError(QuotedPictureName(name_) + " is empty");
     }
@@ -117,30 +168,48 @@ PictureDecoder::PictureDecoder(std::unique_ptr<QIODevice> device, std::string na
     if (!reader_->canRead()) {
         throw PictureError(QuotedPictureName(name_) + " is not a picture in a format this program reads");
     }
-    if (IsAbsurd(reader_->size())) {
-        ThrowTooLarge(name_, reader_->size());
+    if (IsSvg(reader_->format())) {
+        ReadCheckedSvg();
+    }
+    if (reader_->format() == "gif") {
+        gifScreen_ = GifScreen(*device_);
+    }
+    if (IsAbsurd(DeclaredSize())) {
+        ThrowTooLarge(name_, DeclaredSize());
     }
     if (IsSvg(reader_->format()) && !HasGuiApplication()) {
         throw PictureNeedsGuiApplication(
             QuotedPictureName(name_) +
             " is an SVG picture, which needs a QGuiApplication for its fonts; none has been created");
     }
-    ThrowIfCutShort();
-    AllowDecodingUpToTheLimit();
+    ThrowIfRefusedByItsStructure();
 }
 
 // The reader has read the header and goes on from where the device stands, so the device is put back
 // exactly there after the look at the whole file.
-void PictureDecoder::ThrowIfCutShort() {
+void PictureDecoder::ThrowIfRefusedByItsStructure() {
     const qint64 readerPlace = device_->pos();
-    const bool cutShort = device_->seek(0) && EndsBeforeItsPicture(*device_);
+    const std::string reason = device_->seek(0) ? ReasonToRefuse(*device_) : std::string();
     if (!device_->seek(readerPlace)) {
         throw PictureError("Could not read " + QuotedPictureName(name_) + ": " +
                            device_->errorString().toStdString());
     }
-    if (cutShort) {
-        throw PictureError(QuotedPictureName(name_) + " ends before its picture does: the file is cut short");
+    if (!reason.empty()) {
+        throw PictureError(QuotedPictureName(name_) + " " + reason);
     }
+}
+
+// Qt's SVG reader is given the checked text alone, from memory: it then has no file to find others beside.
+void PictureDecoder::ReadCheckedSvg() {
+    if (!device_->seek(0)) {
+        throw PictureError("Could not read " + QuotedPictureName(name_) + ": " +
+                           device_->errorString().toStdString());
+    }
+    auto text = std::make_unique<QBuffer>();
+    text->setData(CheckedSvgText(*device_, name_));
+    text->open(QIODevice::ReadOnly);
+    reader_ = std::make_unique<QImageReader>(text.get(), "svg");
+    device_ = std::move(text);
 }
 
 PictureDecoder::PictureDecoder(PictureDecoder&&) noexcept = default;
@@ -148,7 +217,7 @@ PictureDecoder& PictureDecoder::operator=(PictureDecoder&&) noexcept = default;
 PictureDecoder::~PictureDecoder() = default;
 
 QSize PictureDecoder::DeclaredSize() const {
-    return reader_->size();
+    return gifScreen_.isEmpty() ? reader_->size() : gifScreen_;
 }
 
 QSize PictureDecoder::DecodeSize(const PictureGeometry& geometry) const {
@@ -180,7 +249,11 @@ QSize PictureDecoder::DecodeSize(const PictureGeometry& geometry) const {
 
 QImage PictureDecoder::DecodeFrame(const PictureGeometry& geometry) {
     reader_->setScaledSize(DecodeSize(geometry));
-    QImage frame = reader_->read();
+    QImage frame = stop_.stop_requested() ? QImage() : reader_->read();
+    // A reader that met the stopped device may give what it had read, as if the file ended there.
+    if (stop_.stop_requested()) {
+        throw FramesAbandoned();
+    }
     if (frame.isNull()) {
         throw PictureError(QuotedPictureName(name_) +
                            " could not be decoded: " + reader_->errorString().toStdString());

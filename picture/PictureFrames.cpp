@@ -1,25 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureFrames.h"
 
-#include <QBuffer>
 #include <stdexcept>
 #include <utility>
 
 #include "picture/GrayPicture.h"
 #include "picture/OneBit.h"
-#include "picture/PictureCompleteness.h"
 #include "picture/PictureError.h"
 
 namespace lcd {
 
-PictureFrames::PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options)
-    : file_(std::move(file)), options_(options) {
+PictureFrames::PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options,
+                             std::stop_token stop)
+    : file_(std::move(file)), options_(options), stop_(std::move(stop)) {
     // Qt's reader judges every picture first, an animated PNG's default image included.
     OpenDecoder();
     apng_ = ApngFrames::Open(file_->bytes, file_->name);
     if (apng_) {
         decoder_.reset();
         count_ = apng_->FrameCount();
+        ThrowIfTooMuchToLayOut(apng_->Size());
         return;
     }
     count_ = decoder_->FrameCount();
@@ -32,17 +32,22 @@ PictureFrames::PictureFrames(std::shared_ptr<const PictureFileBytes> file, const
                            " frames; animations of over " + std::to_string(MaxAnimationFrames) +
                            " are refused");
     }
-    QBuffer whole;
-    whole.setData(file_->bytes);
-    whole.open(QIODevice::ReadOnly);
-    if (count_ > 1 && EndsBeforeItsLastFrame(whole)) {
-        throw PictureError(QuotedPictureName(file_->name) +
-                           " ends before its last frame does: the file is cut short");
+    ThrowIfTooMuchToLayOut(decoder_->DeclaredSize());
+}
+
+void PictureFrames::ThrowIfTooMuchToLayOut(QSize canvas) const {
+    const long long pixels = static_cast<long long>(canvas.width()) * canvas.height();
+    if (count_ > 1 && pixels * static_cast<long long>(count_) > MaxAnimationPixels) {
+        throw PictureError(QuotedPictureName(file_->name) + " has " + std::to_string(count_) + " frames of " +
+                           std::to_string(canvas.width()) + " x " + std::to_string(canvas.height()) + ", " +
+                           std::to_string(pixels * static_cast<long long>(count_) / 1'000'000) +
+                           " megapixels in all; animations of over " +
+                           std::to_string(MaxAnimationPixels / 1'000'000) + " are refused");
     }
 }
 
 void PictureFrames::OpenDecoder() {
-    decoder_.emplace(PictureDecoder::FromBytes(file_->bytes, file_->name));
+    decoder_.emplace(PictureDecoder::FromBytes(file_->bytes, file_->name, stop_));
 }
 
 std::optional<TimedFrame> PictureFrames::Next() {
@@ -54,21 +59,30 @@ std::optional<TimedFrame> PictureFrames::Next() {
 }
 
 std::optional<LaidOutFrame> PictureFrames::NextLaidOut() {
+    std::optional<DecodedFrame> frame = NextDecoded();
+    if (!frame) {
+        return std::nullopt;
+    }
+    return LaidOutFrame{MakeGrayPicture(frame->image, options_.geometry), ShownDuration(frame->duration)};
+}
+
+std::optional<PictureFrames::DecodedFrame> PictureFrames::NextDecoded() {
     if (next_ == count_) {
         return std::nullopt;
     }
-    QImage image;
-    std::chrono::milliseconds duration{};
+    if (stop_.stop_requested()) {
+        throw FramesAbandoned();
+    }
+    DecodedFrame decoded;
     if (apng_) {
         std::optional<ApngFrames::Frame> frame = apng_->Next();
         if (!frame) {
             throw PictureError(QuotedPictureName(file_->name) + " holds fewer frames than it declares");
         }
-        image = std::move(frame->canvas);
-        duration = frame->duration;
+        decoded = {std::move(frame->canvas), frame->duration};
     } else {
         try {
-            image = decoder_->DecodeFrame(options_.geometry);
+            decoded.image = decoder_->DecodeFrame(options_.geometry);
         } catch (const PictureError& error) {
             if (count_ == 1) {
                 throw;
@@ -76,10 +90,10 @@ std::optional<LaidOutFrame> PictureFrames::NextLaidOut() {
             throw PictureError(std::string(error.what()) + " (frame " + std::to_string(next_ + 1) + " of " +
                                std::to_string(count_) + ")");
         }
-        duration = decoder_->FrameDuration();
+        decoded.duration = decoder_->FrameDuration();
     }
     ++next_;
-    return LaidOutFrame{MakeGrayPicture(image, options_.geometry), ShownDuration(duration)};
+    return decoded;
 }
 
 void PictureFrames::Rewind() {
@@ -95,7 +109,7 @@ std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
     std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options, std::stop_token stop) {
     std::optional<PictureFrames> frames;
     try {
-        frames.emplace(std::move(file), options);
+        frames.emplace(std::move(file), options, stop);
     } catch (const PictureNeedsGuiApplication&) {
         return std::nullopt;  // an SVG, which is still
     }
@@ -105,9 +119,6 @@ std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
     std::vector<TimedFrame> all;
     all.reserve(frames->FrameCount());
     while (std::optional<TimedFrame> frame = frames->Next()) {
-        if (stop.stop_requested()) {
-            throw FramesAbandoned();
-        }
         all.push_back(*frame);
     }
     return all;

@@ -13,6 +13,7 @@
 #include "picture/FrameSource.h"
 #include "picture/GrayPicture.h"
 #include "picture/PictureDecoder.h"
+#include "picture/PictureError.h"
 #include "picture/PictureOptions.h"
 
 namespace lcd {
@@ -44,11 +45,15 @@ struct LaidOutFrame {
 // frame. Each frame lasts as long as the file says (ShownDuration: 10 ms or less is 100 ms).
 //
 // Opening refuses, with a PictureError, everything the still converter refuses (not a picture, over 100
-// megapixels a frame, cut short), and also an animation with a frame cut short or over MaxAnimationFrames
-// frames. It decodes nothing; a frame that cannot be decoded throws PictureError from Next.
+// megapixels a frame, cut short), and also an animation with a frame cut short, over MaxAnimationFrames
+// frames or over MaxAnimationPixels in all. It decodes nothing; a frame that cannot be decoded throws
+// PictureError from Next.
 class PictureFrames : public FrameSource {
   public:
-    PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options);
+    // Once `stop` is asked for, opening and every later frame throw FramesAbandoned, a frame being
+    // decoded at its reader's next read.
+    PictureFrames(std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options,
+                  std::stop_token stop = {});
 
     std::size_t FrameCount() const override { return count_; }
     // The next frame made pixels with the options' tone: NextLaidOut's frame through ToOneBit.
@@ -57,14 +62,25 @@ class PictureFrames : public FrameSource {
 
     // The next frame laid on the display with the options' geometry, or nothing after the last.
     std::optional<LaidOutFrame> NextLaidOut();
+    // Decodes the next frame without laying it out, only to see that it can be: false after the last.
+    // Throws PictureError as Next does.
+    bool DecodeNext() { return NextDecoded().has_value(); }
     // The options of the frames made from here on: a preview applies a change from its next frame.
     void SetOptions(const PictureOptions& options) { options_ = options; }
 
   private:
+    struct DecodedFrame {
+        QImage image;  // the frame on its canvas, in the file's own orientation
+        std::chrono::milliseconds duration{};
+    };
+
+    std::optional<DecodedFrame> NextDecoded();
     void OpenDecoder();
+    void ThrowIfTooMuchToLayOut(QSize canvas) const;
 
     std::shared_ptr<const PictureFileBytes> file_;
     PictureOptions options_;
+    std::stop_token stop_;
     std::optional<ApngFrames> apng_;
     std::optional<PictureDecoder> decoder_;  // every other format
     std::size_t count_ = 0;
@@ -73,13 +89,8 @@ class PictureFrames : public FrameSource {
 
 // Every frame of a moving picture (one of more than one frame) converted with the options, as a file that
 // holds an animation keeps them (SaveAnimationFile); nothing for a still picture, an SVG included. Throws
-// PictureError as PictureFrames does, and FramesAbandoned once `stop` is asked for (checked between frames).
+// PictureError as PictureFrames does, and FramesAbandoned once `stop` is asked for.
 std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
     std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options, std::stop_token stop = {});
-
-class FramesAbandoned : public std::runtime_error {
-  public:
-    FramesAbandoned() : std::runtime_error("making the frames was abandoned") {}
-};
 
 }  // namespace lcd

@@ -18,6 +18,7 @@
 // session/CommandRequest.h lists them: adding a command is its own file and one entry there.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,9 @@ namespace lcd {
 
 class CaptureTarget;
 struct GrayPicture;
+struct PictureFileBytes;
 struct PictureGeometry;
+struct PictureOptions;
 class CommandEvents;
 class DisplayBus;
 class ModuleModel;
@@ -61,6 +64,10 @@ class Preparation {
     // The picture laid on the display as the converter lays it (LoadGrayPicture): a face without a window
     // first makes what a picture such as SVG needs to be drawn.
     virtual GrayPicture DecodePicture(const std::string& path, const PictureGeometry& geometry) = 0;
+    // A moving picture read whole and every frame of it decoded as the options lay it out, so that a file
+    // that cannot be played is refused before anything is written.
+    virtual std::shared_ptr<const PictureFileBytes> ReadPictureToPlay(const std::string& path,
+                                                                      const PictureOptions& options) = 0;
 };
 
 // What a command's body is handed when it runs.

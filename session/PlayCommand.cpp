@@ -77,10 +77,8 @@ std::string PlayCommand::Parse(Arguments arguments) {
     return {};
 }
 
-void PlayCommand::Prepare(Preparation& /*preparation*/) {
-    auto read = std::make_shared<const PictureFileBytes>(ReadPlayedFile(file));
-    PictureFrames(read, picture).Next();
-    animation = std::move(read);
+void PlayCommand::Prepare(Preparation& preparation) {
+    animation = preparation.ReadPictureToPlay(file, picture);
 }
 
 void PlayCommand::Run(CommandContext& context) const {

@@ -34,7 +34,7 @@ struct PlayCommand {
     PlaySettings play{};
 
     std::string Parse(Arguments arguments);
-    // Reads the file whole and makes its first frame, so a file that cannot be played is refused before
+    // Reads the file whole and decodes every frame, so a file that cannot be played is refused before
     // anything is written; the play sends what was read.
     void Prepare(Preparation& preparation);
     std::uint64_t ExpectedPortWrites() const { return 0; }

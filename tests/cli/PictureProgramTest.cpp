@@ -79,8 +79,8 @@ struct BadPicture {
     std::string reason;
 };
 
-// The first half of a PNG (made by lcdctl from the source), which libpng complains about on its own
-// when Qt reads it.
+// The first half of a PNG (made by lcdctl from the source), which libpng complained about on its own when
+// Qt read it.
 std::string CutPng(const ScratchDirectory& scratch) {
     const std::string source = scratch.Write("source.pbm", Bytes(SourcePbm));
     const std::string whole = scratch.Path("whole.png");
@@ -99,8 +99,11 @@ TEST_P(BadPictureTest, IsOneLineExitOneAndNothingWrittenOrSent) {
     const std::vector<std::string> before = FilesIn(scratch.Root());
     const std::vector<std::vector<std::string>> runs{
         {"convert", path, scratch.Path("out.h")},
+        {"convert", path, scratch.Path("out.png")},
         {"--port", "none", "--image", scratch.Path("shown.pbm"), "--trace", scratch.Path("bus.vcd"), "init",
-         "+", "image", path}};
+         "+", "image", path},
+        {"--port", "none", "--image", scratch.Path("shown.pbm"), "--trace", scratch.Path("bus.vcd"), "init",
+         "+", "play", path}};
     for (const std::vector<std::string>& arguments : runs) {
         const ProgramResult result = Run(arguments);
         EXPECT_EQ(result.status, 1) << arguments.front();
@@ -117,7 +120,21 @@ INSTANTIATE_TEST_SUITE_P(
     Files, BadPictureTest,
     ::testing::Values(
         BadPicture{"Empty", [](const ScratchDirectory& s) { return s.Write("empty.png", {}); }, "is empty"},
-        BadPicture{"Truncated", CutPng, "could not be decoded"},
+        BadPicture{"Truncated", CutPng, "ends before its picture does: the file is cut short"},
+        BadPicture{"GifOfNoImage",
+                   [](const ScratchDirectory& s) {
+                       return s.Write("empty.gif", Bytes(std::string("GIF89a\x0a\0\x0a\0\0\0\0;", 14)));
+                   },
+                   "holds no picture"},
+        BadPicture{"SvgNamingItself",
+                   [](const ScratchDirectory& s) {
+                       return s.Write("self.svg",
+                                      Bytes("<svg xmlns='http://www.w3.org/2000/svg' "
+                                            "xmlns:xlink='http://www.w3.org/1999/xlink' width='8' "
+                                            "height='8'><image width='8' height='8' "
+                                            "xlink:href='self.svg'/></svg>\n"));
+                   },
+                   "draws the file 'self.svg'; SVG pictures that read other files are refused"},
         BadPicture{"NotAPicture",
                    [](const ScratchDirectory& s) { return s.Write("notes.png", Bytes("shopping list\n")); },
                    "is not a picture in a format this program reads"},
@@ -193,13 +210,22 @@ class ScopedVariable {
     std::optional<std::string> old_;
 };
 
+const std::string SquareAndWord =
+    "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>"
+    "<rect width='100' height='100'/><text x='110' y='70' font-size='60'>Hi</text></svg>\n";
+
+// Contained at 0.64: the square is exactly columns 0-63.
+void ExpectTheSquareOnTheLeft(const std::string& pbm, const std::string& what) {
+    ASSERT_EQ(pbm.size(), 10u + 64 * 16) << what;
+    for (std::size_t row = 0; row < 64; ++row) {
+        EXPECT_EQ(pbm.substr(10 + row * 16, 8), std::string(8, '\xFF')) << what << ", row " << row;
+    }
+}
+
 // Qt draws SVG with its font database, which needs a QGuiApplication; lcdctl makes one on the offscreen
 // platform, so neither a missing display nor a person's own platform choice gets in the way.
 TEST_F(PictureProgramTest, AnSvgIsDrawnWithNoDisplayWhateverPlatformIsSet) {
-    const std::string svg = scratch.Write(
-        "square.svg",
-        Bytes("<svg xmlns='http://www.w3.org/2000/svg' width='200' height='100'>"
-              "<rect width='100' height='100'/><text x='110' y='70' font-size='60'>Hi</text></svg>\n"));
+    const std::string svg = scratch.Write("square.svg", Bytes(SquareAndWord));
     const ScopedVariable noDisplay("DISPLAY", nullptr);
     const ScopedVariable noWayland("WAYLAND_DISPLAY", nullptr);
     for (const char* platform : {"xcb", "wayland", ""}) {
@@ -208,13 +234,19 @@ TEST_F(PictureProgramTest, AnSvgIsDrawnWithNoDisplayWhateverPlatformIsSet) {
         const ProgramResult result = Run({"convert", svg, out});
         ASSERT_EQ(result.status, 0) << platform << ": " << result.err;
         EXPECT_EQ(result.err, "") << platform;
-        // Contained at 0.64: the square is exactly columns 0-63.
-        const std::string pbm = FileText(out);
-        ASSERT_EQ(pbm.size(), 10u + 64 * 16) << platform;
-        for (std::size_t row = 0; row < 64; ++row) {
-            EXPECT_EQ(pbm.substr(10 + row * 16, 8), std::string(8, '\xFF')) << platform << ", row " << row;
-        }
+        ExpectTheSquareOnTheLeft(FileText(out), platform);
     }
+}
+
+// A still SVG plays as one frame, as image shows it.
+TEST_F(PictureProgramTest, AnSvgPlaysAsOneFrame) {
+    const std::string svg = scratch.Write("square.svg", Bytes(SquareAndWord));
+    const std::string shown = scratch.Path("shown.pbm");
+    const ProgramResult result = Run({"--port", "none", "--image", shown, "init", "+", "play", svg});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_THAT(result.out, ::testing::StartsWith("play: 1 frame sent, 0 dropped"));
+    ExpectTheSquareOnTheLeft(FileText(shown), "played");
 }
 
 }  // namespace

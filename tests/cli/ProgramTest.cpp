@@ -421,6 +421,24 @@ TEST_F(LcdctlTest, APictureThatCannotBePlayedIsRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(std::filesystem::exists(scratch.Path("bus.vcd")));
 }
 
+// Two frames whose second one's image data is no zlib stream, though its chunks' CRCs are right: the file
+// is whole, and only decoding that frame finds the damage.
+TEST_F(LcdctlTest, APictureDamagedInALaterFrameIsRefusedBeforeAnythingIsWrittenInOneLine) {
+    std::vector<PngChunk> chunks =
+        ApngChunks({4, 2}, {{Cells({"BWBW", "WBWB"}), {0, 0}}, {Cells({"WBWB", "BWBW"}), {0, 0}}});
+    ASSERT_EQ(chunks[5].type, "fdAT");
+    chunks[5].data.replace(4, 4, QByteArray(4, '\xFF'));
+    const std::string damaged = scratch.Write("damaged.png", Bytes(PngFile(chunks)));
+    const auto result =
+        Run({"--port", "none", "--trace", "bus.vcd", "--image", "out.pbm", "init", "+", "play", damaged});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, StartsWith("lcdctl: '" + damaged + "' frame 2 could not be decoded"));
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("bus.vcd")));
+    EXPECT_FALSE(std::filesystem::exists(scratch.Path("out.pbm")));
+}
+
 TEST_F(LcdctlTest, ASignalStopsAPlayWithELowAndItsFiguresOnStandardOutput) {
     const std::string gif = scratch.Write("bars.gif", Bytes(ThreeBars()));
     const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);

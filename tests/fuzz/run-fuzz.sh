@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzzers of the bitmap import, of the picture converter's decoding and of the frames of moving
 # pictures with clang (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer) in the build directory given
-# as $1 (default build-fuzz, relative to where this is run), runs each from a seed corpus for a third of
-# about 60 seconds (FUZZ_SECONDS), and prints how many inputs each ran. Exits non-zero on any fault.
+# as $1 (default build-fuzz, relative to where this is run), runs the picture fuzzers once on every hostile
+# picture, then each from a seed corpus for a third of about 60 seconds (FUZZ_SECONDS), and prints how many
+# inputs each ran. Exits non-zero on any fault.
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -40,18 +41,38 @@ for path, contents in zip(sys.argv[1:], (header + black_first + bytes(1024), hea
         out.write(contents)
 PY
 
-# Seeds of the converter: a tiny picture in every format its readers take, made by ImageMagick, and an
-# SVG with text.
+# Seeds of the converter: a small picture in every format and depth of the decoding matrix
+# (tests/picture/decoding-matrix.txt), made by ImageMagick, 12 x 7 and 70 x 70 (more pixels than one of
+# GrayRows' tiles), and an SVG with text.
 picture_corpus="$build_dir/fuzz/picture_decode_corpus"
 mkdir -p "$picture_corpus"
 command -v convert >/dev/null || { echo "convert is missing: install the Debian package imagemagick" >&2; exit 1; }
-for format in png jpg gif bmp pbm pgm ppm xbm xpm tiff webp; do
-    convert -size 12x7 gradient:black-white -fill black -draw "point 1,1" "$picture_corpus/seed.$format"
-done
-convert -size 12x7 xc:none -fill black -draw "rectangle 0,0 5,3" "$picture_corpus/seed-alpha.png"
+while IFS='|' read -r name making transparent; do
+    case "$name" in ''|'#'*) continue ;; esac
+    for size in 12x7 70x70; do
+        drawing=(-size "$size" -seed 1 plasma:fractal)
+        if [ "$transparent" = 1 ]; then
+            drawing+=('(' -size "$size" gradient:white-black ')' -alpha off -compose CopyOpacity -composite)
+        fi
+        # shellcheck disable=SC2086  # the options are words, as the table gives them
+        convert "${drawing[@]}" ${making//\{\}/$picture_corpus/seed-$name-$size}
+    done
+done <"$source_dir/tests/picture/decoding-matrix.txt"
 cat >"$picture_corpus/seed.svg" <<'SVG'
 <svg xmlns="http://www.w3.org/2000/svg" width="20" height="10"><rect width="10" height="10"/><text x="11" y="9">A</text></svg>
 SVG
+
+# The hostile pictures (tools/make_hostile_pictures.py) that were once a crash, a hang, minutes or gigabytes:
+# seeds of each kind at a size the corpus takes, and at full size, inputs each fuzzer must answer within its
+# time and memory limits before it fuzzes.
+convert -size 2000x1500 xc:gray50 -interlace JPEG -quality 90 "$build_dir/fuzz/progressive.jpg"
+hostile_small="$build_dir/fuzz/hostile-small"
+hostile="$build_dir/fuzz/hostile"
+python3 "$source_dir/tools/make_hostile_pictures.py" "$hostile_small" --small --jpeg "$build_dir/fuzz/progressive.jpg"
+python3 "$source_dir/tools/make_hostile_pictures.py" "$hostile" --jpeg "$build_dir/fuzz/progressive.jpg"
+for file in "$hostile_small"/*; do
+    cp "$file" "$picture_corpus/seed-hostile-$(basename "$file")"
+done
 
 # Seeds of the frames: animated GIF and WebP by ImageMagick, and an animated PNG put together here (3 x 2
 # RGBA frames, the default image the first, every dispose and blend operation).
@@ -87,11 +108,25 @@ for index, (width, height, x, y, numerator, denominator, dispose, blend, colour)
 out += chunk(b"IEND", b"")
 open(sys.argv[1], "wb").write(out)
 PY
+for file in "$hostile_small"/*.gif "$hostile_small"/*.png "$hostile_small"/*.webp; do
+    cp "$file" "$frames_corpus/seed-hostile-$(basename "$file")"
+done
 
-# run_fuzzer NAME CORPUS MAX_LEN: runs build-fuzz's NAME for its share of the time.
+# run_fuzzer NAME CORPUS MAX_LEN: runs build-fuzz's NAME on every full-size hostile picture once, then for
+# its share of the time from the corpus.
 run_fuzzer() {
     local name=$1 corpus=$2 max_len=$3 share=$((seconds / 3))
     local log="$build_dir/fuzz/$name.log"
+    if [ "$name" != bitmap_import_fuzzer ]; then
+        QT_QPA_PLATFORM=offscreen "$build_dir/tests/fuzz/$name" -timeout=10 -rss_limit_mb=2048 \
+            -artifact_prefix="$artifacts" "$hostile"/* >"$log" 2>&1 || {
+            status=$?
+            tail -n 60 "$log"
+            echo "$name: FAULT on a hostile picture (exit $status); see $hostile"
+            exit "$status"
+        }
+        echo "$name: every hostile picture answered within 10 s and 2 GB"
+    fi
     QT_QPA_PLATFORM=offscreen "$build_dir/tests/fuzz/$name" \
         -max_total_time="$share" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1 || {

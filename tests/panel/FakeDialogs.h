@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 #include "panel/Dialogs.h"
@@ -52,6 +53,9 @@ class FakeDialogs : public Dialogs {
     void ShowException(const QString& text) override { shown_.append({"exception", text, {}}); }
     QString SaveFileName(const QString&, const QString&, const QString& filter) override {
         saveFilter = filter;
+        if (whileAskingWhereToSave) {
+            whileAskingWhereToSave();
+        }
         return saveAs;
     }
     QString OpenFileName(const QString&, const QStringList& filters) override {
@@ -72,6 +76,8 @@ class FakeDialogs : public Dialogs {
 
     QString saveAs;
     QString saveFilter;
+    // Run while a save asks where to save, as a person may act while the question is open.
+    std::function<void()> whileAskingWhereToSave;
     SteppedFrameTimer* frameTimer = nullptr;
     QString chooseAnswer;
     QString openAnswer;

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -36,6 +37,7 @@ class MovingPictureDialogTest : public QObject {
     void stopEndsAnEndlessPlayOnAWholeFrameWithELow();
     void saveAsWritesEveryFrameToACArrayAndTheFrameShownElsewhere();
     void closingTheDialogStopsThePreview();
+    void closingTheDialogAbandonsASaveOfEveryFrame();
     void aMovingPictureCutShortGivesOneMessageAndChangesNothing();
 };
 
@@ -352,6 +354,29 @@ void MovingPictureDialogTest::closingTheDialogStopsThePreview() {
     QCOMPARE(State(dialog), QString("frame 1 of 3"));
     QVERIFY(NextFrame(panel, dialog));
     QVERIFY(dialog->Preview().Shown() == BarOnDisplay(1));
+}
+
+// The dialog is closed while the save asks where to save, the earliest moment the save exists, so the close
+// comes before any frame is made however fast the machine; the save then ends without writing, and says so.
+void MovingPictureDialogTest::closingTheDialogAbandonsASaveOfEveryFrame() {
+    QTemporaryDir folder;
+    QTemporaryDir out;
+    PanelFixture panel;
+    PictureDialog* dialog = OpenPicture(panel, Write(folder, "bars.gif", ThreeBars()));
+    QVERIFY(dialog != nullptr);
+    auto* saver = dialog->findChild<MovingPictureSaver*>();
+    QSignalSpy finished(saver, &MovingPictureSaver::Finished);
+    QSignalSpy abandoned(saver, &MovingPictureSaver::Abandoned);
+    panel.dialogs->saveAs = out.filePath("bars.h");
+    panel.dialogs->whileAskingWhereToSave = [dialog] { dialog->close(); };
+    QTest::mouseClick(In<QPushButton>(dialog, "SaveButton"), Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(abandoned.count() > 0 || abandoned.wait(60'000));
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!QFile::exists(out.filePath("bars.h")));
+    QVERIFY(QDir(out.path()).isEmpty());
+    QVERIFY(!saver->Busy());
+    QVERIFY(panel.shown.isEmpty());
 }
 
 void MovingPictureDialogTest::aMovingPictureCutShortGivesOneMessageAndChangesNothing() {

@@ -25,6 +25,7 @@ class PictureDialogTest : public QObject {
     Q_OBJECT
   private slots:
     void openingShowsThePictureUnderItsNameAsTheModuleWillShowIt();
+    void theDialogShowsAtOnceThatItReadsAndClosingItAbandonsTheReading();
     void toneControlsRedrawAtOnceFromThePictureAlreadyRead();
     void anotherLayoutIsMadeFromTheBytesFirstRead();
     void sendToDisplaySendsWhatThePreviewShowsAsACommand();
@@ -137,6 +138,35 @@ void PictureDialogTest::openingShowsThePictureUnderItsNameAsTheModuleWillShowIt(
     QCOMPARE(image.pixel(255, 0), image.pixel(128, 63));
     QVERIFY(In<QPushButton>(dialog, "SendButton")->isEnabled());
     QCOMPARE(panel.form->Module().Snapshot().stepCount, std::uint64_t{0});  // nothing sent before Send
+}
+
+// The reading of a large picture takes a while: the dialog says so from the moment it is asked for, and
+// closing it abandons the reading. The test looks before it lets the loader's answer in, whenever the
+// loader's thread gets to the file.
+void PictureDialogTest::theDialogShowsAtOnceThatItReadsAndClosingItAbandonsTheReading() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("blocks.pbm");
+    WriteBytes(path, BlocksPbm);
+    PanelFixture panel;
+    panel.dialogs->openAnswer = path;
+    panel.form->findChild<QAction*>("PictureFromFileAction")->trigger();
+    PictureDialog* dialog = Dialog(panel);
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(In<QLabel>(dialog, "PictureState")->text(), QString("Reading the picture..."));
+    QVERIFY(!In<QPushButton>(dialog, "SendButton")->isEnabled());
+    QVERIFY(In<QPushButton>(dialog, "CloseButton")->isEnabled());
+
+    QVERIFY(DoAndSettle(
+        dialog, [dialog] { QTest::mouseClick(In<QPushButton>(dialog, "CloseButton"), Qt::LeftButton); }));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QString("Picture from file"));
+    QVERIFY(panel.shown.isEmpty());
+    // Asked for again, the file is read afresh.
+    QVERIFY(OpenPicture(panel, path) != nullptr);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), QString("Picture from file - blocks.pbm"));
+    QVERIFY(dialog->Preview().Shown() == Blocks(SourceBlack));
 }
 
 void PictureDialogTest::toneControlsRedrawAtOnceFromThePictureAlreadyRead() {

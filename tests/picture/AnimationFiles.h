@@ -151,6 +151,41 @@ inline std::vector<PngChunk> ApngChunks(QSize size, const std::vector<ApngFrame>
     return chunks;
 }
 
+// --- animated WebP ---
+
+inline QByteArray Little24(std::uint32_t value) {
+    QByteArray bytes;
+    for (int shift = 0; shift < 24; shift += 8) {
+        bytes.append(static_cast<char>((value >> shift) & 0xFF));
+    }
+    return bytes;
+}
+
+inline QByteArray RiffChunk(const char* type, const QByteArray& data) {
+    QByteArray chunk = QByteArray(type, 4) + Little24(static_cast<std::uint32_t>(data.size())) + '\0' + data;
+    return data.size() % 2 == 0 ? chunk : chunk + '\0';
+}
+
+// An animated WebP of a canvas of the given size, playing for ever, whose frames are the pictures given,
+// each at the canvas's top left for 100 ms: each is made lossless by Qt's WebP writer and wrapped in an
+// ANMF chunk.
+inline QByteArray AnimatedWebp(QSize canvas, const std::vector<QImage>& frames) {
+    QByteArray body = "WEBP";
+    body += RiffChunk("VP8X", QByteArray::fromHex("12000000") +
+                                  Little24(static_cast<std::uint32_t>(canvas.width() - 1)) +
+                                  Little24(static_cast<std::uint32_t>(canvas.height() - 1)));
+    body += RiffChunk("ANIM", QByteArray::fromHex("ffffffff0000"));
+    for (const QImage& frame : frames) {
+        const QByteArray still = Encoded(frame, "webp", 100);
+        const QByteArray bitstream = still.mid(still.indexOf("VP8L"));
+        body += RiffChunk("ANMF", Little24(0) + Little24(0) +
+                                      Little24(static_cast<std::uint32_t>(frame.width() - 1)) +
+                                      Little24(static_cast<std::uint32_t>(frame.height() - 1)) +
+                                      Little24(100) + '\0' + bitstream);
+    }
+    return "RIFF" + Little24(static_cast<std::uint32_t>(body.size())) + '\0' + body;
+}
+
 // A picture of coloured cells, one character each, row by row: 'B' black, 'W' white, 'T' transparent.
 inline QImage Cells(const std::vector<std::string>& rows) {
     QImage image(static_cast<int>(rows.front().size()), static_cast<int>(rows.size()), QImage::Format_ARGB32);

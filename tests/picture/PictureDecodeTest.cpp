@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <filesystem>
 #include <set>
+#include <stop_token>
 #include <string>
 
 #include "GifFile.h"
@@ -220,12 +222,28 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotAPicture",
                 [](const ScratchDirectory& s) { return s.Write("a.png", Text("no picture here\n")); },
                 "is not a picture in a format this program reads"},
-        BadCase{"Truncated",
+        // Qt's readers would show these as far as they go, or take them whole though they are not.
+        BadCase{"TruncatedPng",
                 [](const ScratchDirectory& s) {
                     return s.Write("cut.png", Cut(Encoded(TwoColourPicture(256, 128, Irregular), "png")));
                 },
-                "could not be decoded"},
-        // Qt's JPEG, GIF and BMP readers would show these as far as they go.
+                "ends before its picture does"},
+        BadCase{"PngWithoutItsEndChunksCrc",
+                [](const ScratchDirectory& s) {
+                    return s.Write("cut.png",
+                                   Bytes(Encoded(TwoColourPicture(40, 20, Irregular), "png").chopped(2)));
+                },
+                "ends before its picture does"},
+        BadCase{"TruncatedXbm",
+                [](const ScratchDirectory& s) {
+                    return s.Write("cut.xbm", Cut(Encoded(IrregularPicture(QImage::Format_Mono), "xbm")));
+                },
+                "ends before its picture does"},
+        BadCase{"GifOfNoImage",
+                [](const ScratchDirectory& s) {
+                    return s.Write("empty.gif", Bytes(QByteArray("GIF89a\x0a\0\x0a\0\0\0\0;", 14)));
+                },
+                "holds no picture"},
         BadCase{"TruncatedJpeg",
                 [](const ScratchDirectory& s) {
                     return s.Write("cut.jpg", Cut(Encoded(TwoColourPicture(64, 32, Irregular), "jpeg")));
@@ -271,6 +289,56 @@ TEST(PictureDecode, BytesInMemoryAreRefusedUnderTheirName) {
             }
         },
         PictureError);
+}
+
+// A face that no longer wants the picture (a dialog closed while it reads) stops its decoding: opening and
+// decoding give up rather than report the stopped reading as a damaged file.
+TEST(PictureDecode, AStopAskedForAbandonsOpeningAndDecoding) {
+    const QByteArray png = Encoded(IrregularPicture(QImage::Format_RGB32), "png");
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_THROW(PictureDecoder::FromBytes(png, "p.png", stopped.get_token()), FramesAbandoned);
+    EXPECT_THROW(DecodeGrayPicture(png, "p.png", {}, stopped.get_token()), FramesAbandoned);
+    std::stop_source later;
+    PictureDecoder decoder = PictureDecoder::FromBytes(png, "p.png", later.get_token());
+    later.request_stop();
+    EXPECT_THROW(decoder.DecodeFrame({}), FramesAbandoned);
+}
+
+// A file of that many bytes whose blocks are never written: its size is all the limits look at.
+std::string Sparse(const ScratchDirectory& scratch, const std::string& name, long long bytes) {
+    const std::string path = scratch.Write(name, {});
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(bytes));
+    return path;
+}
+
+// A file read whole is held in memory beside its decoded frames (play, the window's dialog): half the
+// limit of a file read as it is decoded.
+TEST(PictureDecode, AFileReadWholeIsRefusedOver512MebibytesAndOneReadAsItIsDecodedOver1Gibibyte) {
+    ScratchDirectory scratch;
+    const std::string held = Sparse(scratch, "held.png", (512LL << 20) + 1);
+    try {
+        ReadPictureFile(held);
+        FAIL() << "read";
+    } catch (const PictureError& error) {
+        EXPECT_EQ(error.what(), "'" + held +
+                                    "' is 512 MiB; picture files over 512 MiB are refused where they are "
+                                    "read whole");
+    }
+    try {
+        PictureDecoder::OpenFile(held);
+        FAIL() << "opened";
+    } catch (const PictureError& error) {
+        // No picture, but of a size a file read as it is decoded may have.
+        EXPECT_EQ(error.what(), "'" + held + "' is not a picture in a format this program reads");
+    }
+    const std::string streamed = Sparse(scratch, "streamed.png", (1LL << 30) + 1);
+    try {
+        PictureDecoder::OpenFile(streamed);
+        FAIL() << "opened";
+    } catch (const PictureError& error) {
+        EXPECT_EQ(error.what(), "'" + streamed + "' is 1024 MiB; picture files over 1 GiB are refused");
+    }
 }
 
 }  // namespace

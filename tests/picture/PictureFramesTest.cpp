@@ -157,14 +157,21 @@ TEST(PictureFramesTest, AGifWithAFrameCutShortIsRefusedThoughItsFirstFrameIsWhol
     const QByteArray gif = TwoColourAnimatedGif(
         32, 16,
         {{[](int x, int y) { return Bar(0, x, y); }, 10}, {[](int x, int y) { return Bar(1, x, y); }, 10}});
-    // Half of the second frame's data is missing.
+    // Half of the second frame's data is missing. A still picture of its first frame is refused as its frames
+    // are: one answer for every use of the file.
     const QByteArray cut = gif.left(gif.size() - 100);
-    EXPECT_NO_THROW(DecodeGrayPicture(cut, "cut.gif", {})) << "a still needs only the first frame";
+    const std::string message = "'cut.gif' ends before its last frame does: the file is cut short";
+    try {
+        DecodeGrayPicture(cut, "cut.gif", {});
+        FAIL() << "decoded";
+    } catch (const PictureError& error) {
+        EXPECT_EQ(error.what(), message);
+    }
     try {
         PictureFrames frames(InMemory(cut, "cut.gif"), PictureOptions{});
         FAIL() << "opened";
     } catch (const PictureError& error) {
-        EXPECT_STREQ(error.what(), "'cut.gif' ends before its last frame does: the file is cut short");
+        EXPECT_EQ(error.what(), message);
     }
 }
 
@@ -180,6 +187,44 @@ TEST(PictureFramesTest, AnAnimationOfTooManyFramesIsRefusedBeforeAnyIsDecoded) {
     many.pop_back();
     EXPECT_EQ(PictureFrames(InMemory(TwoColourAnimatedGif(1, 1, many)), PictureOptions{}).FrameCount(),
               MaxAnimationFrames);
+}
+
+// A GIF of one-pixel frames on a 10000 x 10000 screen: each frame is laid out whole, 100 megapixels.
+QByteArray OnePixelFramesOnAHugeScreen(int frames) {
+    QByteArray gif;
+    AppendGifHeader(gif, 10000, 10000);
+    for (int i = 0; i < frames; ++i) {
+        AppendGifImage(gif, 1, 1, [](int, int) { return true; });
+    }
+    return gif + ";";
+}
+
+// 2000 megapixels in all are laid out in seconds; the first 10,000 frames of 100 megapixels would take half
+// an hour.
+TEST(PictureFramesTest, AnAnimationOfOverTwoThousandMegapixelsInAllIsRefusedBeforeAnyIsDecoded) {
+    EXPECT_EQ(PictureFrames(InMemory(OnePixelFramesOnAHugeScreen(20)), PictureOptions{}).FrameCount(), 20u);
+    try {
+        PictureFrames frames(InMemory(OnePixelFramesOnAHugeScreen(21), "pixels.gif"), PictureOptions{});
+        FAIL() << "opened";
+    } catch (const PictureError& error) {
+        EXPECT_STREQ(error.what(),
+                     "'pixels.gif' has 21 frames of 10000 x 10000, 2100 megapixels in all; "
+                     "animations of over 2000 are refused");
+    }
+}
+
+// --- animated WebP ---
+
+// Qt's WebP reader makes the canvas, 6000 x 6000 here (144 MB), as it reads the header. Qt's limit is
+// raised once a process; CTest runs each test in a process of its own, in which this is the first picture
+// decoded, as in a face that opens it first.
+TEST(PictureFramesTest, AnAnimatedWebpOfACanvasOverQtsDefaultLimitIsEveryFrameWhereverItIsOpened) {
+    const QByteArray webp = AnimatedWebp({6000, 6000}, {Cells({"B"}), Cells({"W"})});
+    EXPECT_EQ(PictureFrames(InMemory(webp), PictureOptions{}).FrameCount(), 2u);
+    const std::optional<std::vector<TimedFrame>> frames = EveryFrameOfAMovingPicture(InMemory(webp), {});
+    ASSERT_TRUE(frames.has_value());
+    EXPECT_EQ(frames->size(), 2u);
+    EXPECT_NO_THROW(DecodeGrayPicture(webp, "large.webp", {}));
 }
 
 // --- animated PNG ---
@@ -289,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
     EveryDamage, DamagedApngTest,
     ::testing::Values(
         DamagedApng{"CutShort", [](auto&) {},
-                    "'bad.png' ends before its animation does: the file is cut short"},
+                    "'bad.png' ends before its picture does: the file is cut short"},
         DamagedApng{"CrcWrong", [](auto&) {},
                     "'bad.png' is a damaged animated PNG: the fdAT chunk's CRC does not match its content"},
         DamagedApng{"OutOfSequence", [](auto& chunks) { chunks[SecondFrameData].data[3] = 7; },
@@ -314,6 +359,39 @@ INSTANTIATE_TEST_SUITE_P(
                     [](auto& chunks) { chunks[1].data = BigEndian32(10'001) + BigEndian32(0); },
                     "'bad.png' has 10001 frames; animations of over 10000 are refused"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// A 10000 x 10000 canvas at 16 bits a sample whose second frame covers all but its top row: that frame
+// decoded takes 10000 * 9999 * 8 = 799,920,000 bytes, beside the canvas's 400,000,000. (The first, which
+// replaces the canvas whole, takes its 800,000,000 alone.)
+TEST(ApngTest, AnAnimationThatWouldNeedOver800MegabytesToLayOutIsRefusedBeforeAnyIsDecoded) {
+    std::vector<PngChunk> chunks = ApngChunks({4, 2}, EveryOperation());
+    chunks[0].data.replace(0, 9, BigEndian32(10000) + BigEndian32(10000) + QByteArray(1, 16));
+    chunks[2].data.replace(4, 8, BigEndian32(10000) + BigEndian32(10000));  // the first frame fills it
+    chunks[SecondFrameData - 1].data.replace(
+        4, 16, BigEndian32(10000) + BigEndian32(9999) + BigEndian32(0) + BigEndian32(1));
+    try {
+        PictureFrames frames(InMemory(PngFile(chunks), "large.png"), PictureOptions{});
+        FAIL() << "opened";
+    } catch (const PictureError& error) {
+        EXPECT_STREQ(error.what(),
+                     "'large.png' would need 1199 MB to lay out its frames; animated PNGs that need "
+                     "over 800 MB are refused");
+    }
+}
+
+TEST(ApngTest, AnAnimationOfOverTwoThousandMegapixelsInAllIsRefusedBeforeAnyIsDecoded) {
+    // A one-pixel default image that is no frame, stretched to say 10000 x 10000, and 21 one-pixel frames.
+    const std::vector<ApngFrame> frames(21, ApngFrame{Cells({"B"}), {0, 0}});
+    std::vector<PngChunk> chunks = ApngChunks({10000, 10000}, frames, Cells({"W"}));
+    try {
+        PictureFrames opened(InMemory(PngFile(chunks), "pixels.png"), PictureOptions{});
+        FAIL() << "opened";
+    } catch (const PictureError& error) {
+        EXPECT_STREQ(error.what(),
+                     "'pixels.png' has 21 frames of 10000 x 10000, 2100 megapixels in all; "
+                     "animations of over 2000 are refused");
+    }
+}
 
 TEST(ApngTest, APngWithoutAnimationControlIsLeftToQtsReader) {
     const QByteArray still = Encoded(Cells({"BWBW", "WBWB"}), "PNG");

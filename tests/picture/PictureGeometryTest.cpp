@@ -251,6 +251,41 @@ TEST(MakeGrayPicture, ATransparentPaletteEntryLiesOnWhite) {
     EXPECT_EQ(gray.level[At(64, 31)], 0);
 }
 
+struct HoldingCase {
+    const char* name;
+    QImage::Format format;
+};
+
+class EveryWayOfHoldingPixelsTest : public ::testing::TestWithParam<HoldingCase> {};
+
+// A picture of the display's size at 1:1, so that every row is read, the rows past each strip of rows that
+// a conversion reads at a time included.
+TEST_P(EveryWayOfHoldingPixelsTest, ReadsEveryRow) {
+    const QImage picture =
+        TwoColourPicture(DisplayColumns, DisplayRows, Irregular).convertToFormat(GetParam().format);
+    ASSERT_EQ(picture.format(), GetParam().format);
+    const GrayPicture gray = MakeGrayPicture(picture, {Rotation::None, Flip::None, Fit::None});
+    EXPECT_EQ(Drawn(ToOneBit(gray, {})), Drawn(PagesWhere(Irregular)));
+    EXPECT_EQ(gray.level,
+              LevelsWhere([](int x, int y) -> std::uint8_t { return Irregular(x, y) ? 0 : 255; }));
+}
+
+// What Qt's readers give: one, two, four and eight-bit palettes (a palette of fewer bits is widened to
+// eight bits or held as one bit), 16-bit gray and colour, 24-bit colour, and the formats read in place.
+INSTANTIATE_TEST_SUITE_P(
+    QtsImageFormats, EveryWayOfHoldingPixelsTest,
+    ::testing::Values(
+        HoldingCase{"OneBitMsbFirst", QImage::Format_Mono},
+        HoldingCase{"OneBitLsbFirst", QImage::Format_MonoLSB},
+        HoldingCase{"Palette", QImage::Format_Indexed8}, HoldingCase{"Gray8", QImage::Format_Grayscale8},
+        HoldingCase{"Gray16", QImage::Format_Grayscale16}, HoldingCase{"Rgb565", QImage::Format_RGB16},
+        HoldingCase{"Rgb888", QImage::Format_RGB888}, HoldingCase{"Rgb32", QImage::Format_RGB32},
+        HoldingCase{"Argb32", QImage::Format_ARGB32},
+        HoldingCase{"Argb32Premultiplied", QImage::Format_ARGB32_Premultiplied},
+        HoldingCase{"Rgbx8888", QImage::Format_RGBX8888}, HoldingCase{"Rgba64", QImage::Format_RGBA64},
+        HoldingCase{"Rgbx64", QImage::Format_RGBX64}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(MakeGrayPicture, ANullImageIsRefused) {
     EXPECT_THROW(MakeGrayPicture(QImage(), {}), std::invalid_argument);
 }

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{"UnknownCommand",
                   {"--port", "none", "blink"},
                   "unknown command 'blink' (commands: init, clear, text, picture, bmp, image, test, "
-                  "wiring-check, play, replay, faults, convert, help)"},
+                  "wiring-check, play, replay, faults, convert, font, help)"},
         WrongLine{"UnknownOption", {"--port", "none", "--fast", "init"}, "unknown option '--fast'"},
         WrongLine{"BmpWithoutFile", {"--port", "none", "init", "+", "bmp"}, "bmp needs a FILE"},
         WrongLine{"WiringFaultOnARealPort",

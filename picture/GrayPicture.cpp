@@ -192,86 +192,39 @@ std::vector<double> SampleSums(const QImage& frame, const std::vector<Span>& xSp
     return sums;
 }
 
-// How the display's pixels sample a source picture: its axes and the spans of source pixels behind them.
-struct Sampling {
-    DisplayAxis columns;
-    DisplayAxis rows;
-    std::vector<Span> xSpans;
-    std::vector<Span> ySpans;
-};
-
-Sampling SamplingFor(PixelSize source, const PictureGeometry& geometry) {
-    const PixelSize fitted = FittedSize(RotatedSize(source, geometry.rotation), geometry.fit);
-    const auto [columns, rows] = DisplayAxes(fitted, geometry);
-    const DisplayAxis& xAxis = columns.alongSourceX ? columns : rows;
-    const DisplayAxis& yAxis = columns.alongSourceX ? rows : columns;
-    const bool whole =
-        IsWholeEnlargement(source.width, xAxis.fitted) && IsWholeEnlargement(source.height, yAxis.fitted);
-    return {columns, rows, SampleAxis(xAxis, source.width, FilterFor(source.width, xAxis.fitted, whole)),
-            SampleAxis(yAxis, source.height, FilterFor(source.height, yAxis.fitted, whole))};
-}
-
-// The same sums from rows read one at a time, top to bottom: each row is added to every display pixel it
-// reaches as soon as it is read, in the order the whole picture's band adds it, and then dropped.
-std::vector<double> StreamedSums(PixelSize source, const NextGrayRow& nextRow,
-                                 const std::vector<Span>& xSpans, const std::vector<Span>& ySpans) {
-    const std::size_t xCount = xSpans.size();
-    std::vector<double> sums(xCount * ySpans.size(), 0.0);
-    std::vector<std::uint8_t> levels(static_cast<std::size_t>(source.width));
-    const int width = static_cast<int>(source.width);
-    for (int y = 0; y < source.height; ++y) {
-        nextRow(levels.data());
-        for (std::size_t d = 0; d < ySpans.size(); ++d) {
-            const Span& ySpan = ySpans[d];
-            if (ySpan.count == 0 || y < ySpan.first || y >= ySpan.End()) {
-                continue;
-            }
-            const double weight = ySpan.Weight(y - ySpan.first);
-            for (std::size_t x = 0; x < xCount; ++x) {
-                if (xSpans[x].count > 0) {
-                    sums[d * xCount + x] += weight * WeightedSum(xSpans[x], 0, width, levels.data());
-                }
-            }
-        }
-    }
-    return sums;
-}
-
-GrayPicture FromSums(const Sampling& sampling, const std::vector<double>& sums) {
-    const bool columnsAlongX = sampling.columns.alongSourceX;
-    const std::size_t xCount = sampling.xSpans.size();
-    GrayPicture picture;
-    for (int v = 0; v < DisplayRows; ++v) {
-        for (int u = 0; u < DisplayColumns; ++u) {
-            const auto xs = static_cast<std::size_t>(columnsAlongX ? u : v);
-            const auto ys = static_cast<std::size_t>(columnsAlongX ? v : u);
-            const auto at = static_cast<std::size_t>(v * DisplayColumns + u);
-            picture.inPicture[at] = sampling.xSpans[xs].count > 0 && sampling.ySpans[ys].count > 0;
-            picture.level[at] =
-                picture.inPicture[at]
-                    ? static_cast<std::uint8_t>(std::clamp(std::lround(sums[ys * xCount + xs]), 0L, 255L))
-                    : 255;
-        }
-    }
-    return picture;
-}
-
 }  // namespace
 
 GrayPicture MakeGrayPicture(const QImage& frame, const PictureGeometry& geometry) {
     if (frame.isNull()) {
         throw std::invalid_argument("MakeGrayPicture needs a decoded picture, not a null image");
     }
-    const Sampling sampling = SamplingFor({frame.width(), frame.height()}, geometry);
-    return FromSums(sampling, SampleSums(frame, sampling.xSpans, sampling.ySpans));
-}
+    const PixelSize source{frame.width(), frame.height()};
+    const PixelSize fitted = FittedSize(RotatedSize(source, geometry.rotation), geometry.fit);
+    const auto [columns, rows] = DisplayAxes(fitted, geometry);
+    const DisplayAxis& xAxis = columns.alongSourceX ? columns : rows;
+    const DisplayAxis& yAxis = columns.alongSourceX ? rows : columns;
+    const bool whole =
+        IsWholeEnlargement(source.width, xAxis.fitted) && IsWholeEnlargement(source.height, yAxis.fitted);
+    const std::vector<Span> xSpans =
+        SampleAxis(xAxis, source.width, FilterFor(source.width, xAxis.fitted, whole));
+    const std::vector<Span> ySpans =
+        SampleAxis(yAxis, source.height, FilterFor(source.height, yAxis.fitted, whole));
+    const std::vector<double> sums = SampleSums(frame, xSpans, ySpans);
 
-GrayPicture MakeGrayPicture(PixelSize source, const NextGrayRow& nextRow, const PictureGeometry& geometry) {
-    if (source.width <= 0 || source.height <= 0) {
-        throw std::invalid_argument("MakeGrayPicture needs a picture of at least one pixel");
+    GrayPicture picture;
+    for (int v = 0; v < DisplayRows; ++v) {
+        for (int u = 0; u < DisplayColumns; ++u) {
+            const auto xs = static_cast<std::size_t>(columns.alongSourceX ? u : v);
+            const auto ys = static_cast<std::size_t>(columns.alongSourceX ? v : u);
+            const auto at = static_cast<std::size_t>(v * DisplayColumns + u);
+            picture.inPicture[at] = xSpans[xs].count > 0 && ySpans[ys].count > 0;
+            picture.level[at] = picture.inPicture[at]
+                                    ? static_cast<std::uint8_t>(
+                                          std::clamp(std::lround(sums[ys * xSpans.size() + xs]), 0L, 255L))
+                                    : 255;
+        }
     }
-    const Sampling sampling = SamplingFor(source, geometry);
-    return FromSums(sampling, StreamedSums(source, nextRow, sampling.xSpans, sampling.ySpans));
+    return picture;
 }
 
 }  // namespace lcd

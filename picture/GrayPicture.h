@@ -3,10 +3,8 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "bus/PageBuffer.h"
-#include "picture/PictureLayout.h"
 #include "picture/PictureOptions.h"
 
 class QImage;
@@ -33,14 +31,5 @@ struct GrayPicture {
 // so a picture cut off by cover or none costs no more than the part shown. Throws std::invalid_argument
 // for a null image.
 GrayPicture MakeGrayPicture(const QImage& frame, const PictureGeometry& geometry);
-
-// Fills levels[0 .. width) with the next row's gray levels, as GrayRows reads them.
-using NextGrayRow = std::function<void(std::uint8_t* levels)>;
-
-// The same from a picture of `source` pixels read one row at a time, top to bottom, every row once: only
-// one row is held at a time, so a picture decoded as a stream never lives whole in memory. Gives the levels
-// the picture decoded whole gives (past GrayRows::TilePixels columns the sums are added in another order,
-// which can move a level that falls on a half by one). Throws std::invalid_argument for no pixels.
-GrayPicture MakeGrayPicture(PixelSize source, const NextGrayRow& nextRow, const PictureGeometry& geometry);
 
 }  // namespace lcd

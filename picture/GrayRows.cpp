@@ -51,11 +51,6 @@ int LevelOfPremultiplied64(QRgba64 p) {
     return qGray(EightBits(p.red() + clear), EightBits(p.green() + clear), EightBits(p.blue() + clear));
 }
 
-// Bytes R, G, B, A in that order whatever the machine's byte order, as libspng gives a PNG's rows.
-struct Rgba8888 {
-    std::uint8_t red, green, blue, alpha;
-};
-
 template <typename Pixel, typename Level>
 void ReadRow(const QImage& image, int y, int from, int count, std::uint8_t* levels, Level level) {
     const auto* pixels = reinterpret_cast<const Pixel*>(image.constScanLine(y)) + from;
@@ -80,11 +75,6 @@ void GrayRows::Read(int y, int from, int to, std::uint8_t* levels) {
             return;
         case QImage::Format_ARGB32_Premultiplied:
             ReadRow<QRgb>(image_, y, from, count, levels, LevelOfPremultiplied);
-            return;
-        case QImage::Format_RGBA8888:
-            ReadRow<Rgba8888>(image_, y, from, count, levels, [](Rgba8888 p) {
-                return LevelOfStraight(qRgba(p.red, p.green, p.blue, p.alpha));
-            });
             return;
         case QImage::Format_Grayscale16:
             ReadRow<std::uint16_t>(image_, y, from, count, levels, EightBits);

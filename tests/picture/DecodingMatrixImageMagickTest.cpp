@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decoding chain (PictureDecoder, then GrayRows) against ImageMagick's own decoding of the same file:
 // every format Qt's readers take here, in every depth it holds, at heights that take several of GrayRows'
-// tiles, pixel for pixel; a PNG also as its rows are streamed into the layout (PngRows). ImageMagick writes
-// each file here and reads it back as 16-bit RGBA; the gray level each of its pixels must have is worked out
-// from that: laid on white, rounded to 8 bits, and the channels weighed as Qt's qGray weighs them.
+// tiles, pixel for pixel. ImageMagick writes each file here and reads it back as 16-bit RGBA; the gray level
+// each of its pixels must have is worked out from that: laid on white, rounded to 8 bits, and the channels
+// weighed as Qt's qGray weighs them.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <cstdint>
 #include <fstream>
-#include <functional>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -20,7 +18,6 @@
 #include "ScratchDirectory.h"
 #include "picture/GrayRows.h"
 #include "picture/PictureDecoder.h"
-#include "picture/PngRows.h"
 
 namespace lcd::testing {
 namespace {
@@ -95,25 +92,6 @@ int Level(const std::string& rgba, std::size_t at) {
                  OnWhite(Sample(rgba, at + 4), a));
 }
 
-// Each row's levels, read top to bottom, against ImageMagick's 16-bit RGBA of the same picture.
-void ExpectLevels(const std::string& rgba, int height,
-                  const std::function<void(int, std::uint8_t*)>& readRow) {
-    std::vector<std::uint8_t> levels(Width);
-    int differing = 0;
-    for (int y = 0; y < height; ++y) {
-        readRow(y, levels.data());
-        for (int x = 0; x < Width; ++x) {
-            const int expected =
-                Level(rgba, (static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x)) * 8);
-            if (levels[static_cast<std::size_t>(x)] != expected && ++differing <= 5) {
-                ADD_FAILURE() << "at " << x << ", " << y << ": level "
-                              << int{levels[static_cast<std::size_t>(x)]} << ", ImageMagick's " << expected;
-            }
-        }
-    }
-    EXPECT_EQ(differing, 0) << "pixels that differ, of " << Width * height;
-}
-
 class DecodingMatrixTest : public ::testing::TestWithParam<std::tuple<DecodeCase, int>> {};
 
 TEST_P(DecodingMatrixTest, EveryPixelIsImageMagicksLaidOnWhite) {
@@ -135,22 +113,20 @@ TEST_P(DecodingMatrixTest, EveryPixelIsImageMagicksLaidOnWhite) {
     ASSERT_EQ(frame.width(), Width);
     ASSERT_EQ(frame.height(), height);
     GrayRows rows(frame);
-    SCOPED_TRACE("decoded whole by Qt, its format " + std::to_string(frame.format()));
-    ExpectLevels(decoded.output, height,
-                 [&rows](int y, std::uint8_t* levels) { rows.Read(y, 0, Width, levels); });
-
-    if (path.ends_with(".png")) {
-        PictureDecoder decoder = PictureDecoder::OpenFile(path);
-        const std::unique_ptr<PngRows> streamed = decoder.StreamedPngRows();
-        // Seven passes of an interlaced PNG cannot be streamed row by row; those are decoded whole.
-        ASSERT_EQ(streamed == nullptr, decodeCase.name.find("Interlaced") != std::string::npos);
-        if (streamed != nullptr) {
-            SCOPED_TRACE("streamed by libspng");
-            ASSERT_EQ(streamed->Size(), (PixelSize{Width, height}));
-            ExpectLevels(decoded.output, height,
-                         [&streamed](int, std::uint8_t* levels) { streamed->Next(levels); });
+    std::vector<std::uint8_t> levels(Width);
+    int differing = 0;
+    for (int y = 0; y < height; ++y) {
+        rows.Read(y, 0, Width, levels.data());
+        for (int x = 0; x < Width; ++x) {
+            const int expected = Level(
+                decoded.output, (static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x)) * 8);
+            if (levels[static_cast<std::size_t>(x)] != expected && ++differing <= 5) {
+                ADD_FAILURE() << "at " << x << ", " << y << " (Qt's format " << frame.format() << "): level "
+                              << int{levels[static_cast<std::size_t>(x)]} << ", ImageMagick's " << expected;
+            }
         }
     }
+    EXPECT_EQ(differing, 0) << "pixels that differ, of " << Width * height;
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatsDepthsAndHeights, DecodingMatrixTest,

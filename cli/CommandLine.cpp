@@ -210,6 +210,7 @@ std::vector<const CommandInfo*> EveryCommand() {
     std::vector<const CommandInfo*> infos = CommandInfos();
     infos.push_back(&FaultsCommand::Info);
     infos.push_back(&ConvertCommand::Info);
+    infos.push_back(&FontCommand::Info);
     return infos;
 }
 

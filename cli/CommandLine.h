@@ -9,6 +9,7 @@
 
 #include "ConvertCommand.h"
 #include "FaultsCommand.h"
+#include "FontCommand.h"
 #include "module/WiringFault.h"
 #include "port/Transports.h"
 #include "session/CommandRequest.h"
@@ -16,7 +17,7 @@
 namespace lcd::cli {
 
 // lcdctl's own commands, which run without a session: they touch no port.
-using OwnCommand = std::variant<FaultsCommand, ConvertCommand>;
+using OwnCommand = std::variant<FaultsCommand, ConvertCommand, FontCommand>;
 
 // What one run of lcdctl does: either the session's commands in order on one port (a replay stands alone
 // among them, on the virtual module only), or one of lcdctl's own, or a help text.

@@ -157,6 +157,9 @@ std::string HelpText(std::string_view word) {
     if (word == FaultsCommand::Info.word) {
         return OwnHelp<FaultsCommand>();
     }
+    if (word == FontCommand::Info.word) {
+        return OwnHelp<FontCommand>();
+    }
     std::string help = CommandHelp(word);
     const std::optional<CommandRequest> request = RequestFor(word);
     if (request && InfoOf(*request).standsAlone) {

@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
     if (const auto* conversion = parsed.plan.own ? std::get_if<ConvertCommand>(&*parsed.plan.own) : nullptr) {
         return conversion->Run(std::cerr);
     }
+    if (const auto* font = parsed.plan.own ? std::get_if<FontCommand>(&*parsed.plan.own) : nullptr) {
+        return font->Run(std::cerr);
+    }
     if (const int status = PrepareRun(parsed.plan, STDIN_FILENO, std::cerr); status != ExitDone) {
         return status;
     }

@@ -11,6 +11,7 @@
 #include "picture/BitmapImport.h"
 #include "picture/BuiltInPicture.h"
 #include "picture/OneBit.h"
+#include "text/FontText.h"
 #include "text/TextEncoding.h"
 #include "text/TextOutput.h"
 
@@ -97,6 +98,14 @@ void WriteText(DisplayBus& bus, const std::vector<std::string>& memoLines, bool 
         } else {
             PrintLCDLargeText(bus, 0, page, ToLargeFontText(line));
         }
+    }
+}
+
+void WriteFontText(DisplayBus& bus, const std::vector<std::string>& lines, const BitmapFont& font) {
+    SetLCDStartLine(bus, 0);
+    for (std::size_t line = 0; line < lines.size() && (line + 1) * font.Pages() <= DisplayPages; ++line) {
+        PrintFontText(bus, font, 0, static_cast<std::uint8_t>(line * font.Pages()),
+                      ToCodePoints(lines[line]));
     }
 }
 

@@ -18,6 +18,7 @@ namespace lcd {
 
 class DisplayBus;
 class StopSignal;
+struct BitmapFont;
 
 // How many steps (port writes) a body makes when it runs to its end, for a progress bar.
 std::uint64_t InitLCDSteps();
@@ -41,6 +42,10 @@ void InitLCD(DisplayBus& bus);
 // The first eight memo lines (UTF-8) onto the eight pages, in the small or the large font. Does not clear
 // first: columns beyond each line keep what they showed.
 void WriteText(DisplayBus& bus, const std::vector<std::string>& memoLines, bool smallFont);
+
+// Lines (UTF-8) in a font drawn from a font file, one under the other from page 0, each taking the font's
+// pages; a line that does not fit on the display is left out. Does not clear first either.
+void WriteFontText(DisplayBus& bus, const std::vector<std::string>& lines, const BitmapFont& font);
 
 // A # glyph walking along every page, one column a step, a blank drawn four columns behind it, with a
 // pause after each step that a stop request ends at once.

@@ -7,19 +7,23 @@ set -euo pipefail
 # libqt6svg6 and qt6-image-formats-plugins: Qt's SVG, WebP and TIFF readers, plugins the picture converter
 # loads at run time (nothing links them). libsigrok-dev: captures are read through libsigrok, as PulseView
 # reads them; libzip-dev: a sigrok session's list of chunks is read to find one missing. python3: the manual
-# pages are made from the README at build time; gzip compresses them.
+# pages are made from the README at build time; gzip compresses them. libfreetype-dev: fonts are drawn from
+# font files by FreeType.
 run_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
               qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation
-              libqt6svg6 qt6-image-formats-plugins libsigrok-dev libzip-dev zlib1g-dev python3 gzip)
+              libqt6svg6 qt6-image-formats-plugins libsigrok-dev libzip-dev zlib1g-dev python3 gzip
+              libfreetype-dev)
 # dpkg-dev and file: the package's dependency list (cpack runs dpkg-shlibdeps, which needs both); appstream
 # and man-db: the install check validates the software-centre entry and reads the manual pages;
 # bash-completion: it loads lcdctl's completion as an installed one. gcc-avr and avr-libc: the Arduino
 # bridge's firmware, built whenever avr-gcc is found; simavr, libsimavr-dev and libelf-dev (which its
-# pkg-config file needs): the simulated board the firmware is tested in. The fuzzer's runtime is added
-# below, for whichever clang the machine has.
+# pkg-config file needs): the simulated board the firmware is tested in. fonts-dejavu-core and xfonts-base:
+# the font files the fonts are tested with; python3-pil: Pillow, which draws their glyphs independently.
+# The fuzzer's runtime is added below, for whichever clang the machine has.
 test_packages=("${run_packages[@]}" python3 clang clang-format xvfb xauth x11-utils
                imagemagick gtkwave sigrok-cli desktop-file-utils dpkg-dev file appstream man-db
-               bash-completion gcc-avr avr-libc simavr libsimavr-dev libelf-dev)
+               bash-completion gcc-avr avr-libc simavr libsimavr-dev libelf-dev
+               fonts-dejavu-core xfonts-base python3-pil)
 # The kernel check boots Debian's kernel in QEMU; the kernel itself is downloaded, never installed.
 kernel_check_packages=("${run_packages[@]}" qemu-system-x86 busybox-static xz-utils zstd)
 

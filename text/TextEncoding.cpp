@@ -230,4 +230,20 @@ std::string ToSmallFontText(std::string_view utf8) {
     });
 }
 
+std::u32string ToCodePoints(std::string_view utf8) {
+    std::u32string codes;
+    for (std::size_t position = 0; position < utf8.size();) {
+        const Utf8Step step = DecodeAt(utf8, position);
+        position += step.length;
+        if (!step.wellFormed) {
+            codes.push_back(U'\uFFFD');
+        } else if (KindOf(step.codePoint) == CharacterKind::Tab) {
+            codes.push_back(U' ');
+        } else if (KindOf(step.codePoint) != CharacterKind::Invisible) {
+            codes.push_back(step.codePoint);
+        }
+    }
+    return codes;
+}
+
 }  // namespace lcd

@@ -33,6 +33,11 @@ std::string ToLargeFontText(std::string_view utf8);
 // included, becomes SmallFontPlaceholderCode.
 std::string ToSmallFontText(std::string_view utf8);
 
+// The characters of one UTF-8 line, for a font drawn from a font file: each as its code point, a byte that
+// is not part of well-formed UTF-8 as U+FFFD (the replacement character), a TAB as a space; the byte order
+// mark is dropped. Nothing else is cut: a font file's line ends at the display's right edge.
+std::u32string ToCodePoints(std::string_view utf8);
+
 // The start of a line that holds every character the text routines draw of it: the line itself when it
 // has at most MaxTextLength characters (counted as the two conversions count them: a byte order mark takes
 // no place, a stray byte one), otherwise its first MaxTextLength.

@@ -219,19 +219,19 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"Nothing",
                   {},
                   "no command given (commands: init, clear, text, picture, bmp, image, test, wiring-check, "
-                  "verify, play, replay, faults, convert, help)"},
+                  "verify, play, replay, faults, convert, font, help)"},
         ErrorCase{"OnlyOptions",
                   {"--port", "none"},
                   "no command given (commands: init, clear, text, picture, bmp, image, test, wiring-check, "
-                  "verify, play, replay, faults, convert, help)"},
+                  "verify, play, replay, faults, convert, font, help)"},
         ErrorCase{"UnknownCommand",
                   {"frob"},
                   "unknown command 'frob' (commands: init, clear, text, picture, bmp, image, test, "
-                  "wiring-check, verify, play, replay, faults, convert, help)"},
+                  "wiring-check, verify, play, replay, faults, convert, font, help)"},
         ErrorCase{"UnknownCommandLater",
                   {"init", "+", "Init"},
                   "unknown command 'Init' (commands: init, clear, text, picture, bmp, image, test, "
-                  "wiring-check, verify, play, replay, faults, convert, help)"},
+                  "wiring-check, verify, play, replay, faults, convert, font, help)"},
         ErrorCase{"UnknownOption", {"--colour", "init"}, "unknown option '--colour'"},
         ErrorCase{"OptionAfterCommandSeparator", {"init", "+", "--port", "none"}, "unknown option '--port'"},
         ErrorCase{"BadPort",
@@ -482,7 +482,7 @@ TEST(HelpOption, AsksForOneCommandsHelp) {
               (std::vector<CommandRequest>{Text({"--help"})}));
     EXPECT_EQ(ParseCommandLine({"help", "frob"}).error,
               "help: unknown command 'frob' (commands: init, clear, text, picture, bmp, image, test, "
-              "wiring-check, verify, play, replay, faults, convert, help)");
+              "wiring-check, verify, play, replay, faults, convert, font, help)");
 }
 
 TEST(StrictOption, StandsBeforeTheCommandsTakingNoValue) {

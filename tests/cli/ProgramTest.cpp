@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{"UnknownCommand",
                   {"--port", "none", "blink"},
                   "unknown command 'blink' (commands: init, clear, text, picture, bmp, image, test, "
-                  "wiring-check, verify, play, replay, faults, convert, help)"},
+                  "wiring-check, verify, play, replay, faults, convert, font, help)"},
         WrongLine{"UnknownOption", {"--port", "none", "--fast", "init"}, "unknown option '--fast'"},
         WrongLine{"BmpWithoutFile", {"--port", "none", "init", "+", "bmp"}, "bmp needs a FILE"},
         WrongLine{"WiringFaultOnARealPort",

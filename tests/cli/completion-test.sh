@@ -33,10 +33,10 @@ offers() {
     fi
 }
 
-offers "lcdctl " "bmp clear convert faults help image init picture play replay test text verify wiring-check"
+offers "lcdctl " "bmp clear convert faults font help image init picture play replay test text verify wiring-check"
 # After a +, only what may be chained: replay, convert and faults stand alone.
 offers "lcdctl init + " "bmp clear image init picture play test text verify wiring-check"
-offers "lcdctl help " "bmp clear convert faults image init picture play replay test text verify wiring-check"
+offers "lcdctl help " "bmp clear convert faults font image init picture play replay test text verify wiring-check"
 offers "lcdctl faults " ""
 offers "lcdctl --p" "--port"
 offers "lcdctl --st" "--strict"
@@ -49,7 +49,7 @@ offers "lcdctl --wiring-fault no" "none"
 offers "lcdctl init + im" "image"
 offers "lcdctl init + image $scratch/logo." "$scratch/logo.png $scratch/logo.svg"
 offers "lcdctl image $scratch/logo.png --dither " "atkinson bayer floyd-steinberg none"
-offers "lcdctl --port none --image $scratch/logo.png init + text --" "-- --small"
+offers "lcdctl --port none --image $scratch/logo.png init + text --" "-- --font --size --small"
 offers "lcdctl image $scratch/logo.png --f" "--fit --flip"
 offers "lcdctl image $scratch/logo.png --rotate 90 " "+ --at --background --brightness --contrast --crop-at --dither --fit --flip --gamma --invert --levels --rotate --size --threshold"
 offers "lcdctl image $scratch/logo.png --s" "--size"
@@ -70,7 +70,7 @@ offers "lcdctl replay $scratch/bus.sr --s" "--strict"
 offers "lcdctl --image $scratch/lo" "$scratch/logo.png $scratch/logo.svg"
 offers "lcdctl test --" "--pause-ms"
 offers "lcdctl wiring-check --step-ms 0 " "+ --step-ms"
-offers "lcdctl text --" "-- --small"
+offers "lcdctl text --" "-- --font --size --small"
 offers "lcdctl --threshold " ""
 
 if ((failures > 0)); then

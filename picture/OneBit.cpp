@@ -18,7 +18,8 @@ struct Canvas {
     std::size_t At(int column, int row) const { return static_cast<std::size_t>(row * size.width + column); }
     std::size_t Pixels() const { return static_cast<std::size_t>(size.width * size.height); }
     bool IsLit(const PageBuffer& pages, int column, int row) const {
-        return ((pages[static_cast<std::size_t>((row / 8) * size.width + column)] >> (row % 8)) & 1U) != 0;
+        const unsigned byte = pages[static_cast<std::size_t>((row / 8) * size.width + column)];
+        return ((byte >> (row % 8)) & 1U) != 0;
     }
     void Light(PageBuffer& pages, int column, int row) const {
         pages[static_cast<std::size_t>((row / 8) * size.width + column)] |=

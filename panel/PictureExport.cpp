@@ -48,7 +48,8 @@ bool SaveShowingFailure(Dialogs& dialogs, const std::string& path, const PageBuf
 
 }  // namespace
 
-QString ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages, CanvasSize size) {
+QString ExportPicture(Dialogs& dialogs, const QString& suggestedName, const PageBuffer& pages,
+                      CanvasSize size) {
     const std::string path = AskSavePath(dialogs, suggestedName);
     if (path.empty() || !SaveShowingFailure(dialogs, path, pages, size)) {
         return {};

@@ -27,7 +27,7 @@ using Board = lcd::testing::SimulatedBoard;
 // The board, and the tool's session on it through its own transport.
 struct OnTheBoard {
     OnTheBoard() {
-        if (session.OpenPort(lcd::PortSpec{&lcd::BridgeRow, {}})) {
+        if (session.OpenPort(lcd::PortRequest{&lcd::BridgeRow, {}})) {
             throw std::runtime_error("the simulated board did not open as the port");
         }
     }

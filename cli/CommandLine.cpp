@@ -71,8 +71,8 @@ const std::array<OptionRow<RunOptions>, 6> GlobalOptions{{
          if (value.empty()) {
              return std::string("--port needs a value");
          }
-         if (const std::optional<PortSpec> spec = ParsePortSpec(value, error)) {
-             options.plan.port = *spec;
+         if (const std::optional<PortRequest> wanted = ParsePortRequest(value, error)) {
+             options.plan.port = *wanted;
          }
          return error;
      }},
@@ -199,7 +199,7 @@ std::string ParseStandAlone(const CommandInfo& info, Arguments arguments, RunOpt
             return std::string(info.word) + " " + error;
         }
     }
-    plan.port = PortSpec{&NoTransportRow(), {}};
+    plan.port = PortRequest{&NoTransportRow(), {}};
     plan.commands.push_back(*RequestFor(info.word));
     return Parse(plan.commands.back(), commandArguments);
 }

@@ -24,7 +24,7 @@ using OwnCommand = std::variant<FaultsCommand, ConvertCommand, FontCommand>;
 struct Plan {
     // Help asked for: lcdctl's whole usage (empty word) or one command's.
     std::optional<std::string> helpFor;
-    PortSpec port;
+    PortRequest port;
     std::string delayText = "1";
     std::string imagePath;
     std::string tracePath;

@@ -96,7 +96,7 @@ std::string PortsHelp() {
         text += Entry(row->form, std::string(row->tried ? "* " : "") + std::string(row->summary));
     }
     // The error that no port opened gives each way's own reason; what helps them all is said here.
-    return text + Wrapped(PortAdvice(PortSpec()));
+    return text + Wrapped(PortAdvice(PortRequest()));
 }
 
 std::string FormatsHelp() {

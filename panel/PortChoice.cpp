@@ -8,11 +8,11 @@
 
 namespace lcd {
 
-PortSpec PortChoice::SpecToOpen(PortSystemCalls& calls, Dialogs& dialogs) {
+PortRequest PortChoice::RequestToOpen(PortSystemCalls& calls, Dialogs& dialogs) {
     if (chosenParport_.empty()) {
         const auto ports = ListParports(calls);
         if (!ports || !ParportChoiceNeeded(*ports)) {
-            return PortSpec();
+            return PortRequest();
         }
         QStringList items;
         for (const KnownParport& known : *ports) {
@@ -23,11 +23,11 @@ PortSpec PortChoice::SpecToOpen(PortSystemCalls& calls, Dialogs& dialogs) {
             "StartDriver", "The kernel knows several parallel ports. Which one is the display wired to?",
             items));
         if (chosen < 0) {
-            return PortSpec();
+            return PortRequest();
         }
         chosenParport_ = "/dev/" + (*ports)[static_cast<std::size_t>(chosen)].name;
     }
-    return PortSpec{&ParportRow, chosenParport_};
+    return PortRequest{&ParportRow, chosenParport_};
 }
 
 }  // namespace lcd

@@ -15,7 +15,7 @@ class PortSystemCalls;
 // the error box then says why no port opened.
 class PortChoice {
   public:
-    PortSpec SpecToOpen(PortSystemCalls& calls, Dialogs& dialogs);
+    PortRequest RequestToOpen(PortSystemCalls& calls, Dialogs& dialogs);
 
   private:
     std::string chosenParport_;

@@ -193,7 +193,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::Button1Click() {
     DLPortIO1.DriverPath = QCoreApplication::applicationDirPath().toStdString();
-    const std::optional<PortFailure> failure = session_.OpenPort(portChoice_.SpecToOpen(calls_, *dialogs_));
+    const std::optional<PortFailure> failure =
+        session_.OpenPort(portChoice_.RequestToOpen(calls_, *dialogs_));
     UpdateStatus();
     if (failure) {
         // Each way's reason, which says what helps it, and the way on.

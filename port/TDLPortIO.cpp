@@ -11,18 +11,18 @@ TDLPortIO::TDLPortIO() : TDLPortIO(LinuxPortSystemCalls()) {}
 
 TDLPortIO::~TDLPortIO() = default;
 
-void TDLPortIO::OpenDriver(const PortSpec& spec) {
-    if ((transport_ && !transport_->Lost()) || spec.OpensNothing()) {
+void TDLPortIO::OpenDriver(const PortRequest& wanted) {
+    if ((transport_ && !transport_->Lost()) || wanted.OpensNothing()) {
         return;
     }
     transport_.reset();
     failureReasons_.clear();
     portToName_.clear();
     for (const TransportRow* row : TransportTable()) {
-        if (spec.Automatic() ? !row->tried : row != spec.row) {
+        if (wanted.Automatic() ? !row->tried : row != wanted.row) {
             continue;
         }
-        OpenAttempt attempt = row->open(OpenContext{calls_, spec.Automatic()}, spec.argument);
+        OpenAttempt attempt = row->open(OpenContext{calls_, wanted.Automatic()}, wanted.argument);
         if (attempt.transport) {
             transport_ = std::move(attempt.transport);
             failureReasons_.clear();

@@ -36,8 +36,9 @@ class TDLPortIO : public PinListener, public StepPacer, public PinReader {
     std::string DriverPath = "C:\\WINNT\\System32\\DRIVERS";
 
     // Does nothing while a transport is open (unless it was lost: its device went away); otherwise tries
-    // again, the ways spec allows. A spec that opens nothing ("none") leaves none open and no reason.
-    void OpenDriver(const PortSpec& spec = PortSpec());
+    // again, the ways the request allows. A request that opens nothing ("none") leaves none open and no
+    // reason.
+    void OpenDriver(const PortRequest& wanted = PortRequest());
     void CloseDriver();
     bool ActiveHW() const { return transport_ != nullptr; }
     // Why each attempt of the last OpenDriver failed; empty after a success.

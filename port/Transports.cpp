@@ -37,10 +37,10 @@ std::span<const TransportRow* const> TransportTable() {
     return Rows;
 }
 
-std::optional<PortSpec> ParsePortSpec(std::string_view text, std::string& error) {
-    const std::string wrong = "--port takes " + PortSpecForms() + ", not '" + std::string(text) + "'";
+std::optional<PortRequest> ParsePortRequest(std::string_view text, std::string& error) {
+    const std::string wrong = "--port takes " + PortRequestForms() + ", not '" + std::string(text) + "'";
     if (text == "auto") {
-        return PortSpec{};
+        return PortRequest{};
     }
     const std::size_t colon = text.find(':');
     const std::string_view name = text.substr(0, colon);
@@ -49,7 +49,7 @@ std::optional<PortSpec> ParsePortSpec(std::string_view text, std::string& error)
             continue;
         }
         if (colon == std::string_view::npos) {
-            return PortSpec{row, {}};
+            return PortRequest{row, {}};
         }
         const std::string_view argument = text.substr(colon + 1);
         if (argument.empty() || (!row->check && row->open == nullptr)) {
@@ -61,13 +61,13 @@ std::optional<PortSpec> ParsePortSpec(std::string_view text, std::string& error)
                 return std::nullopt;
             }
         }
-        return PortSpec{row, std::string(argument)};
+        return PortRequest{row, std::string(argument)};
     }
     error = wrong;
     return std::nullopt;
 }
 
-std::string PortSpecForms() {
+std::string PortRequestForms() {
     std::string forms = "auto";
     for (std::size_t i = 0; i < Rows.size(); ++i) {
         forms += (i + 1 == Rows.size() ? " or " : ", ") + Spelled(Rows[i]->form);
@@ -75,10 +75,10 @@ std::string PortSpecForms() {
     return forms;
 }
 
-std::string PortAdvice(const PortSpec& spec) {
+std::string PortAdvice(const PortRequest& wanted) {
     std::string advice;
     for (const TransportRow* row : Rows) {
-        const bool tried = spec.Automatic() ? row->tried : row == spec.row;
+        const bool tried = wanted.Automatic() ? row->tried : row == wanted.row;
         if (tried && row->advice) {
             advice += (advice.empty() ? "What can help: " : "; or ") + row->advice();
         }

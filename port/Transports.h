@@ -52,7 +52,7 @@ const TransportRow& NoTransportRow();
 std::span<const TransportRow* const> TransportTable();
 
 // A port text taken apart: the row it names and the text after "name:". "auto" names no row.
-struct PortSpec {
+struct PortRequest {
     const TransportRow* row = nullptr;  // null: auto, every row tried in turn
     std::string argument;
 
@@ -62,12 +62,12 @@ struct PortSpec {
 
 // Parses "auto", "parport", "parport:/dev/parport1", "direct:0x278", "none", ...; nullopt with `error`
 // set for any other text.
-std::optional<PortSpec> ParsePortSpec(std::string_view text, std::string& error);
+std::optional<PortRequest> ParsePortRequest(std::string_view text, std::string& error);
 
 // "auto, parport, parport:DEVICE, direct, direct:0xADDR or none": every port text, for messages.
-std::string PortSpecForms();
+std::string PortRequestForms();
 
 // What can help when no transport opened: the advice of each row that was tried.
-std::string PortAdvice(const PortSpec& spec);
+std::string PortAdvice(const PortRequest& wanted);
 
 }  // namespace lcd

@@ -29,9 +29,9 @@ std::vector<std::uint8_t> Session::ModuleReader::ReadPins(PinLevels levels, std:
 
 Session::~Session() = default;
 
-std::optional<PortFailure> Session::OpenPort(const PortSpec& spec) {
-    port_.OpenDriver(spec);
-    if (port_.ActiveHW() || spec.OpensNothing()) {
+std::optional<PortFailure> Session::OpenPort(const PortRequest& wanted) {
+    port_.OpenDriver(wanted);
+    if (port_.ActiveHW() || wanted.OpensNothing()) {
         return std::nullopt;
     }
     return PortFailure{port_.FailureReasons(), port_.PortToName()};

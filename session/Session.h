@@ -63,9 +63,9 @@ class Session {
     ~Session();
 
     // --- the port ---
-    // Opens the transport the spec names (auto: the first of the table's that opens), unless one is open;
-    // nothing when it opened, or when the spec opens nothing ("none").
-    std::optional<PortFailure> OpenPort(const PortSpec& spec = PortSpec());
+    // Opens the transport the request names (auto: the first of the table's that opens), unless one is open;
+    // nothing when it opened, or when the request opens nothing ("none").
+    std::optional<PortFailure> OpenPort(const PortRequest& wanted = PortRequest());
     void ClosePort() { port_.CloseDriver(); }
     TDLPortIO& Port() { return port_; }
     const TDLPortIO& Port() const { return port_; }

@@ -149,7 +149,7 @@ TEST_F(BridgeSession, StartDriverOpensTheBoardAnewOnceItWasLost) {
     kernel.Link().Break(Fault::Unplugged, 0);
     EXPECT_EQ(session.Run(ClearDisplayCommand{}).outcome, RunOutcome::Failed);
     kernel.Link().Break(Fault::None, 0);
-    EXPECT_FALSE(session.OpenPort(PortSpec{&BridgeRow, {}}));
+    EXPECT_FALSE(session.OpenPort(PortRequest{&BridgeRow, {}}));
     EXPECT_FALSE(session.Port().Opened()->Lost());
     session.SetDelayText("0");
     EXPECT_EQ(session.Run(ClearDisplayCommand{}).outcome, RunOutcome::Done);
@@ -170,7 +170,7 @@ TEST(BridgeVersion, ABoardOfAnotherProtocolVersionIsRefusedWithWhatToDo) {
     SimulatedBoard board(LCD_BRIDGE_FIRMWARE_VERSION2);
     BoardKernel kernel(board);
     Session session(kernel);
-    const std::optional<PortFailure> failure = session.OpenPort(PortSpec{&BridgeRow, {}});
+    const std::optional<PortFailure> failure = session.OpenPort(PortRequest{&BridgeRow, {}});
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(
         failure->reasons,

@@ -31,7 +31,7 @@ class BridgeSession : public ::testing::Test {
     ~BridgeSession() override { reference.DetachListener(referenceLatched); }
 
     void Open() {
-        const std::optional<PortFailure> failure = session.OpenPort(PortSpec{&BridgeRow, {}});
+        const std::optional<PortFailure> failure = session.OpenPort(PortRequest{&BridgeRow, {}});
         ASSERT_FALSE(failure) << ::testing::PrintToString(failure->reasons);
         ASSERT_EQ(session.Port().OpenedThrough(), "Arduino bridge on /dev/ttyACM0, firmware 1");
     }

@@ -150,7 +150,7 @@ TEST_P(OptionLine, SetsThePortTheDelayAndTheFiles) {
     const OptionCase& c = GetParam();
     const auto result = ParseCommandLine(c.arguments);
     ASSERT_EQ(result.error, "");
-    const PortSpec& port = result.plan.port;
+    const PortRequest& port = result.plan.port;
     EXPECT_EQ(port.row == nullptr ? std::string() : std::string(port.row->name), c.port);
     EXPECT_EQ(port.argument, c.argument);
     EXPECT_EQ(result.plan.delayText, c.delay);

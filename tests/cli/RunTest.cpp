@@ -46,11 +46,11 @@ cli::Plan PlanOf(std::vector<CommandRequest> commands) {
     return plan;
 }
 
-const PortSpec NoPort{&NoTransportRow(), {}};
+const PortRequest NoPort{&NoTransportRow(), {}};
 
-// The one-line failure of opening the port the spec names.
-std::string PortFailureOf(Session& session, const PortSpec& spec = PortSpec()) {
-    const std::optional<PortFailure> failure = session.OpenPort(spec);
+// The one-line failure of opening the port the request names.
+std::string PortFailureOf(Session& session, const PortRequest& wanted = PortRequest()) {
+    const std::optional<PortFailure> failure = session.OpenPort(wanted);
     return failure ? cli::PortFailureLine(*failure) : "";
 }
 
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Delays, TimingVerdictRun, ::testing::ValuesIn(TimingCas
 TEST(PortFailureLine, ParportOnlyNeverTriesDirectIo) {
     CountingNoPort calls;
     Session session(calls);
-    const std::string error = PortFailureOf(session, PortSpec{&ParportRow, "/dev/parport3"});
+    const std::string error = PortFailureOf(session, PortRequest{&ParportRow, "/dev/parport3"});
     EXPECT_THAT(error, HasSubstr("/dev/parport3 does not exist"));
     EXPECT_THAT(error, ::testing::Not(HasSubstr("Direct I/O (ioperm)")));
     EXPECT_EQ(calls.attempts, 1) << "the one open of the named device";
@@ -370,7 +370,7 @@ TEST_F(RunTest, AnInputThatCannotBeReadFailsTheRunBeforeAnyWrite) {
     for (const Row& row : rows) {
         errors.str("");
         cli::Plan plan = TextFromInput();
-        plan.port = PortSpec();
+        plan.port = PortRequest();
         plan.imagePath = scratch.Path("out.png");
         EXPECT_EQ(Run(plan, row.fd), cli::ExitFailed) << row.name;
         EXPECT_EQ(errors.str(), std::string("lcdctl: could not read standard input: ") + row.reason + "\n");

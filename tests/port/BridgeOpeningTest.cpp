@@ -65,8 +65,8 @@ std::string Flash(const std::string& device) {
            " -b 115200 -D -U flash:w:" LCD_BRIDGE_HEX ":i (-b 57600 for a Nano with the old bootloader)";
 }
 
-PortSpec Bridge(std::string device = {}) {
-    return PortSpec{&BridgeRow, std::move(device)};
+PortRequest Bridge(std::string device = {}) {
+    return PortRequest{&BridgeRow, std::move(device)};
 }
 
 struct RefusalCase {

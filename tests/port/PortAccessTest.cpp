@@ -147,14 +147,14 @@ TEST_F(PortAccessTest, ANamedDeviceIsOpenedWhateverSitsAt0x378AndNothingElseIsTr
     calls.baseAddresses = {{"parport0", "888\n"}, {"parport1", "53280\n"}};
     {
         TDLPortIO port(calls);
-        port.OpenDriver(PortSpec{&ParportRow, "/dev/parport1"});
+        port.OpenDriver(PortRequest{&ParportRow, "/dev/parport1"});
         ASSERT_TRUE(port.ActiveHW());
         EXPECT_EQ(port.OpenedThrough(), "port at 0xd020 through /dev/parport1");
     }
     calls.log.clear();
     calls.openResult = -EACCES;
     TDLPortIO port(calls);
-    port.OpenDriver(PortSpec{&ParportRow, "/dev/parport1"});
+    port.OpenDriver(PortRequest{&ParportRow, "/dev/parport1"});
     EXPECT_FALSE(port.ActiveHW());
     EXPECT_EQ(calls.log, (std::vector<std::string>{"open /dev/parport1"}));
     ASSERT_EQ(port.FailureReasons().size(), 1u);
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PortAccessTest, DirectIoAtAnotherBaseKeepsTheRegisterOffsets) {
     {
         TDLPortIO port(calls);
-        port.OpenDriver(PortSpec{&DirectRow, "0xd010"});
+        port.OpenDriver(PortRequest{&DirectRow, "0xd010"});
         ASSERT_TRUE(port.ActiveHW());
         EXPECT_EQ(port.OpenedThrough(), "port at 0xd010 through direct I/O");
         Write(port, Control(0x09));

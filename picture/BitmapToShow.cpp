@@ -105,6 +105,21 @@ qint64 LengthWithAllPixels(const std::optional<BitmapShape>& shape, qint64 fileS
     return static_cast<qint64>(shape->pixelDataOffset) + rowBytes * shape->height;
 }
 
+// A palette may hold fewer colours than the pixels' indices reach (an 8-bit file listing two), and Qt's
+// reader leaves the table that short. Every index gets a colour, black as Qt's own conversions paint it,
+// so whatever looks the colour up by index (a comparison, a painter) stays inside the table.
+void CoverEveryIndex(QImage& image) {
+    if (image.depth() > 8) {
+        return;
+    }
+    const int indices = 1 << image.depth();
+    if (image.colorCount() < indices) {
+        QList<QRgb> table = image.colorTable();
+        table.resize(indices, qRgb(0, 0, 0));
+        image.setColorTable(table);
+    }
+}
+
 // The file opened once, its first bytes, and Qt's BMP reader over the same descriptor, with the header
 // part of the rule checked.
 class OpenBitmap {
@@ -152,6 +167,7 @@ class OpenBitmap {
             }
             RefuseDamaged(path_);
         }
+        CoverEveryIndex(image);
         return image;
     }
 

@@ -4,12 +4,15 @@
 # pictures with clang (AddressSanitizer, UndefinedBehaviorSanitizer, libFuzzer) in the build directory given
 # as $1 (default build-fuzz, relative to where this is run), runs the picture fuzzers once on every hostile
 # picture, then each from a seed corpus for a third of about 60 seconds (FUZZ_SECONDS), and prints how many
-# inputs each ran. Exits non-zero on any fault.
+# inputs each ran. Exits non-zero on any fault. The corpora start afresh and the mutations follow a fixed
+# seed (FUZZ_SEED, default 1), so a run here meets the inputs CI meets, and a fault CI finds is found again
+# by running this with the same seed.
 set -euo pipefail
 
 source_dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build_dir="${1:-build-fuzz}"
 seconds="${FUZZ_SECONDS:-60}"
+seed="${FUZZ_SEED:-1}"
 
 cmake -S "$source_dir" -B "$build_dir" \
     -DCMAKE_CXX_COMPILER=clang++ \
@@ -27,6 +30,7 @@ cmake --build "$build_dir" --target bitmap_import_fuzzer picture_decode_fuzzer a
 # missing bytes the preview and the display must both read as zero.
 corpus="$build_dir/fuzz/bitmap_import_corpus"
 artifacts="$build_dir/fuzz/artifacts/"
+rm -rf "$build_dir/fuzz"
 mkdir -p "$corpus" "$artifacts"
 cp "$source_dir/tests/picture/fixtures/corner-marks.bmp" "$corpus/seed-corner-marks.bmp"
 python3 - "$corpus/seed-all-black.bmp" "$corpus/seed-white-first.bmp" "$corpus/seed-short-white-first.bmp" <<'PY'
@@ -128,7 +132,7 @@ run_fuzzer() {
         echo "$name: every hostile picture answered within 10 s and 2 GB"
     fi
     QT_QPA_PLATFORM=offscreen "$build_dir/tests/fuzz/$name" \
-        -max_total_time="$share" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+        -seed="$seed" -max_total_time="$share" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1 || {
         status=$?
         tail -n 60 "$log"

@@ -46,6 +46,15 @@ Bytes BitmapHeader(std::int32_t width, std::int32_t height, std::uint16_t bitsPe
 
 constexpr std::uint32_t Black = 0x000000;
 constexpr std::uint32_t White = 0xFFFFFF;
+constexpr std::uint32_t Red = 0xFF0000;
+const QRgb WhiteRgb = qRgb(255, 255, 255);
+const QRgb BlackRgb = qRgb(0, 0, 0);
+const QRgb RedRgb = qRgb(255, 0, 0);
+
+Bytes WithPixelBytes(Bytes header, std::size_t count, std::uint8_t value) {
+    header.resize(header.size() + count, value);
+    return header;
+}
 
 // A complete file whose pixel bytes are all zero, made sparse so that a file of many megabytes costs no
 // disk: the header is written and the file then lengthened to what the header claims.
@@ -216,6 +225,29 @@ TEST(BitmapToShow, QtsAllocationLimitChangesNothing) {
     }
 }
 
+// A palette shorter than the pixels' indices reach: the indices past it show black, and the table holds
+// a colour for every index, so nothing that looks a pixel's colour up reads past it.
+TEST(BitmapToShow, PixelsPastAShortPaletteShowBlack) {
+    const ScratchDirectory scratch;
+    struct Case {
+        const char* name;
+        Bytes file;
+        int indices;
+    };
+    const Case cases[] = {
+        {"eight bits, two colours", WithPixelBytes(BitmapHeader(4, 2, 8, {White, Red}), 8, 200), 256},
+        {"one bit, one colour", WithPixelBytes(BitmapHeader(128, 64, 1, {White}), 1024, 0xFF), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BitmapToShow bitmap = ReadBitmapToShow(scratch.Write("short-palette.bmp", c.file), QSize(4, 2));
+        ASSERT_EQ(bitmap.preview.size(), QSize(4, 2));
+        EXPECT_EQ(bitmap.preview.colorCount(), c.indices);
+        EXPECT_EQ(bitmap.preview.pixel(0, 0), BlackRgb);
+        EXPECT_EQ(bitmap.preview.pixel(3, 1), BlackRgb);
+    }
+}
+
 // ---- what a short file lacks ----------------------------------------------------------------------
 
 // Memory handed out afresh holds this byte's complement from now on instead of whatever it held, so
@@ -313,16 +345,6 @@ TEST_P(ShortPictureTest, ShowsZeroBytesWhereTheFileEnds) {
         }
     }
 }
-
-Bytes WithPixelBytes(Bytes header, std::size_t count, std::uint8_t value) {
-    header.resize(header.size() + count, value);
-    return header;
-}
-
-constexpr std::uint32_t Red = 0xFF0000;
-const QRgb WhiteRgb = qRgb(255, 255, 255);
-const QRgb BlackRgb = qRgb(0, 0, 0);
-const QRgb RedRgb = qRgb(255, 0, 0);
 
 // Row bytes: 20 pixels at 24 bits 60, at 32 bits 80, at 8 bits 20, at 4 bits 12 (10 rounded up to a
 // multiple of 4); 128 pixels at 1 bit 16. A bottom-up file holds the bottom rows first.

@@ -375,5 +375,92 @@ TEST(PictureFiles, AnAnimationIsWrittenOnlyAsACArray) {
     EXPECT_EQ(FileText(scratch.Path("walk.c")), EncodeAnimationFile(scratch.Path("walk.c"), TwoFrames()));
 }
 
+struct BatchNamesCase {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::string prefix;
+    std::vector<std::string> names;
+};
+
+class BatchNamesTest : public ::testing::TestWithParam<BatchNamesCase> {};
+
+TEST_P(BatchNamesTest, NamesEachPictureApartFromEveryOther) {
+    EXPECT_EQ(BatchNames(GetParam().inputs, GetParam().prefix, "out/icons.h"), GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BatchNamesTest,
+    ::testing::Values(
+        BatchNamesCase{"FromTheFiles", {"a/ok.png", "b/my-cancel.svg"}, "", {"ok", "my_cancel"}},
+        BatchNamesCase{"TheSameNameTwice", {"a/ok.png", "b/ok.png", "ok.gif"}, "", {"ok", "ok_2", "ok_3"}},
+        // logo_width would be declared by logo's array too; logo_width_2 would not.
+        BatchNamesCase{
+            "ANameOneDeclaresBeside", {"logo.png", "logo_width.png"}, "", {"logo", "logo_width_2"}},
+        BatchNamesCase{"TheOtherWayRound", {"logo_ms.png", "logo.png"}, "", {"logo_ms", "logo_2"}},
+        BatchNamesCase{"AlreadyWithANumber", {"ok_2.png", "ok.png", "ok.svg"}, "", {"ok_2", "ok", "ok_3"}},
+        BatchNamesCase{"TheIncludeGuard", {"ICONS_H.png"}, "", {"ICONS_H_2"}},
+        BatchNamesCase{"MadeIdentifiers", {"2x.png", "int.png"}, "", {"picture_2x", "int_picture"}},
+        BatchNamesCase{"APrefix", {"2x.png", "ok.png", "é.png"}, "icon", {"icon_2x", "icon_ok", "icon___"}},
+        BatchNamesCase{"APrefixMakingAKeyword", {"assert.png"}, "static", {"static_assert_picture"}},
+        BatchNamesCase{"APrefixRepeated", {"a/ok.png", "b/ok.png"}, "icon", {"icon_ok", "icon_ok_2"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PictureFiles, ABatchHoldsEachPictureUnderItsNameWithItsSize) {
+    const std::vector<NamedPicture> pictures{{"dot", {{Diagonal(), {}, TenByTen}}, false},
+                                             {"blink",
+                                              {{Diagonal(), std::chrono::milliseconds(40), TenByTen},
+                                               {PageBuffer{}, std::chrono::milliseconds(60), TenByTen}},
+                                              true},
+                                             {"screen", {{MarkedBytes(), {}, {}}}, false}};
+    const std::string text = EncodePictureBatch("dir/icons.h", pictures);
+    EXPECT_EQ(
+        text.rfind("#ifndef ICONS_H\n#define ICONS_H\n\n#include <stdint.h>\n\n"
+                   "static const uint8_t dot_width = 10;\nstatic const uint8_t dot_height = 10;\n\n"
+                   "/* 10 x 10 KS0108 picture: byte page * 10 + column, bit 0 the page's top row, 1 lit. */\n"
+                   "static const uint8_t dot[20] = {\n",
+                   0),
+        0U)
+        << text.substr(0, 400);
+    EXPECT_NE(
+        text.find("};\n\nstatic const uint8_t blink_width = 10;\nstatic const uint8_t blink_height = 10;\n"),
+        std::string::npos);
+    EXPECT_NE(text.find("static const uint8_t blink[2][20] = {\n"), std::string::npos);
+    EXPECT_NE(text.find("static const uint32_t blink_ms[2] = {\n    40, 60,\n};\n"), std::string::npos);
+    // The display's own size is said too, as every picture of a batch says its size.
+    EXPECT_NE(
+        text.find(
+            "};\n\nstatic const uint8_t screen_width = 128;\nstatic const uint8_t screen_height = 64;\n"),
+        std::string::npos);
+    EXPECT_NE(text.find("static const uint8_t screen[1024] = {\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 25), "};\n\n#endif /* ICONS_H */\n");
+    EXPECT_EQ(HexValues(text).size(), 20U + 40U + 1024U);
+
+    const std::string source = EncodePictureBatch("icons.c", pictures, {"", true});
+    EXPECT_EQ(source.find("static"), std::string::npos);
+    EXPECT_NE(source.find("\nconst uint8_t dot[20] PROGMEM = {\n"), std::string::npos) << source;
+}
+
+TEST(PictureFiles, ABatchIsWrittenOnlyAsACArrayOfPicturesNamedApart) {
+    ScratchDirectory scratch;
+    const std::vector<NamedPicture> two{{"a", {{MarkedBytes(), {}, {}}}, false},
+                                        {"b", {{MarkedBytes(), {}, {}}}, false}};
+    for (const char* name : {"icons.png", "icons.xbm", "icons"}) {
+        EXPECT_THROW(SavePictureBatch(scratch.Path(name), two), UnknownPictureExtension) << name;
+    }
+    const std::vector<std::vector<NamedPicture>> wrong{
+        {},
+        {{"a", {}, false}},
+        {{"2x", {{MarkedBytes(), {}, {}}}, false}},
+        {{"a", {{MarkedBytes(), {}, {}}}, false}, {"a", {{MarkedBytes(), {}, {}}}, false}},
+        {{"a", {{MarkedBytes(), {}, {}}}, false}, {"a_width", {{MarkedBytes(), {}, {}}}, false}}};
+    for (const std::vector<NamedPicture>& pictures : wrong) {
+        EXPECT_THROW(SavePictureBatch(scratch.Path("icons.h"), pictures), std::invalid_argument)
+            << pictures.size();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Root()));
+    SavePictureBatch(scratch.Path("icons.h"), two);
+    EXPECT_EQ(FileText(scratch.Path("icons.h")), EncodePictureBatch(scratch.Path("icons.h"), two));
+}
+
 }  // namespace
 }  // namespace lcd::testing

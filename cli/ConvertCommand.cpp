@@ -45,6 +45,13 @@ std::vector<OptionRow<ConvertCommand>> ConvertOptionRows() {
                         command.file.progmem = true;
                         return std::string();
                     }});
+    rows.push_back({"--compress", "",
+                    "a C array of the first frame whole and the runs of bytes each later frame\n"
+                    "changes, as play sends them, with NAME_apply and NAME_send to play them",
+                    [](ConvertCommand& command, std::string_view) {
+                        command.file.compress = true;
+                        return std::string();
+                    }});
     return rows;
 }
 
@@ -74,6 +81,10 @@ std::string CheckOutput(const ConvertCommand& conversion) {
     if (conversion.file.progmem && !format->programMemory) {
         return "--progmem puts a C array in program memory: OUT must end in " +
                ExtensionsWhere(&PictureFormat::programMemory);
+    }
+    if (conversion.file.compress && format->encodeBatch == nullptr) {
+        return "--compress writes a moving picture's changes into a C array: OUT must end in " +
+               ExtensionsWhere(&PictureFormat::encodeBatch);
     }
     if (conversion.inputs.size() > 1 && format->encodeBatch == nullptr) {
         return "convert writes several FILEs into one " + ExtensionsWhere(&PictureFormat::encodeBatch) +

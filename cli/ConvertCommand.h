@@ -18,7 +18,8 @@ struct ConvertCommand {
     static constexpr CommandInfo Info{
         "Convert",
         "convert",
-        "convert FILE... OUT [PICTURE OPTIONS] [--size WxH] [--frame N] [--name NAME] [--progmem]",
+        "convert FILE... OUT [PICTURE OPTIONS] [--size WxH] [--frame N] [--name NAME] [--progmem] "
+        "[--compress]",
         "the picture image would send, written to OUT in the format its extension\n"
         "names; a moving picture written to a C array keeps every frame, to any other\n"
         "format its first (or --frame N); several FILEs go into one C array file (.h or\n"

@@ -26,6 +26,9 @@ struct PictureFileOptions {
     std::string name;
     // C arrays only: placed in an AVR's program memory (PROGMEM, #include <avr/pgmspace.h>).
     bool progmem = false;
+    // C arrays only: every picture as its first frame whole and the runs of bytes each later frame changes,
+    // with the routines that play them (picture/CompressedAnimation.cpp).
+    bool compress = false;
 };
 
 // A name whose extension is none of the above. Thrown before anything is made or written, and of its own

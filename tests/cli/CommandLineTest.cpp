@@ -368,6 +368,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"ConvertSeveralIntoOnePicture",
                   {"convert", "a.png", "b.svg", "c.pbm"},
                   "convert writes several FILEs into one .h or .c file, an array each; 'c.pbm' is none"},
+        ErrorCase{"ConvertCompressIntoAPicture",
+                  {"convert", "walk.gif", "walk.png", "--compress"},
+                  "--compress writes a moving picture's changes into a C array: OUT must end in .h or .c"},
         ErrorCase{"ConvertWithoutAnyFile", {"convert", "--name", "logo"}, "convert needs a FILE and an OUT"},
         ErrorCase{"ConvertOutOfNoKnownFormat",
                   {"convert", "a.png", "b.gif"},
@@ -376,12 +379,12 @@ INSTANTIATE_TEST_SUITE_P(
             "ConvertAfterAnOption",
             {"--port", "none", "convert", "a.png", "b.h"},
             "convert takes its options after it and touches no port: lcdctl convert FILE... OUT [PICTURE "
-            "OPTIONS] [--size WxH] [--frame N] [--name NAME] [--progmem]"},
+            "OPTIONS] [--size WxH] [--frame N] [--name NAME] [--progmem] [--compress]"},
         ErrorCase{
             "ConvertChained",
             {"convert", "a.png", "b.h", "+", "init"},
             "convert stands alone, with no '+': lcdctl convert FILE... OUT [PICTURE OPTIONS] [--size WxH] "
-            "[--frame N] [--name NAME] [--progmem]"},
+            "[--frame N] [--name NAME] [--progmem] [--compress]"},
         ErrorCase{
             "FaultsChained", {"init", "+", "faults"}, "faults stands alone, with no '+': lcdctl faults"},
         ErrorCase{"ConvertProgmemForAPicture",
@@ -429,6 +432,7 @@ TEST_P(ConversionLine, IsTheWholePlan) {
     EXPECT_EQ(conversion->picture, expected.picture);
     EXPECT_EQ(conversion->file.name, expected.file.name);
     EXPECT_EQ(conversion->file.progmem, expected.file.progmem);
+    EXPECT_EQ(conversion->file.compress, expected.file.compress);
     EXPECT_EQ(conversion->frame, expected.frame);
     EXPECT_TRUE(result.plan.commands.empty());
 }
@@ -443,6 +447,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"ArrayInProgramMemory",
                        {"convert", "--progmem", "cat.jpg", "--name=logo", "out/cat.c", "--dither", "bayer"},
                        {{"cat.jpg"}, "out/cat.c", {{}, {false, 128, Dither::Bayer}}, {"logo", true}}},
+        ConversionCase{"Compressed",
+                       {"convert", "walk.gif", "walk.h", "--compress"},
+                       {{"walk.gif"}, "walk.h", {}, {"", false, true}}},
         ConversionCase{"Batch",
                        {"convert", "ok.png", "--name", "icon", "cancel.svg", "walk.gif", "icons.H"},
                        {{"ok.png", "cancel.svg", "walk.gif"}, "icons.H", {}, {"icon", false}}},

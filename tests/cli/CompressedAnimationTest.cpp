@@ -65,6 +65,10 @@ struct CompressCase {
     bool checkRuns;  // the send routine's runs checked against SentRuns
 };
 
+void PrintTo(const CompressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CompressedAnimationTest : public PictureProgramFixture,
                                 public ::testing::WithParamInterface<CompressCase> {
   protected:

@@ -156,6 +156,9 @@ std::string CommandArm(const Command& command) {
     arm << "        " << info.word << ")\n";
     if (info.files == 0) {
         arm << "            " << offer << " ;;\n";
+    } else if (info.moreFiles) {
+        arm << "            if [[ $cur == -* ]]; then\n                " << offer
+            << "\n            else\n                _lcdctl_files \"$cur\"\n            fi ;;\n";
     } else {
         arm << "            if [[ $cur == -* || arguments -ge " << info.files << " ]]; then\n                "
             << offer << "\n            else\n                _lcdctl_files \"$cur\"\n            fi ;;\n";

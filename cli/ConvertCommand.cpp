@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ConvertCommand.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "Pictures.h"
@@ -27,7 +28,9 @@ std::vector<OptionRow<ConvertCommand>> ConvertOptionRows() {
                         command.frame = *frame;
                         return std::string();
                     }});
-    rows.push_back({"--name", "NAME", "the C array's or X bitmap's name (default: OUT's base name)",
+    rows.push_back({"--name", "NAME",
+                    "the C array's or X bitmap's name (default: OUT's base name); for several\n"
+                    "FILEs, what each array's name starts with, before _ and its FILE's name",
                     [](ConvertCommand& command, std::string_view value) {
                         if (!IsCIdentifier(value)) {
                             return "--name needs a C identifier (letters, digits and _, not starting with a "
@@ -42,14 +45,22 @@ std::vector<OptionRow<ConvertCommand>> ConvertOptionRows() {
                         command.file.progmem = true;
                         return std::string();
                     }});
+    rows.push_back({"--compress", "",
+                    "a C array of the first frame whole and the runs of bytes each later frame\n"
+                    "changes, as play sends them, with NAME_apply and NAME_send to play them",
+                    [](ConvertCommand& command, std::string_view) {
+                        command.file.compress = true;
+                        return std::string();
+                    }});
     return rows;
 }
 
 // ".h or .c": the extensions of the formats that have the property.
-std::string ExtensionsWhere(bool PictureFormat::*property) {
+template <typename Property>
+std::string ExtensionsWhere(Property PictureFormat::*property) {
     std::vector<std::string_view> extensions;
     for (const PictureFormat* format : PictureFormats()) {
-        if (format->*property) {
+        if (static_cast<bool>(format->*property)) {
             extensions.push_back(format->extension);
         }
     }
@@ -71,6 +82,14 @@ std::string CheckOutput(const ConvertCommand& conversion) {
         return "--progmem puts a C array in program memory: OUT must end in " +
                ExtensionsWhere(&PictureFormat::programMemory);
     }
+    if (conversion.file.compress && format->encodeBatch == nullptr) {
+        return "--compress writes a moving picture's changes into a C array: OUT must end in " +
+               ExtensionsWhere(&PictureFormat::encodeBatch);
+    }
+    if (conversion.inputs.size() > 1 && format->encodeBatch == nullptr) {
+        return "convert writes several FILEs into one " + ExtensionsWhere(&PictureFormat::encodeBatch) +
+               " file, an array each; '" + VisibleText(conversion.output) + "' is none";
+    }
     if (!conversion.file.name.empty() && !format->named) {
         return "--name names the data of a " + ExtensionsWhere(&PictureFormat::named) +
                " file, and OUT is none of them";
@@ -88,12 +107,19 @@ std::span<const OptionRow<ConvertCommand>> ConvertCommand::Options() {
 std::string ConvertCommand::Parse(Arguments arguments) {
     std::vector<std::string> files;
     if (std::string error =
-            ParseOptionsAndFiles(Info.word, arguments, Options(), *this, 2, "a FILE and an OUT", files);
+            ParseOptions(Info.word, arguments, Options(), OptionOrder::Anywhere, *this, files);
         !error.empty()) {
         return error;
     }
-    input = files[0];
-    output = files[1];
+    // However many FILEs come before OUT: at least one.
+    if (std::string error =
+            CheckFiles(Info.word, files, std::max<std::size_t>(files.size(), 2), "a FILE and an OUT");
+        !error.empty()) {
+        return error;
+    }
+    output = files.back();
+    files.pop_back();
+    inputs = std::move(files);
     return CheckOutput(*this);
 }
 

@@ -15,6 +15,7 @@
 #include "picture/PictureConverter.h"
 #include "picture/PictureError.h"
 #include "picture/PictureFiles.h"
+#include "picture/PictureFormats.h"
 #include "picture/PictureFrames.h"
 
 namespace lcd::cli {
@@ -33,21 +34,21 @@ void MakeGuiApplication() {
 
 // Every frame of a moving picture written to a file that keeps them all, unless one frame is asked for;
 // nothing for a still picture, or for an output that holds one picture.
-std::optional<std::vector<TimedFrame>> AnimationToConvert(const ConvertCommand& conversion) {
+std::optional<std::vector<TimedFrame>> AnimationToConvert(const ConvertCommand& conversion,
+                                                          const std::string& input) {
     if (!HoldsAnimation(conversion.output) || conversion.frame != 0) {
         return std::nullopt;
     }
     const StandardErrorMuted quiet;
-    return EveryFrameOfAMovingPicture(
-        std::make_shared<const PictureFileBytes>(ReadPlayedFile(conversion.input)), conversion.picture);
+    return EveryFrameOfAMovingPicture(std::make_shared<const PictureFileBytes>(ReadPlayedFile(input)),
+                                      conversion.picture);
 }
 
 // The frames of a moving picture; nothing for a still picture, an SVG included.
-std::optional<PictureFrames> MovingPicture(const ConvertCommand& conversion) {
+std::optional<PictureFrames> MovingPicture(const std::string& input, const PictureOptions& options) {
     const StandardErrorMuted quiet;
     try {
-        PictureFrames frames(std::make_shared<const PictureFileBytes>(ReadPlayedFile(conversion.input)),
-                             conversion.picture);
+        PictureFrames frames(std::make_shared<const PictureFileBytes>(ReadPlayedFile(input)), options);
         if (frames.FrameCount() > 1) {
             return frames;
         }
@@ -62,18 +63,18 @@ std::string Frames(std::size_t count) {
 
 // One frame of a moving picture, and the line that says which it is.
 struct OneFrame {
-    PageBuffer pages;
+    TimedFrame frame;
     std::string said;
 };
 
 // The one frame of a moving picture that a single picture keeps: the one asked for, or the first; nothing
 // for a still picture. Throws PictureError for a frame the picture does not have.
-std::optional<OneFrame> OneFrameToConvert(const ConvertCommand& conversion) {
-    std::optional<PictureFrames> frames = MovingPicture(conversion);
+std::optional<OneFrame> OneFrameToConvert(const ConvertCommand& conversion, const std::string& input) {
+    std::optional<PictureFrames> frames = MovingPicture(input, conversion.picture);
     const std::size_t count = frames ? frames->FrameCount() : 1;
-    const std::string input = "'" + VisibleText(conversion.input) + "'";
+    const std::string quoted = "'" + VisibleText(input) + "'";
     if (conversion.frame > count) {
-        throw PictureError("convert --frame " + std::to_string(conversion.frame) + ": " + input + " has " +
+        throw PictureError("convert --frame " + std::to_string(conversion.frame) + ": " + quoted + " has " +
                            Frames(count));
     }
     if (!frames) {
@@ -85,9 +86,35 @@ std::optional<OneFrame> OneFrameToConvert(const ConvertCommand& conversion) {
         const StandardErrorMuted quiet;
         frame = frames->Next();
     }
-    return OneFrame{frame->pages, input + " has " + Frames(count) + "; " + VisibleText(conversion.output) +
-                                      " holds frame " + std::to_string(wanted) +
-                                      (conversion.frame == 0 ? " (--frame N takes another)" : "")};
+    return OneFrame{*frame, quoted + " has " + Frames(count) + "; " + VisibleText(conversion.output) +
+                                " holds frame " + std::to_string(wanted) +
+                                (conversion.frame == 0 ? " (--frame N takes another)" : "")};
+}
+
+// A still picture as the one frame it is.
+TimedFrame StillToConvert(const ConvertCommand& conversion, const std::string& input) {
+    const GrayPicture picture = LoadPicture(input, conversion.picture.geometry);
+    return {ToOneBit(picture, conversion.picture.tone), {}, picture.size};
+}
+
+// Every input of a batch as its array, under the names BatchNames gives them; `said` gains the line for each
+// moving picture of which one frame is kept.
+std::vector<NamedPicture> BatchToConvert(const ConvertCommand& conversion, std::vector<std::string>& said) {
+    const std::vector<std::string> names =
+        BatchNames(conversion.inputs, conversion.file.name, conversion.output);
+    std::vector<NamedPicture> pictures;
+    for (std::size_t i = 0; i < conversion.inputs.size(); ++i) {
+        const std::string& input = conversion.inputs[i];
+        if (std::optional<std::vector<TimedFrame>> animation = AnimationToConvert(conversion, input)) {
+            pictures.push_back({names[i], std::move(*animation), true});
+        } else if (std::optional<OneFrame> frame = OneFrameToConvert(conversion, input)) {
+            pictures.push_back({names[i], {frame->frame}, false});
+            said.push_back(std::move(frame->said));
+        } else {
+            pictures.push_back({names[i], {StillToConvert(conversion, input)}, false});
+        }
+    }
+    return pictures;
 }
 
 }  // namespace
@@ -122,18 +149,26 @@ std::shared_ptr<const PictureFileBytes> ReadPictureToPlay(const std::string& pat
 
 int RunConversion(const ConvertCommand& conversion, std::ostream& errors) {
     try {
-        if (const auto animation = AnimationToConvert(conversion)) {
+        if (conversion.inputs.size() > 1) {
+            std::vector<std::string> said;
+            SavePictureBatch(conversion.output, BatchToConvert(conversion, said), conversion.file);
+            for (const std::string& line : said) {
+                errors << "lcdctl: " << line << "\n";
+            }
+            return ExitDone;
+        }
+        const std::string& input = conversion.inputs.front();
+        if (const auto animation = AnimationToConvert(conversion, input)) {
             SaveAnimationFile(conversion.output, *animation, conversion.file);
             return ExitDone;
         }
-        if (const std::optional<OneFrame> frame = OneFrameToConvert(conversion)) {
-            SavePictureFile(conversion.output, frame->pages, conversion.file);
+        if (const std::optional<OneFrame> frame = OneFrameToConvert(conversion, input)) {
+            SavePictureFile(conversion.output, frame->frame.pages, conversion.file, frame->frame.size);
             errors << "lcdctl: " << frame->said << "\n";
             return ExitDone;
         }
-        const GrayPicture picture = LoadPicture(conversion.input, conversion.picture.geometry);
-        SavePictureFile(conversion.output, ToOneBit(picture, conversion.picture.tone), conversion.file,
-                        picture.size);
+        const TimedFrame still = StillToConvert(conversion, input);
+        SavePictureFile(conversion.output, still.pages, conversion.file, still.size);
     } catch (const std::exception& error) {
         errors << "lcdctl: " << error.what() << "\n";
         return ExitFailed;

@@ -28,7 +28,8 @@ std::shared_ptr<const PictureFileBytes> ReadPictureToPlay(const std::string& pat
 // convert: the input laid on the display, made pixels and written to the output, whole or not at all. A
 // moving picture written to a .h or .c keeps every frame (NAME[FRAMES][1024] and NAME_ms[FRAMES]); to any
 // other format, or with --frame N, one frame, and a line on `errors` says which. A frame beyond the
-// picture's count is refused before anything is written.
+// picture's count is refused before anything is written. Several inputs go into one .h or .c, each as a
+// single input would, under a name of its own (BatchNames); one that cannot be used writes nothing.
 // Returns ExitDone, or ExitFailed having said why in one "lcdctl: " line on `errors`.
 int RunConversion(const ConvertCommand& conversion, std::ostream& errors);
 

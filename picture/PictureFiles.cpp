@@ -8,9 +8,11 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 #include "files/SaveFile.h"
 #include "files/VisibleText.h"
+#include "picture/CArrayNames.h"
 #include "picture/PictureFormats.h"
 
 namespace lcd {
@@ -38,6 +40,26 @@ std::string ArrayName(const std::string& path, const PictureFileOptions& options
     return options.name.empty() ? CIdentifierFor(path) : options.name;
 }
 
+// Every character that cannot be in an identifier made '_'.
+std::string IdentifierCharacters(std::string name) {
+    for (char& c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x80 || (std::isalnum(u) == 0 && c != '_')) {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+// What a C array file declares for a picture of that name.
+std::vector<std::string> Declared(const std::string& name) {
+    std::vector<std::string> declared;
+    for (const std::string_view suffix : CArraySuffixes) {
+        declared.push_back(name + std::string(suffix));
+    }
+    return declared;
+}
+
 }  // namespace
 
 std::string PictureFileExtensions() {
@@ -60,13 +82,7 @@ bool IsCIdentifier(std::string_view name) {
 }
 
 std::string CIdentifierFor(std::string_view path) {
-    std::string name = std::filesystem::path(path).stem().string();
-    for (char& c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80 || (std::isalnum(u) == 0 && c != '_')) {
-            c = '_';
-        }
-    }
+    std::string name = IdentifierCharacters(std::filesystem::path(path).stem().string());
     if (name.empty()) {
         return "picture";
     }
@@ -75,6 +91,29 @@ std::string CIdentifierFor(std::string_view path) {
                                                                            : "picture_" + name;
     }
     return name;
+}
+
+std::vector<std::string> BatchNames(std::span<const std::string> inputs, const std::string& prefix,
+                                    const std::string& output) {
+    std::set<std::string> taken{CIncludeGuard(CIdentifierFor(output))};
+    std::vector<std::string> names;
+    for (const std::string& input : inputs) {
+        std::string base = CIdentifierFor(input);
+        if (!prefix.empty()) {
+            base = prefix + "_" + IdentifierCharacters(std::filesystem::path(input).stem().string());
+            base = IsCIdentifier(base) ? base : base + "_picture";  // "static" + "_assert"
+        }
+        std::string name = base;
+        const auto isTaken = [&taken](const std::string& declared) { return taken.contains(declared); };
+        for (int n = 2; std::ranges::any_of(Declared(name), isTaken); ++n) {
+            name = base + "_" + std::to_string(n);
+        }
+        for (std::string& declared : Declared(name)) {
+            taken.insert(std::move(declared));
+        }
+        names.push_back(name);
+    }
+    return names;
 }
 
 QImage MakePictureImage(const PageBuffer& pages, CanvasSize size) {
@@ -134,6 +173,38 @@ std::string EncodeAnimationFile(const std::string& path, std::span<const TimedFr
 void SaveAnimationFile(const std::string& path, std::span<const TimedFrame> frames,
                        const PictureFileOptions& options) {
     SaveFileAtomically(path, EncodeAnimationFile(path, frames, options));
+}
+
+std::string EncodePictureBatch(const std::string& path, std::span<const NamedPicture> pictures,
+                               const PictureFileOptions& options) {
+    const PictureFormat* format = PictureFormatFor(path);
+    if (format == nullptr || format->encodeBatch == nullptr) {
+        throw UnknownPictureExtension("'" + VisibleText(path) +
+                                      "' does not end in .h or .c, the formats that hold several pictures");
+    }
+    if (pictures.empty()) {
+        throw std::invalid_argument("a file of no pictures cannot be written");
+    }
+    std::set<std::string> declared;
+    for (const NamedPicture& picture : pictures) {
+        if (!IsCIdentifier(picture.name)) {
+            throw std::invalid_argument("'" + VisibleText(picture.name) + "' is not a C identifier");
+        }
+        if (picture.frames.empty()) {
+            throw std::invalid_argument("'" + picture.name + "' has no frames to write");
+        }
+        for (std::string& name : Declared(picture.name)) {
+            if (!declared.insert(name).second) {
+                throw std::invalid_argument("two pictures would both declare '" + name + "'");
+            }
+        }
+    }
+    return format->encodeBatch(pictures, CIdentifierFor(path), options);
+}
+
+void SavePictureBatch(const std::string& path, std::span<const NamedPicture> pictures,
+                      const PictureFileOptions& options) {
+    SaveFileAtomically(path, EncodePictureBatch(path, pictures, options));
 }
 
 }  // namespace lcd

@@ -7,12 +7,15 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bus/PageBuffer.h"
 #include "picture/FrameSource.h"
 #include "picture/PictureOptions.h"
 
 namespace lcd {
+
+struct NamedPicture;
 
 // Display pictures as files, the format chosen by the name's extension (any case) from the table of formats
 // (picture/PictureFormats.h), for the window and the command line alike. Every format holds the picture at
@@ -23,6 +26,9 @@ struct PictureFileOptions {
     std::string name;
     // C arrays only: placed in an AVR's program memory (PROGMEM, #include <avr/pgmspace.h>).
     bool progmem = false;
+    // C arrays only: every picture as its first frame whole and the runs of bytes each later frame changes,
+    // with the routines that play them (picture/CompressedAnimation.cpp).
+    bool compress = false;
 };
 
 // A name whose extension is none of the above. Thrown before anything is made or written, and of its own
@@ -42,6 +48,13 @@ bool IsCIdentifier(std::string_view name);
 // The file's base name made an identifier: every other character becomes '_', and a name that would
 // still not be one (empty, starting with a digit or '_', a keyword) gains "picture".
 std::string CIdentifierFor(std::string_view path);
+
+// Names for the pictures of a batch written to `output`, one for each input path in order: each path's
+// CIdentifierFor, or with a prefix, "PREFIX_" and the path's base name made identifier characters. Where
+// anything a picture's array declares (NAME, NAME_width, ... see picture/CArrayNames.h) would be declared by
+// an earlier one too, or is the file's include guard, the name gains _2, _3, ... until nothing is.
+std::vector<std::string> BatchNames(std::span<const std::string> inputs, const std::string& prefix,
+                                    const std::string& output);
 
 // The picture as black pixels on white, one bit a pixel (for a preview, and the PNG export).
 QImage MakePictureImage(const PageBuffer& pages, CanvasSize size = {});
@@ -76,5 +89,15 @@ std::string EncodeAnimationFile(const std::string& path, std::span<const TimedFr
 // Writes it whole or not at all, as SavePictureFile does.
 void SaveAnimationFile(const std::string& path, std::span<const TimedFrame> frames,
                        const PictureFileOptions& options = {});
+
+// Several pictures in one file of a format that holds them (the C arrays), each under its own name. Throws
+// UnknownPictureExtension for any other extension, std::invalid_argument for no pictures, a picture of no
+// frames, or names that are no C identifiers or not apart (as BatchNames makes them).
+std::string EncodePictureBatch(const std::string& path, std::span<const NamedPicture> pictures,
+                               const PictureFileOptions& options = {});
+
+// Writes it whole or not at all, as SavePictureFile does.
+void SavePictureBatch(const std::string& path, std::span<const NamedPicture> pictures,
+                      const PictureFileOptions& options = {});
 
 }  // namespace lcd

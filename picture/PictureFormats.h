@@ -5,12 +5,20 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bus/PageBuffer.h"
 #include "picture/FrameSource.h"
 #include "picture/PictureFiles.h"
 
 namespace lcd {
+
+// One picture of a file that holds several (the C arrays of a batch), under its own name.
+struct NamedPicture {
+    std::string name;                // a C identifier, apart from every other picture's
+    std::vector<TimedFrame> frames;  // one for a still picture, or one frame taken from a moving one
+    bool moving = false;             // every frame of a moving picture, each with how long it shows
+};
 
 // One format a display picture is saved in: one row of the table below, chosen by a file name's extension
 // (any case). Adding a format is a file of its own and one row. A picture is in its canvas's layout (byte
@@ -27,6 +35,10 @@ struct PictureFormat {
                                 const PictureFileOptions& options);
     bool named = false;          // takes --name: its data carries a name
     bool programMemory = false;  // takes --progmem: a C array an AVR may keep in program memory
+    // The file's bytes for several pictures, each under its name; guardName: what names the file as a
+    // whole (a header's include guard). Null for a format that holds one picture.
+    std::string (*encodeBatch)(std::span<const NamedPicture> pictures, const std::string& guardName,
+                               const PictureFileOptions& options) = nullptr;
 };
 
 // The formats, in the order a save dialog offers them: Show BMP's bitmap first.

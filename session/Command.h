@@ -51,6 +51,7 @@ struct CommandInfo {
     // What its other arguments are, for the completion: how many files it takes, or lines of text.
     unsigned files = 0;
     bool lines = false;
+    bool moreFiles = false;  // takes more than `files` files: each further word may be one too
 };
 
 // What a face offers a command that reads ahead of sending: lcdctl reads lines from its standard input

@@ -78,5 +78,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Export{"ImageHeader", "logo.h", {}, true}, Export{"ImageSource", "logo.c", {}, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Two pictures into one header on an 8 x 4 canvas, both named source: the 4 x 2 source, each pixel doubled,
+// and a 2 x 1 one whose right pixel is black, each pixel four times larger.
+using CArrayBatchTest = PictureProgramFixture;
+
+TEST_F(CArrayBatchTest, HoldsEachPictureUnderItsOwnNameAndSize) {
+    ASSERT_TRUE(ProgramInstalled("cc", "gcc"));
+    std::filesystem::create_directories(scratch.Path("more"));
+    const std::string second = scratch.Write("more/source.pbm", Bytes("P1\n2 1\n0 1\n"));
+    const std::string out = scratch.Path("icons.h");
+    const ProgramResult result = Run({"convert", Source(), second, out, "--size", "8x4"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::string main = scratch.Write(
+        "main.c", Bytes("#include <stdio.h>\n#include \"icons.h\"\n"
+                        "static void show(const uint8_t *bytes, unsigned count, uint8_t w, uint8_t h) {\n"
+                        "    printf(\"%ux%u\", w, h);\n"
+                        "    for (unsigned i = 0; i < count; ++i) printf(\" %02x\", bytes[i]);\n"
+                        "    printf(\"\\n\");\n}\n"
+                        "int main(void) {\n"
+                        "    show(source, sizeof source, source_width, source_height);\n"
+                        "    show(source_2, sizeof source_2, source_2_width, source_2_height);\n"
+                        "    return 0;\n}\n"));
+    const ProgramResult compiled =
+        RunProgram({"/usr/bin/cc", "-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror",
+                    "-I" + scratch.Root(), main, "-o", scratch.Path("show")},
+                   scratch.Root());
+    ASSERT_EQ(compiled.status, 0) << compiled.err << compiled.out;
+    EXPECT_EQ(RunProgram({scratch.Path("show")}, scratch.Root()).out,
+              "8x4 03 03 03 03 00 00 0c 0c\n8x4 00 00 00 00 0f 0f 0f 0f\n");
+}
+
 }  // namespace
 }  // namespace lcd::testing

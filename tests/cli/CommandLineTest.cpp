@@ -365,20 +365,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--image", "out", "init"},
                   "--image FILE must end in one of .bmp .png .pbm .xbm .txt .h .c, not 'out'"},
         ErrorCase{"ConvertWithoutOut", {"convert", "a.png"}, "convert needs a FILE and an OUT"},
-        ErrorCase{"ConvertThreeFiles",
-                  {"convert", "a.png", "b.h", "c.h"},
-                  "convert takes a FILE and an OUT, but got 'c.h' too"},
+        ErrorCase{"ConvertSeveralIntoOnePicture",
+                  {"convert", "a.png", "b.svg", "c.pbm"},
+                  "convert writes several FILEs into one .h or .c file, an array each; 'c.pbm' is none"},
+        ErrorCase{"ConvertCompressIntoAPicture",
+                  {"convert", "walk.gif", "walk.png", "--compress"},
+                  "--compress writes a moving picture's changes into a C array: OUT must end in .h or .c"},
+        ErrorCase{"ConvertWithoutAnyFile", {"convert", "--name", "logo"}, "convert needs a FILE and an OUT"},
         ErrorCase{"ConvertOutOfNoKnownFormat",
                   {"convert", "a.png", "b.gif"},
                   "convert OUT must end in one of .bmp .png .pbm .xbm .txt .h .c, not 'b.gif'"},
-        ErrorCase{"ConvertAfterAnOption",
-                  {"--port", "none", "convert", "a.png", "b.h"},
-                  "convert takes its options after it and touches no port: lcdctl convert FILE OUT [PICTURE "
-                  "OPTIONS] [--size WxH] [--frame N] [--name NAME] [--progmem]"},
-        ErrorCase{"ConvertChained",
-                  {"convert", "a.png", "b.h", "+", "init"},
-                  "convert stands alone, with no '+': lcdctl convert FILE OUT [PICTURE OPTIONS] [--size WxH] "
-                  "[--frame N] [--name NAME] [--progmem]"},
+        ErrorCase{
+            "ConvertAfterAnOption",
+            {"--port", "none", "convert", "a.png", "b.h"},
+            "convert takes its options after it and touches no port: lcdctl convert FILE... OUT [PICTURE "
+            "OPTIONS] [--size WxH] [--frame N] [--name NAME] [--progmem] [--compress]"},
+        ErrorCase{
+            "ConvertChained",
+            {"convert", "a.png", "b.h", "+", "init"},
+            "convert stands alone, with no '+': lcdctl convert FILE... OUT [PICTURE OPTIONS] [--size WxH] "
+            "[--frame N] [--name NAME] [--progmem] [--compress]"},
         ErrorCase{
             "FaultsChained", {"init", "+", "faults"}, "faults stands alone, with no '+': lcdctl faults"},
         ErrorCase{"ConvertProgmemForAPicture",
@@ -421,11 +427,12 @@ TEST_P(ConversionLine, IsTheWholePlan) {
     const auto* conversion = std::get_if<cli::ConvertCommand>(&*result.plan.own);
     ASSERT_NE(conversion, nullptr);
     const cli::ConvertCommand& expected = GetParam().conversion;
-    EXPECT_EQ(conversion->input, expected.input);
+    EXPECT_EQ(conversion->inputs, expected.inputs);
     EXPECT_EQ(conversion->output, expected.output);
     EXPECT_EQ(conversion->picture, expected.picture);
     EXPECT_EQ(conversion->file.name, expected.file.name);
     EXPECT_EQ(conversion->file.progmem, expected.file.progmem);
+    EXPECT_EQ(conversion->file.compress, expected.file.compress);
     EXPECT_EQ(conversion->frame, expected.frame);
     EXPECT_TRUE(result.plan.commands.empty());
 }
@@ -433,22 +440,28 @@ TEST_P(ConversionLine, IsTheWholePlan) {
 INSTANTIATE_TEST_SUITE_P(
     Conversions, ConversionLine,
     ::testing::Values(
-        ConversionCase{"Plain", {"convert", "cat.jpg", "cat.h"}, {"cat.jpg", "cat.h", {}, {}}},
+        ConversionCase{"Plain", {"convert", "cat.jpg", "cat.h"}, {{"cat.jpg"}, "cat.h", {}, {}}},
         ConversionCase{"OneFrame",
                        {"convert", "walk.gif", "--frame", "2", "walk.png"},
-                       {"walk.gif", "walk.png", {}, {}, 2}},
+                       {{"walk.gif"}, "walk.png", {}, {}, 2}},
         ConversionCase{"ArrayInProgramMemory",
                        {"convert", "--progmem", "cat.jpg", "--name=logo", "out/cat.c", "--dither", "bayer"},
-                       {"cat.jpg", "out/cat.c", {{}, {false, 128, Dither::Bayer}}, {"logo", true}}},
+                       {{"cat.jpg"}, "out/cat.c", {{}, {false, 128, Dither::Bayer}}, {"logo", true}}},
+        ConversionCase{"Compressed",
+                       {"convert", "walk.gif", "walk.h", "--compress"},
+                       {{"walk.gif"}, "walk.h", {}, {"", false, true}}},
+        ConversionCase{"Batch",
+                       {"convert", "ok.png", "--name", "icon", "cancel.svg", "walk.gif", "icons.H"},
+                       {{"ok.png", "cancel.svg", "walk.gif"}, "icons.H", {}, {"icon", false}}},
         ConversionCase{"NamedXbm",
                        {"convert", "cat.svg", "cat.XBM", "--name", "cat", "--fit=stretch", "--invert"},
-                       {"cat.svg",
+                       {{"cat.svg"},
                         "cat.XBM",
                         {{Rotation::None, Flip::None, Fit::Stretch}, {true, 128, Dither::None}},
                         {"cat", false}}},
         ConversionCase{"Pbm",
                        {"convert", "a.png", "a.pbm", "--rotate", "90", "--flip", "v", "--threshold", "200"},
-                       {"a.png",
+                       {{"a.png"},
                         "a.pbm",
                         {{Rotation::Clockwise90, Flip::Vertical, Fit::Contain}, {false, 200, Dither::None}},
                         {}}}),

@@ -180,6 +180,17 @@ INSTANTIATE_TEST_SUITE_P(
                    "No such file or directory"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A batch is written whole or not at all: one input that cannot be used leaves no OUT, and says which.
+TEST_F(PictureProgramTest, ABatchWithAPictureThatCannotBeUsedWritesNothing) {
+    const std::string source = Source();
+    const ProgramResult result =
+        Run({"convert", source, scratch.Path("missing.png"), scratch.Path("icons.h")});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, ::testing::StartsWith("lcdctl: "));
+    EXPECT_THAT(result.err, HasSubstr("'" + scratch.Path("missing.png") + "'"));
+    EXPECT_EQ(FilesIn(scratch.Root()), std::vector<std::string>{"source.pbm"});
+}
+
 struct WrongLine {
     const char* name;
     std::vector<std::string> arguments;  // "@" stands for the source picture
@@ -215,6 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{"ConvertUnknownDither",
                   {"convert", "@", "out.h", "--dither", "random"},
                   "--dither takes none|floyd-steinberg|atkinson|bayer, not 'random'"},
+        WrongLine{"BatchIntoOnePicture",
+                  {"convert", "@", "@", "out.png"},
+                  "convert writes several FILEs into one .h or .c file, an array each; 'out.png' is none"},
         WrongLine{"ThresholdOutOfRange",
                   {"convert", "@", "out.h", "--threshold", "300"},
                   "--threshold needs a whole number from 0 to 255, not '300'"}),

@@ -280,8 +280,8 @@ TEST_F(LcdctlTest, HelpShowsTheUsage) {
 // Each command's own help, on standard output with exit status 0, the way a person asks for it.
 TEST_F(LcdctlTest, EachCommandGivesItsOwnHelp) {
     const std::vector<std::pair<std::vector<std::string>, std::string>> rows{
-        {{"help", "convert"}, "Usage: lcdctl convert FILE OUT"},
-        {{"convert", "--help"}, "Usage: lcdctl convert FILE OUT"},
+        {{"help", "convert"}, "Usage: lcdctl convert FILE... OUT"},
+        {{"convert", "--help"}, "Usage: lcdctl convert FILE... OUT"},
         {{"bmp", "--help"}, "Usage: lcdctl bmp FILE\n"},
         {{"replay", "--help"}, "Usage: lcdctl replay CAPTURE"},
         {{"play", "-h"}, "Usage: lcdctl play FILE"},
@@ -525,6 +525,45 @@ TEST_F(LcdctlTest, AStillPictureHasOnlyItsFirstFrame) {
     const auto first = Run({"convert", bmp, scratch.Path("dots.pbm"), "--frame", "1"});
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.err, "") << "a still picture is no moving one";
+}
+
+// One frame of a moving picture on a canvas of its own is written at that size: ThreeBars at 32 x 16 is 1:1,
+// its second frame lit at columns 8-11.
+TEST_F(LcdctlTest, OneFrameOnACanvasIsWrittenAtTheCanvassSize) {
+    const std::string gif = scratch.Write("bars.gif", Bytes(ThreeBars()));
+    const std::string text = scratch.Path("second.txt");
+    const auto result = Run({"convert", gif, text, "--frame", "2", "--size", "32x16"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string expected;
+    for (int row = 0; row < 16; ++row) {
+        expected += "........####....................\n";
+    }
+    EXPECT_EQ(FileText(text), expected);
+}
+
+// In a batch each input goes as it would alone: a moving picture whole, or the frame --frame asks for, said
+// on standard error as for one input.
+TEST_F(LcdctlTest, ABatchKeepsEachInputAsItWouldAlone) {
+    const std::string gif = scratch.Write("bars.gif", Bytes(ThreeBars()));
+    const std::string bmp = scratch.Write("dots.bmp", ThreeDotsBitmap());
+    const std::string header = scratch.Path("all.h");
+    const auto whole = Run({"convert", gif, bmp, header});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(whole.err, "");
+    const std::string text = FileText(header);
+    EXPECT_THAT(text, HasSubstr("#ifndef ALL_H\n"));
+    EXPECT_THAT(text, HasSubstr("static const uint8_t bars[3][1024] = {"));
+    EXPECT_THAT(text, HasSubstr("static const uint32_t bars_ms[3] = {\n    50, 100, 300,\n};"));
+    EXPECT_THAT(text, HasSubstr("static const uint8_t dots[1024] = {"));
+
+    std::filesystem::create_directories(scratch.Path("more"));
+    const std::string again = scratch.Write("more/bars.gif", Bytes(ThreeBars()));
+    const auto second = Run({"convert", gif, again, header, "--frame", "2", "--name", "walk"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.err, "lcdctl: '" + gif + "' has 3 frames; " + header + " holds frame 2\nlcdctl: '" +
+                              again + "' has 3 frames; " + header + " holds frame 2\n");
+    EXPECT_THAT(FileText(header), HasSubstr("static const uint8_t walk_bars[1024] = {"));
+    EXPECT_THAT(FileText(header), HasSubstr("static const uint8_t walk_bars_2[1024] = {"));
 }
 
 TEST_F(LcdctlTest, APictureThatCannotBePlayedIsRefusedBeforeAnythingIsWritten) {

@@ -58,6 +58,8 @@ offers "lcdctl play $scratch/logo.png --" "--background --brightness --contrast 
 offers "lcdctl bmp $scratch/b" "$scratch/bus.sr"
 offers "lcdctl bmp $scratch/bus.sr " "+"
 offers "lcdctl convert $scratch/logo.svg $scratch/sh" "$scratch/shots"
+# convert takes any number of FILEs before OUT: a file is offered after two, an option after a -.
+offers "lcdctl convert $scratch/logo.svg $scratch/logo.png $scratch/sh" "$scratch/shots"
 offers "lcdctl convert $scratch/logo.svg logo.h --p" "--progmem"
 offers "lcdctl convert $scratch/logo.svg logo.h --s" "--size"
 offers "lcdctl image $scratch/logo.png --background " "auto black white"

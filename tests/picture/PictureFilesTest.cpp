@@ -375,5 +375,182 @@ TEST(PictureFiles, AnAnimationIsWrittenOnlyAsACArray) {
     EXPECT_EQ(FileText(scratch.Path("walk.c")), EncodeAnimationFile(scratch.Path("walk.c"), TwoFrames()));
 }
 
+struct BatchNamesCase {
+    const char* name;
+    std::vector<std::string> inputs;
+    std::string prefix;
+    std::vector<std::string> names;
+};
+
+class BatchNamesTest : public ::testing::TestWithParam<BatchNamesCase> {};
+
+TEST_P(BatchNamesTest, NamesEachPictureApartFromEveryOther) {
+    EXPECT_EQ(BatchNames(GetParam().inputs, GetParam().prefix, "out/icons.h"), GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, BatchNamesTest,
+    ::testing::Values(
+        BatchNamesCase{"FromTheFiles", {"a/ok.png", "b/my-cancel.svg"}, "", {"ok", "my_cancel"}},
+        BatchNamesCase{"TheSameNameTwice", {"a/ok.png", "b/ok.png", "ok.gif"}, "", {"ok", "ok_2", "ok_3"}},
+        // logo_width would be declared by logo's array too; logo_width_2 would not.
+        BatchNamesCase{
+            "ANameOneDeclaresBeside", {"logo.png", "logo_width.png"}, "", {"logo", "logo_width_2"}},
+        BatchNamesCase{"TheOtherWayRound", {"logo_ms.png", "logo.png"}, "", {"logo_ms", "logo_2"}},
+        BatchNamesCase{
+            "ARoutineOfACompressedOne", {"walk.gif", "walk_apply.gif"}, "", {"walk", "walk_apply_2"}},
+        BatchNamesCase{"AlreadyWithANumber", {"ok_2.png", "ok.png", "ok.svg"}, "", {"ok_2", "ok", "ok_3"}},
+        BatchNamesCase{"TheIncludeGuard", {"ICONS_H.png"}, "", {"ICONS_H_2"}},
+        BatchNamesCase{"MadeIdentifiers", {"2x.png", "int.png"}, "", {"picture_2x", "int_picture"}},
+        BatchNamesCase{"APrefix", {"2x.png", "ok.png", "é.png"}, "icon", {"icon_2x", "icon_ok", "icon___"}},
+        BatchNamesCase{"APrefixMakingAKeyword", {"assert.png"}, "static", {"static_assert_picture"}},
+        BatchNamesCase{"APrefixRepeated", {"a/ok.png", "b/ok.png"}, "icon", {"icon_ok", "icon_ok_2"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(PictureFiles, ABatchHoldsEachPictureUnderItsNameWithItsSize) {
+    const std::vector<NamedPicture> pictures{{"dot", {{Diagonal(), {}, TenByTen}}, false},
+                                             {"blink",
+                                              {{Diagonal(), std::chrono::milliseconds(40), TenByTen},
+                                               {PageBuffer{}, std::chrono::milliseconds(60), TenByTen}},
+                                              true},
+                                             {"screen", {{MarkedBytes(), {}, {}}}, false}};
+    const std::string text = EncodePictureBatch("dir/icons.h", pictures);
+    EXPECT_EQ(
+        text.rfind("#ifndef ICONS_H\n#define ICONS_H\n\n#include <stdint.h>\n\n"
+                   "static const uint8_t dot_width = 10;\nstatic const uint8_t dot_height = 10;\n\n"
+                   "/* 10 x 10 KS0108 picture: byte page * 10 + column, bit 0 the page's top row, 1 lit. */\n"
+                   "static const uint8_t dot[20] = {\n",
+                   0),
+        0U)
+        << text.substr(0, 400);
+    EXPECT_NE(
+        text.find("};\n\nstatic const uint8_t blink_width = 10;\nstatic const uint8_t blink_height = 10;\n"),
+        std::string::npos);
+    EXPECT_NE(text.find("static const uint8_t blink[2][20] = {\n"), std::string::npos);
+    EXPECT_NE(text.find("static const uint32_t blink_ms[2] = {\n    40, 60,\n};\n"), std::string::npos);
+    // The display's own size is said too, as every picture of a batch says its size.
+    EXPECT_NE(
+        text.find(
+            "};\n\nstatic const uint8_t screen_width = 128;\nstatic const uint8_t screen_height = 64;\n"),
+        std::string::npos);
+    EXPECT_NE(text.find("static const uint8_t screen[1024] = {\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 25), "};\n\n#endif /* ICONS_H */\n");
+    EXPECT_EQ(HexValues(text).size(), 20U + 40U + 1024U);
+
+    // Compressed, every picture of the batch is an animation with its own routines.
+    const std::string compressed = EncodePictureBatch("icons.h", pictures, {"", false, true});
+    for (const char* part : {"enum { dot_frames = 1, dot_buffer_size = 20 };",
+                             "enum { blink_frames = 2, blink_buffer_size = 20 };",
+                             "enum { screen_frames = 1, screen_buffer_size = 1024 };", "void dot_apply(",
+                             "void blink_send(", "void screen_apply("}) {
+        EXPECT_NE(compressed.find(part), std::string::npos) << part;
+    }
+
+    const std::string source = EncodePictureBatch("icons.c", pictures, {"", true});
+    EXPECT_EQ(source.find("static"), std::string::npos);
+    EXPECT_NE(source.find("\nconst uint8_t dot[20] PROGMEM = {\n"), std::string::npos) << source;
+}
+
+TEST(PictureFiles, ABatchIsWrittenOnlyAsACArrayOfPicturesNamedApart) {
+    ScratchDirectory scratch;
+    const std::vector<NamedPicture> two{{"a", {{MarkedBytes(), {}, {}}}, false},
+                                        {"b", {{MarkedBytes(), {}, {}}}, false}};
+    for (const char* name : {"icons.png", "icons.xbm", "icons"}) {
+        EXPECT_THROW(SavePictureBatch(scratch.Path(name), two), UnknownPictureExtension) << name;
+    }
+    const std::vector<std::vector<NamedPicture>> wrong{
+        {},
+        {{"a", {}, false}},
+        {{"2x", {{MarkedBytes(), {}, {}}}, false}},
+        {{"a", {{MarkedBytes(), {}, {}}}, false}, {"a", {{MarkedBytes(), {}, {}}}, false}},
+        {{"a", {{MarkedBytes(), {}, {}}}, false}, {"a_width", {{MarkedBytes(), {}, {}}}, false}}};
+    for (const std::vector<NamedPicture>& pictures : wrong) {
+        EXPECT_THROW(SavePictureBatch(scratch.Path("icons.h"), pictures), std::invalid_argument)
+            << pictures.size();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Root()));
+    SavePictureBatch(scratch.Path("icons.h"), two);
+    EXPECT_EQ(FileText(scratch.Path("icons.h")), EncodePictureBatch(scratch.Path("icons.h"), two));
+}
+
+// Frame 1 of Diagonal on the 10 x 10 canvas: on page 0 column 3 all lit and column 5 unlit, the unchanged
+// column 4 between them sent with them; on page 1 column 9 unlit. Frame 2 changes nothing.
+std::vector<TimedFrame> ThreeCompressedFrames() {
+    PageBuffer changed = Diagonal();
+    changed[3] = 0xFF;
+    changed[5] = 0x00;
+    changed[19] = 0x00;
+    return {{Diagonal(), std::chrono::milliseconds(40), TenByTen},
+            {changed, std::chrono::milliseconds(50), TenByTen},
+            {changed, std::chrono::milliseconds(60), TenByTen}};
+}
+
+TEST(PictureFiles, ACompressedAnimationIsItsFirstFrameAndTheRunsEachLaterFrameChanges) {
+    const std::string text = EncodeAnimationFile("blink.h", ThreeCompressedFrames(), {"", false, true});
+    std::vector<std::uint8_t> bytes{0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0,    0,
+                                    0,    0,    0,    0,    0,    0,    0,    0,    0x01, 0x02};
+    const std::vector<std::uint8_t> runs{0x00, 0x03, 0x03, 0xFF, 0x10, 0x00, 0x01, 0x09, 0x01, 0x00};
+    bytes.insert(bytes.end(), runs.begin(), runs.end());
+    EXPECT_EQ(HexValues(text), bytes);
+    for (const char* part :
+         {"#ifndef BLINK_H\n",
+          "static const uint8_t blink_width = 10;\nstatic const uint8_t blink_height = 10;\n",
+          "enum { blink_frames = 3, blink_buffer_size = 20 };\n",
+          "static const uint8_t blink_first[20] = {\n", "static const uint8_t blink_runs[10] = {\n",
+          "    /* frame 2: no change */\n",
+          "static const uint16_t blink_run_starts[4] = {\n    0, 0, 10, 10,\n};\n",
+          "static const uint32_t blink_ms[3] = {\n    40, 50, 60,\n};\n",
+          "static inline void blink_apply(uint16_t frame, uint8_t buffer[20]) {\n",
+          "        uint8_t *to = &buffer[blink_runs[at] * 10 + blink_runs[at + 1]];\n",
+          "static inline void blink_send(uint16_t frame, void (*send)(uint8_t page, uint8_t column, "
+          "uint8_t count, const uint8_t *bytes)) {\n",
+          "        for (uint8_t page = 0; page < 2; ++page) {\n            send(page, 0, 10, "
+          "&blink_first[page * 10]);\n        }\n"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\nin:\n" << text;
+    }
+
+    const std::string source = EncodeAnimationFile("blink.c", ThreeCompressedFrames(), {"", true, true});
+    EXPECT_EQ(source.find("static"), std::string::npos);
+    for (const char* part : {"\nconst uint8_t blink_runs[10] PROGMEM = {\n",
+                             "\nvoid blink_apply(uint16_t frame, uint8_t buffer[20]) {\n",
+                             "buffer[i] = pgm_read_byte(&blink_first[i]);",
+                             "for (uint16_t at = pgm_read_word(&blink_run_starts[frame]); at < "
+                             "pgm_read_word(&blink_run_starts[frame + 1]);) {",
+                             "bytes points into program memory"}) {
+        EXPECT_NE(source.find(part), std::string::npos) << part << "\nin:\n" << source;
+    }
+}
+
+// Compressed, a still picture is an animation of one frame, sent whole, each page in its two halves.
+TEST(PictureFiles, ACompressedStillPictureIsOneWholeFrame) {
+    const std::string text = EncodePictureFile("logo.h", MarkedBytes(), {"", false, true});
+    const PageBuffer marked = MarkedBytes();
+    std::vector<std::uint8_t> bytes(marked.begin(), marked.end());
+    bytes.push_back(0x00);  // the one byte of an array of no runs, which C needs
+    EXPECT_EQ(HexValues(text), bytes);
+    EXPECT_NE(text.find("enum { logo_frames = 1, logo_buffer_size = 1024 };\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("static const uint16_t logo_run_starts[2] = {\n    0, 0,\n};\n"), std::string::npos);
+    EXPECT_NE(text.find("static const uint32_t logo_ms[1] = {\n    0,\n};\n"), std::string::npos);
+    EXPECT_NE(text.find("            send(page, 0, 64, &logo_first[page * 128]);\n"
+                        "            send(page, 64, 64, &logo_first[page * 128 + 64]);\n"),
+              std::string::npos);
+}
+
+// Past 65535 bytes of runs, where each frame's runs start no longer fits 16 bits: 70 frames, every byte
+// changing every frame, 16 runs of 3 + 64 bytes a frame.
+TEST(PictureFiles, ACompressedAnimationOfManyRunsCountsThemIn32Bits) {
+    PageBuffer lit{};
+    lit.fill(0xFF);
+    std::vector<TimedFrame> frames;
+    for (int frame = 0; frame < 70; ++frame) {
+        frames.push_back({frame % 2 == 0 ? PageBuffer{} : lit, std::chrono::milliseconds(10), {}});
+    }
+    const std::string text = EncodeAnimationFile("flash.h", frames, {"", true, true});
+    EXPECT_NE(text.find("static const uint8_t flash_runs[73968] PROGMEM = {\n"), std::string::npos);
+    EXPECT_NE(text.find("static const uint32_t flash_run_starts[71] PROGMEM = {\n    0, 0, 1072, 2144,"),
+              std::string::npos);
+    EXPECT_NE(text.find("for (uint32_t at = pgm_read_dword(&flash_run_starts[frame]);"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace lcd::testing

@@ -263,6 +263,9 @@ void BridgeTransport::Drain() {
     SendFramesMade();
     Talking([&] { channel_.Finish(waits_.answer); });
     queuedNs_ = 0;
+    // The board has made every read: steps of one left untimed belong to a read a stop cut short, and the
+    // next steps are another transaction's.
+    readStepsLeft_ = 0;
 }
 
 std::vector<std::uint8_t> BridgeTransport::ReadPins(PinLevels levels, std::uint32_t count) {

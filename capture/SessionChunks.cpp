@@ -63,8 +63,9 @@ std::uint64_t Count(GKeyFile* keys, const gchar* group, const gchar* key) {
     return count < 0 ? 0 : static_cast<std::uint64_t>(count);
 }
 
-// The name each device's logic chunks are named after ("logic-1"); throws CaptureError for a device of
-// more channels than a replay reads.
+// The name each device's logic chunks are named after ("logic-1"); throws CaptureError for a device, or
+// devices in all, of more channels than a replay reads (libsigrok makes every device's channels before the
+// replay can refuse a session of more than one).
 std::vector<std::string> CaptureFiles(const std::string& metadata) {
     const std::unique_ptr<GKeyFile, KeyFileFree> keys(g_key_file_new());
     std::vector<std::string> names;
@@ -73,6 +74,7 @@ std::vector<std::string> CaptureFiles(const std::string& metadata) {
     }
     gchar** groups = g_key_file_get_groups(keys.get(), nullptr);
     const std::unique_ptr<gchar*, void (*)(gchar**)> groupsOwner(groups, g_strfreev);
+    std::uint64_t inAll = 0;
     for (gchar** group = groups; group && *group; ++group) {
         const std::uint64_t channels =
             Count(keys.get(), *group, "total probes") + Count(keys.get(), *group, "total analog");
@@ -80,10 +82,15 @@ std::vector<std::string> CaptureFiles(const std::string& metadata) {
             throw CaptureError("its [" + std::string(*group) + "] has " + std::to_string(channels) +
                                " channels; a replay reads at most " + std::to_string(MaxChannels));
         }
+        inAll += channels;
         if (gchar* name = g_key_file_get_string(keys.get(), *group, "capturefile", nullptr)) {
             names.emplace_back(name);
             g_free(name);
         }
+    }
+    if (inAll > MaxChannels) {
+        throw CaptureError("its devices have " + std::to_string(inAll) +
+                           " channels in all; a replay reads at most " + std::to_string(MaxChannels));
     }
     return names;
 }

@@ -123,6 +123,17 @@ std::function<std::string(const ScratchDirectory&)> SessionOfChannels(int count,
     };
 }
 
+// A session of two devices: the module's twelve channels, and another device of that many.
+std::string SessionOfTwoDevices(const ScratchDirectory& s) {
+    StoredZip zip;
+    zip.Add("version", "2");
+    zip.Add("metadata",
+            SessionMetadata() + "\n[device 2]\ncapturefile=logic-2\ntotal probes=245\nunitsize=31\n");
+    zip.Add("logic-1-1", std::string(4, '\0'));
+    zip.Add("logic-2-1", std::string(62, '\0'));
+    return s.Write("two.sr", Bytes(zip.Bytes()));
+}
+
 // A session whose metadata a comment pads to that many bytes.
 std::function<std::string(const ScratchDirectory&)> SessionWithMetadataOf(std::size_t bytes) {
     return [bytes](const ScratchDirectory& s) {
@@ -274,6 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
         // libsigrok makes every logic channel before it refuses the analog count (100,000: 22 s).
         BadCase{"SessionOfManyChannelsAndANegativeAnalogCount", SessionOfChannels(257, -1), "", "",
                 "its [device 1] has 257 channels; a replay reads at most 256"},
+        // Channels spread over devices cost libsigrok as much: 15,000 devices of 256 took 27 s and 414 MB.
+        BadCase{"SessionOfChannelsOverDevices", SessionOfTwoDevices, "", "",
+                "its devices have 257 channels in all; a replay reads at most 256"},
         BadCase{"SessionWithMetadataOver1MB", SessionWithMetadataOf(1024 * 1024 + 1), "", "",
                 "its metadata is 1048577 bytes; a replay reads at most 1024 KB of it (no more than 256 "
                 "channels)"},

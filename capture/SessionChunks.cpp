@@ -27,7 +27,7 @@ struct KeyFileFree {
 
 // libsigrok's session loader appends each channel to the end of a list it walks every time, so a session
 // of 100,000 channels takes many minutes to load, in one call no stop reaches.
-constexpr std::int64_t MaxChannels = 256;
+constexpr std::uint64_t MaxChannels = 256;
 
 constexpr zip_uint64_t MaxMetadataBytes = 1 << 20;
 
@@ -51,18 +51,21 @@ std::string Metadata(zip_t* archive) {
     return text;
 }
 
-std::int64_t Count(GKeyFile* keys, const gchar* group, const gchar* key) {
+// The channels a count makes: libsigrok makes every logic channel the count says before it looks at the
+// analog count, so a negative count makes none here rather than taking from the other.
+std::uint64_t Count(GKeyFile* keys, const gchar* group, const gchar* key) {
     GError* error = nullptr;
     const gint64 count = g_key_file_get_int64(keys, group, key, &error);
     if (error) {
         g_error_free(error);
         return 0;  // absent or no number: libsigrok says what it makes of it
     }
-    return count;
+    return count < 0 ? 0 : static_cast<std::uint64_t>(count);
 }
 
-// The name each device's logic chunks are named after ("logic-1"); throws CaptureError for a device of
-// more channels than a replay reads.
+// The name each device's logic chunks are named after ("logic-1"); throws CaptureError for a device, or
+// devices in all, of more channels than a replay reads (libsigrok makes every device's channels before the
+// replay can refuse a session of more than one).
 std::vector<std::string> CaptureFiles(const std::string& metadata) {
     const std::unique_ptr<GKeyFile, KeyFileFree> keys(g_key_file_new());
     std::vector<std::string> names;
@@ -71,17 +74,23 @@ std::vector<std::string> CaptureFiles(const std::string& metadata) {
     }
     gchar** groups = g_key_file_get_groups(keys.get(), nullptr);
     const std::unique_ptr<gchar*, void (*)(gchar**)> groupsOwner(groups, g_strfreev);
+    std::uint64_t inAll = 0;
     for (gchar** group = groups; group && *group; ++group) {
-        const std::int64_t channels =
+        const std::uint64_t channels =
             Count(keys.get(), *group, "total probes") + Count(keys.get(), *group, "total analog");
         if (channels > MaxChannels) {
             throw CaptureError("its [" + std::string(*group) + "] has " + std::to_string(channels) +
                                " channels; a replay reads at most " + std::to_string(MaxChannels));
         }
+        inAll += channels;
         if (gchar* name = g_key_file_get_string(keys.get(), *group, "capturefile", nullptr)) {
             names.emplace_back(name);
             g_free(name);
         }
+    }
+    if (inAll > MaxChannels) {
+        throw CaptureError("its devices have " + std::to_string(inAll) +
+                           " channels in all; a replay reads at most " + std::to_string(MaxChannels));
     }
     return names;
 }

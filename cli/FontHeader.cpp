@@ -26,6 +26,19 @@ std::string Define(const std::string& name, unsigned value, const std::string& c
     return "#define " + name + " " + std::to_string(value) + "  /* " + comment + " */\n";
 }
 
+// Text from the font file as a C comment can hold it: a "*/" in it would end the comment early, and a "/*"
+// open another, which compilers warn of.
+std::string InComment(const std::string& text) {
+    std::string safe;
+    for (const char c : text) {
+        if (!safe.empty() && ((safe.back() == '*' && c == '/') || (safe.back() == '/' && c == '*'))) {
+            safe += ' ';
+        }
+        safe += c;
+    }
+    return safe;
+}
+
 // A glyph's name in a comment: its code, and the character itself when it is printable ASCII.
 std::string GlyphComment(char32_t code) {
     std::string comment = "    /* " + CodeName(code);
@@ -66,7 +79,7 @@ std::string FontHeaderText(const BitmapFont& font, const std::string& name, cons
 
     std::string out = "#ifndef " + guard + "\n#define " + guard + "\n\n#include <stdint.h>\n";
     out += progmem ? "#include <avr/pgmspace.h>\n" : "";
-    out += "\n/* " + font.name + " at " + std::to_string(font.pixelSize) + " px, " + glyphCount +
+    out += "\n/* " + InComment(font.name) + " at " + std::to_string(font.pixelSize) + " px, " + glyphCount +
            " characters, drawn from " + std::filesystem::path(source).filename().string() +
            " by lcdctl font;\n   the glyphs are the font's, under the font's own licence.\n"
            "   A glyph is " +

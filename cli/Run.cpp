@@ -17,6 +17,7 @@
 #include "files/SaveTarget.h"
 #include "files/VisibleText.h"
 #include "picture/PictureFiles.h"
+#include "port/BridgeTransport.h"
 #include "session/PlaySummary.h"
 #include "session/Session.h"
 
@@ -201,8 +202,9 @@ int PrepareRun(Plan& plan, int input, std::ostream& errors) {
     return ExitDone;
 }
 
-std::string PortFailureLine(const PortFailure& failure) {
-    std::string text = "could not open the parallel port.";
+std::string PortFailureLine(const PortFailure& failure, const PortRequest& wanted) {
+    std::string text =
+        wanted.row == &BridgeRow ? "could not open the Arduino bridge." : "could not open the parallel port.";
     for (const std::string& reason : failure.reasons) {
         text += " " + reason;
     }
@@ -217,7 +219,7 @@ RunResult RunPlan(const Plan& plan, Session& session, std::ostream& errors, bool
     // A replay drives the virtual module alone, whatever port was named.
     if (const std::optional<PortFailure> failure =
             plan.IsReplay() ? std::nullopt : session.OpenPort(plan.port)) {
-        errors << "lcdctl: " << PortFailureLine(*failure) << "\n";
+        errors << "lcdctl: " << PortFailureLine(*failure, plan.port) << "\n";
         return RunResult{ExitNoPort, false};
     }
     // A port found elsewhere than where one would look first is named, so a script's log says which one

@@ -31,9 +31,10 @@ inline constexpr int ExitModuleFaulty = 5;  // verify found the module not whole
 // said why.
 int PrepareRun(Plan& plan, int input, std::ostream& errors);
 
-// The port's failure as one line: each way's reason, which says what helps it, how to name a port on the
-// command line when one must be named, and the way on without a port.
-std::string PortFailureLine(const PortFailure& failure);
+// The port's failure as one line: what was asked for (the Arduino bridge alone, else the parallel port),
+// each way's reason, which says what helps it, how to name a port on the command line when one must be
+// named, and the way on without a port.
+std::string PortFailureLine(const PortFailure& failure, const PortRequest& wanted);
 
 struct RunResult {
     int status = ExitDone;

@@ -340,12 +340,23 @@ std::string DescribeBoardError(BoardError error) {
 }
 
 std::vector<Reply> ReplyDecoder::Take(std::span<const std::uint8_t> bytes) {
+    // No reply is longer than the longest frame: past it, the bytes up to the next 0x00 are damage, told at
+    // once rather than waited for, so that a board that never ends a frame is not waited on for ever.
+    constexpr std::size_t LongestFrame = BRIDGE_MAX_ENCODED_FRAME - 1;  // without its 0x00
     std::vector<Reply> replies;
     for (const std::uint8_t byte : bytes) {
-        if (byte != BRIDGE_FRAME_END) {
+        if (byte == BRIDGE_FRAME_END) {
+            if (!raw_.empty()) {
+                Finish(replies);
+            }
+            skipping_ = false;
+        } else if (!skipping_) {
             raw_.push_back(byte);
-        } else if (!raw_.empty()) {
-            Finish(replies);
+            if (raw_.size() > LongestFrame) {
+                replies.emplace_back(Garbled{raw_.size()});
+                raw_.clear();
+                skipping_ = true;
+            }
         }
     }
     return replies;

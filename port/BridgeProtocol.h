@@ -150,6 +150,7 @@ class ReplyDecoder {
     void Finish(std::vector<Reply>& replies);
 
     std::vector<std::uint8_t> raw_;  // the frame under way, as it came
+    bool skipping_ = false;          // a frame too long for a reply, until its 0x00
 };
 
 }  // namespace lcd::bridge

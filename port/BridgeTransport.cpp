@@ -263,14 +263,24 @@ void BridgeTransport::Drain() {
     SendFramesMade();
     Talking([&] { channel_.Finish(waits_.answer); });
     queuedNs_ = 0;
+    // The board has made every read: steps of one left untimed belong to a read a stop cut short, and the
+    // next steps are another transaction's.
+    readStepsLeft_ = 0;
 }
 
 std::vector<std::uint8_t> BridgeTransport::ReadPins(PinLevels levels, std::uint32_t count) {
     ThrowIfLost();
     const auto lines = static_cast<std::uint8_t>(levels.lines & (PinLevels::Selects | PinLevels::DI));
+    // The board answers a READ once it has made all its reads, and the host takes a board silent for
+    // waits_.answer for lost: at a long Delay a READ holds no more reads than SyncEveryNs of the board's
+    // time (one at least), so that each answer comes well within that.
+    const std::int64_t readNs =
+        NsBefore(StepPlace::FirstOfWrite) + NsBefore(StepPlace::InWrite) + NsBefore(StepPlace::ReadEFalls);
+    const auto perFrame =
+        static_cast<std::uint32_t>(std::clamp<std::int64_t>(SyncEveryNs / readNs, 1, BRIDGE_MAX_READS));
     std::vector<std::uint32_t> chunks;
     for (std::uint32_t left = count; left > 0;) {
-        const std::uint32_t chunk = std::min<std::uint32_t>(left, BRIDGE_MAX_READS);
+        const std::uint32_t chunk = std::min(left, perFrame);
         encoder_.AddRead(lines, static_cast<std::uint8_t>(chunk));
         chunks.push_back(chunk);
         left -= chunk;

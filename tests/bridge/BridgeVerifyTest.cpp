@@ -102,5 +102,18 @@ TEST_F(ModuleCheck, NamesADeadControllerWhenNeitherAnswers) {
               "R/W (Arduino pin A2), and the module's supply");
 }
 
+// At a Delay of 6 ms, 64 reads in a row keep the board busy for 1.15 s, longer than the host waits for a
+// silent board: the host must not take the board's work for silence.
+TEST_F(BridgeSession, ReadsAPageInARowAtALongDelay) {
+    Open();
+    TDLPortIO& port = session.Port();
+    port.StepAfterNs(6000, StepRole::Opens);
+    const PinLevels reading{0x00, PinLevels::CS1 | PinLevels::DI | PinLevels::RW};
+    std::vector<std::uint8_t> bytes;
+    EXPECT_NO_THROW(bytes = port.ReadPins(reading, 64));
+    EXPECT_EQ(bytes.size(), 64u);
+    EXPECT_FALSE(port.Opened()->Lost());
+}
+
 }  // namespace
 }  // namespace lcd::testing

@@ -104,21 +104,34 @@ std::function<std::string(const ScratchDirectory&)> SessionWithChunks(std::vecto
     };
 }
 
-// A session of that many logic channels, the first twelve named for the module's signals.
-std::function<std::string(const ScratchDirectory&)> SessionOfChannels(int count) {
-    return [count](const ScratchDirectory& s) {
+// A session of that many logic channels, the first twelve named for the module's signals, and that many
+// analog channels.
+std::function<std::string(const ScratchDirectory&)> SessionOfChannels(int count, int analog = 0) {
+    return [count, analog](const ScratchDirectory& s) {
         std::string metadata = SessionMetadata();
         metadata.replace(metadata.find("total probes=12"), 15, "total probes=" + std::to_string(count));
         metadata.replace(metadata.find("unitsize=2"), 10, "unitsize=" + std::to_string((count + 7) / 8));
         for (int i = 13; i <= count; ++i) {
             metadata += "probe" + std::to_string(i) + "=P" + std::to_string(i) + "\n";
         }
+        metadata.replace(metadata.find("total analog=0"), 14, "total analog=" + std::to_string(analog));
         StoredZip zip;
         zip.Add("version", "2");
         zip.Add("metadata", metadata);
         zip.Add("logic-1-1", std::string(static_cast<std::size_t>(count + 7) / 8 * 2, '\0'));
         return s.Write("wide.sr", Bytes(zip.Bytes()));
     };
+}
+
+// A session of two devices: the module's twelve channels, and another device of that many.
+std::string SessionOfTwoDevices(const ScratchDirectory& s) {
+    StoredZip zip;
+    zip.Add("version", "2");
+    zip.Add("metadata",
+            SessionMetadata() + "\n[device 2]\ncapturefile=logic-2\ntotal probes=245\nunitsize=31\n");
+    zip.Add("logic-1-1", std::string(4, '\0'));
+    zip.Add("logic-2-1", std::string(62, '\0'));
+    return s.Write("two.sr", Bytes(zip.Bytes()));
 }
 
 // A session whose metadata a comment pads to that many bytes.
@@ -269,6 +282,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "lacks logic-1-2, one of its chunks of samples (it holds 3 of the 4 up to logic-1-4)"},
         BadCase{"SessionOfManyChannels", SessionOfChannels(257), "", "",
                 "its [device 1] has 257 channels; a replay reads at most 256"},
+        // libsigrok makes every logic channel before it refuses the analog count (100,000: 22 s).
+        BadCase{"SessionOfManyChannelsAndANegativeAnalogCount", SessionOfChannels(257, -1), "", "",
+                "its [device 1] has 257 channels; a replay reads at most 256"},
+        // Channels spread over devices cost libsigrok as much: 15,000 devices of 256 took 27 s and 414 MB.
+        BadCase{"SessionOfChannelsOverDevices", SessionOfTwoDevices, "", "",
+                "its devices have 257 channels in all; a replay reads at most 256"},
         BadCase{"SessionWithMetadataOver1MB", SessionWithMetadataOf(1024 * 1024 + 1), "", "",
                 "its metadata is 1048577 bytes; a replay reads at most 1024 KB of it (no more than 256 "
                 "channels)"},

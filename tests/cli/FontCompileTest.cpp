@@ -105,5 +105,27 @@ TEST_P(FontCompile, TheReadmesRoutineDrawsTheHeadersGlyphs) {
 INSTANTIATE_TEST_SUITE_P(Headers, FontCompile, ::testing::Values(false, true),
                          [](const auto& row) { return row.param ? "InProgramMemory" : "InMemory"; });
 
+// A font file names itself: a name that would end the header's comment early, or open another, must leave
+// the header a C compiler takes.
+using FontsOwnName = PictureProgramFixture;
+
+TEST_F(FontsOwnName, CannotBreakTheHeader) {
+    ASSERT_TRUE(ProgramInstalled("cc", "gcc"));
+    std::string bdf = FileText(TinyFontPath());
+    const std::string family = "FAMILY_NAME \"Tiny\"";
+    ASSERT_NE(bdf.find(family), std::string::npos);
+    bdf.replace(bdf.find(family), family.size(), "FAMILY_NAME \"Ti*/ny/*\"");
+    const std::string font = scratch.Write("odd.bdf", Bytes(bdf));
+    const ProgramResult made = Run({"font", font, "--size", "10", scratch.Path("odd.h")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    std::ofstream(scratch.Path("main.c"))
+        << "#include \"odd.h\"\nint main(void) { return odd_widths[0] == 3 ? 0 : 1; }\n";
+    const ProgramRun compile = RunProgram(
+        "cc -std=c99 -pedantic -Wall -Werror -Wno-unused-const-variable -I" + ShellQuoted(scratch.Root()) +
+        " " + ShellQuoted(scratch.Path("main.c")) + " -o " + ShellQuoted(scratch.Path("odd")) + " 2>&1");
+    ASSERT_EQ(compile.status, 0) << compile.output;
+    EXPECT_EQ(RunProgram(ShellQuoted(scratch.Path("odd"))).status, 0);
+}
+
 }  // namespace
 }  // namespace lcd::testing

@@ -18,6 +18,7 @@
 #include "commands/Commands.h"
 #include "picture/AnimationFiles.h"
 #include "picture/BitmapFiles.h"
+#include "port/BridgeTransport.h"
 #include "port/ParallelPort.h"
 #include "session/Session.h"
 
@@ -51,7 +52,7 @@ const PortRequest NoPort{&NoTransportRow(), {}};
 // The one-line failure of opening the port the request names.
 std::string PortFailureOf(Session& session, const PortRequest& wanted = PortRequest()) {
     const std::optional<PortFailure> failure = session.OpenPort(wanted);
-    return failure ? cli::PortFailureLine(*failure) : "";
+    return failure ? cli::PortFailureLine(*failure, wanted) : "";
 }
 
 TEST(PortFailureLine, AutoWithNoPortGivesEachWaysReasonAndTheWayOnOnOneShortLine) {
@@ -180,6 +181,16 @@ TEST(PortFailureLine, ParportOnlyNeverTriesDirectIo) {
     EXPECT_THAT(error, HasSubstr("/dev/parport3 does not exist"));
     EXPECT_THAT(error, ::testing::Not(HasSubstr("Direct I/O (ioperm)")));
     EXPECT_EQ(calls.attempts, 1) << "the one open of the named device";
+}
+
+// Only the board was asked for: the line says so, not that a parallel port failed.
+TEST(PortFailureLine, TheBridgeAskedForIsTheOneNamed) {
+    CountingNoPort calls;
+    Session session(calls);
+    const std::string error = PortFailureOf(session, PortRequest{&BridgeRow, {}});
+    EXPECT_THAT(error, ::testing::StartsWith("could not open the Arduino bridge. Arduino bridge: "));
+    EXPECT_THAT(error, ::testing::Not(HasSubstr("parallel port")));
+    EXPECT_EQ(calls.attempts, 0) << "no parallel port tried";
 }
 
 class RunTest : public ::testing::Test {

@@ -175,6 +175,23 @@ TEST(BridgeChannel, NoticesABoardThatRestarted) {
     }
 }
 
+// Bytes that never end a frame (a floating line, a crashed board) are no answer, however long they go on.
+TEST(BridgeChannel, GivesUpOnABoardThatTalksWithoutEndingAFrame) {
+    ScriptedBoard board;
+    bridge::BridgeChannel channel(board);
+    Connect(board, channel);
+    for (int i = 0; i < 1000; ++i) {
+        board.Answer(Bytes(256, 0xFF));
+    }
+    try {
+        channel.Finish(100ms);
+        FAIL() << "the endless frame went unnoticed";
+    } catch (const bridge::BridgeError& error) {
+        EXPECT_EQ(error.kind(), bridge::BridgeError::Kind::Garbled);
+    }
+    EXPECT_LT(board.reads, 10);
+}
+
 TEST(BridgeChannel, FinishesOnItsOwnDoneAndHandsOverReadBytes) {
     ScriptedBoard board;
     bridge::BridgeChannel channel(board);

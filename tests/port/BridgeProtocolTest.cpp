@@ -303,6 +303,22 @@ TEST(ReplyDecoding, TakesRepliesSplitAnywhereAcrossReads) {
     }
 }
 
+// No reply is longer than the longest frame: bytes beyond it without a 0x00 are damage, not a reply to wait
+// for, and are not kept.
+TEST(ReplyDecoding, CallsAFrameLongerThanAnyReplyGarbled) {
+    bridge::ReplyDecoder decoder;
+    const Bytes endless(BRIDGE_MAX_ENCODED_FRAME + 1, 0xFF);
+    const std::vector<bridge::Reply> replies = decoder.Take(endless);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_TRUE(SameReply(replies[0], bridge::Garbled{BRIDGE_MAX_ENCODED_FRAME}));
+    // What follows the damage up to the next 0x00 belongs to it; the frame after that is read.
+    Bytes rest{0xFF, 0xFF, 0x00};
+    rest.insert(rest.end(), frames::Done7.begin(), frames::Done7.end());
+    const std::vector<bridge::Reply> after = decoder.Take(rest);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_TRUE(SameReply(after[0], bridge::Done{7}));
+}
+
 TEST(ReplyDecoding, DescribesEveryErrorTheBoardReports) {
     EXPECT_EQ(bridge::DescribeBoardError({BRIDGE_ERROR_DAMAGED, 0}),
               "the board received a damaged frame (a wrong baud rate or a bad cable)");

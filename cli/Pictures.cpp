@@ -34,7 +34,8 @@ void MakeGuiApplication() {
 // Every frame of a moving picture written to a file that keeps them all, unless one frame is asked for;
 // nothing for a still picture, or for an output that holds one picture.
 std::optional<std::vector<TimedFrame>> AnimationToConvert(const ConvertCommand& conversion) {
-    if (!HoldsAnimation(conversion.output) || conversion.frame != 0) {
+    if (!HoldsAnimation(conversion.output) || conversion.frame != 0 ||
+        !MayHoldSeveralFrames(conversion.input)) {
         return std::nullopt;
     }
     const StandardErrorMuted quiet;
@@ -43,7 +44,11 @@ std::optional<std::vector<TimedFrame>> AnimationToConvert(const ConvertCommand& 
 }
 
 // The frames of a moving picture; nothing for a still picture, an SVG included.
+// A still picture is not read whole: a large PNG is decoded as a stream.
 std::optional<PictureFrames> MovingPicture(const ConvertCommand& conversion) {
+    if (!MayHoldSeveralFrames(conversion.input)) {
+        return std::nullopt;
+    }
     const StandardErrorMuted quiet;
     try {
         PictureFrames frames(std::make_shared<const PictureFileBytes>(ReadPlayedFile(conversion.input)),

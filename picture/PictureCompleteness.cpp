@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -31,14 +32,13 @@ class ByteStream {
         return static_cast<std::uint8_t>(chunk_[at_++]);
     }
 
-    // False when the device ends first.
+    // False when the device ends first. What lies beyond the bytes at hand is skipped unread, so a large
+    // picture's data costs no copy.
     bool Skip(std::int64_t count) {
-        for (; count > 0; --count) {
-            if (!Next()) {
-                return false;
-            }
-        }
-        return true;
+        const qsizetype atHand = std::min<qsizetype>(chunk_.size() - at_, count);
+        at_ += atHand;
+        count -= atHand;
+        return count == 0 || device_.skip(count) == count;
     }
 
     // The next count bytes, or nothing when the device ends first.

@@ -419,13 +419,24 @@ void PngRows::InflateRow() {
         }
         const std::uint32_t outBefore = state.avail_out;
         const std::uint32_t inBefore = state.avail_in;
-        const int result = isal_inflate(&state);
-        if (result < 0) {
-            Fail("its compressed image data is damaged");
-        }
+        Inflate();
         if (dataEnded_ && state.avail_out == outBefore && state.avail_in == inBefore) {
             Fail("its image data ends before its last row");
         }
+    }
+}
+
+// A PNG's compressed data never asks for a preset dictionary (libpng refuses one that does), and data at
+// hand that gives nothing and is not taken is damaged too: so no reading can go round for ever.
+void PngRows::Inflate() {
+    inflate_state& state = *inflate_;
+    const std::uint32_t outBefore = state.avail_out;
+    const std::uint32_t inBefore = state.avail_in;
+    const int result = isal_inflate(&state);
+    const bool stuck = inBefore > 0 && state.avail_in == inBefore && state.avail_out == outBefore &&
+                       state.block_state != ISAL_BLOCK_FINISH;
+    if (result < 0 || result == ISAL_NEED_DICT || stuck) {
+        Fail("its compressed image data is damaged");
     }
 }
 
@@ -442,10 +453,7 @@ void PngRows::CheckDataEnd() {
         state.next_out = &extra;
         state.avail_out = 1;
         const std::uint32_t inBefore = state.avail_in;
-        const int result = isal_inflate(&state);
-        if (result < 0) {
-            Fail("its compressed image data is damaged");
-        }
+        Inflate();
         if (state.avail_out == 0 || (dataEnded_ && state.avail_in == inBefore)) {
             break;  // more data than the rows need, or no end of the data: the rows are all there
         }

@@ -67,6 +67,7 @@ class PngRows {
     void MakeSampleTables();
     void RefillInput();
     void InflateRow();
+    void Inflate();
     void CheckDataEnd();
     void Unfilter();
     void Convert(std::uint8_t* levels, std::uint8_t* transparency) const;

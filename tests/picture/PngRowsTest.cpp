@@ -139,6 +139,23 @@ QByteArray Deflated(const QByteArray& data) {
     return out;
 }
 
+// The same with a preset dictionary, which a PNG may not ask for.
+QByteArray DeflatedWithADictionary(const QByteArray& data) {
+    z_stream stream{};
+    deflateInit(&stream, Z_DEFAULT_COMPRESSION);
+    const Bytef dictionary[] = {1, 2, 3, 4};
+    deflateSetDictionary(&stream, dictionary, sizeof dictionary);
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(static_cast<qsizetype>(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
 struct HandMadePng {
     int width;
     int height;
@@ -289,33 +306,37 @@ TEST_P(DamagedPng, IsRefusedWithItsReasonOrShownAsLibpngHasIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedPng,
-    ::testing::Values(DamageCase{"NoteCrc", [] { return WithCrcBroken(RgbChunks(RgbData(30)), "tEXt"); }, ""},
-                      DamageCase{"DataBeyondTheLastRow", [] { return PngFile(RgbChunks(RgbData(31))); }, ""},
-                      DamageCase{"PictureCrc", [] { return WithCrcBroken(RgbChunks(RgbData(30)), "IDAT"); },
-                                 "its IDAT chunk's CRC does not match its content"},
-                      DamageCase{"CompressedData",
-                                 [] {
-                                     QByteArray data = RgbData(30);
-                                     data[data.size() / 2] = static_cast<char>(data[data.size() / 2] ^ 0x7F);
-                                     return PngFile(RgbChunks(data));
-                                 },
-                                 "its compressed image data is damaged"},
-                      DamageCase{"AdlerChecksum",
-                                 [] {
-                                     QByteArray data = RgbData(30);
-                                     data[data.size() - 1] = static_cast<char>(data[data.size() - 1] ^ 0x01);
-                                     return PngFile(RgbChunks(data));
-                                 },
-                                 "its compressed image data is damaged"},
-                      DamageCase{"DataEndsEarly", [] { return PngFile(RgbChunks(RgbData(29))); },
-                                 "its image data ends before its last row"},
-                      DamageCase{"UnknownFilter",
-                                 [] {
-                                     QByteArray filtered = Filtered(Rgb.Rows(30), Rgb.PixelBytes());
-                                     filtered[5 * (1 + Rgb.RowBytes())] = 7;
-                                     return PngFile(RgbChunks(Deflated(filtered)));
-                                 },
-                                 "a row has a filter no PNG knows (7)"}),
+    ::testing::Values(
+        DamageCase{"NoteCrc", [] { return WithCrcBroken(RgbChunks(RgbData(30)), "tEXt"); }, ""},
+        DamageCase{"DataBeyondTheLastRow", [] { return PngFile(RgbChunks(RgbData(31))); }, ""},
+        DamageCase{"PictureCrc", [] { return WithCrcBroken(RgbChunks(RgbData(30)), "IDAT"); },
+                   "its IDAT chunk's CRC does not match its content"},
+        DamageCase{"CompressedData",
+                   [] {
+                       QByteArray data = RgbData(30);
+                       data[data.size() / 2] = static_cast<char>(data[data.size() / 2] ^ 0x7F);
+                       return PngFile(RgbChunks(data));
+                   },
+                   "its compressed image data is damaged"},
+        DamageCase{"AdlerChecksum",
+                   [] {
+                       QByteArray data = RgbData(30);
+                       data[data.size() - 1] = static_cast<char>(data[data.size() - 1] ^ 0x01);
+                       return PngFile(RgbChunks(data));
+                   },
+                   "its compressed image data is damaged"},
+        DamageCase{"PresetDictionary",
+                   [] { return PngFile(RgbChunks(DeflatedWithADictionary(Filtered(Rgb.Rows(30), 3)))); },
+                   "its compressed image data is damaged"},
+        DamageCase{"DataEndsEarly", [] { return PngFile(RgbChunks(RgbData(29))); },
+                   "its image data ends before its last row"},
+        DamageCase{"UnknownFilter",
+                   [] {
+                       QByteArray filtered = Filtered(Rgb.Rows(30), Rgb.PixelBytes());
+                       filtered[5 * (1 + Rgb.RowBytes())] = 7;
+                       return PngFile(RgbChunks(Deflated(filtered)));
+                   },
+                   "a row has a filter no PNG knows (7)"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A tRNS chunk whose CRC does not match is dropped, and the picture shown opaque.

@@ -28,8 +28,11 @@ constexpr std::size_t InputBytes = 64 * 1024;
 // Bytes beyond each row buffer's row, for the filters' four-byte loads and stores.
 constexpr std::size_t RowPadding = 4;
 
-// A chunk's length may not reach 2^31, and an ancillary chunk kept here (PLTE, tRNS) is small.
+// A chunk's length may not reach 2^31.
 constexpr std::uint32_t MaxChunkLength = 0x7FFF'FFFF;
+// A palette of 256 colours; a longer PLTE or tRNS is no palette's, and is skipped unread where it is not
+// the picture's own palette.
+constexpr std::uint32_t MaxPaletteBytes = 3 * 256;
 
 std::uint32_t BigEndian32(const std::uint8_t* bytes) {
     return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 |
@@ -264,6 +267,13 @@ std::vector<std::uint8_t> PngRows::ReadChunkData(const ChunkHead& head, bool& cr
     return data;
 }
 
+void PngRows::SkipChunk(const ChunkHead& head) {
+    const std::int64_t length = std::int64_t{head.length} + 4;
+    if (device_.skip(length) != length) {
+        Fail("it is cut short");
+    }
+}
+
 void PngRows::ReadHeader() {
     static constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::uint8_t signature[8];
@@ -306,21 +316,28 @@ void PngRows::ReadUpToImageData() {
             Fail("it holds no image data");
         }
         const bool critical = std::isupper(static_cast<unsigned char>(head.type[0])) != 0;
-        if (IsType(head.type, "PLTE") || IsType(head.type, "tRNS")) {
+        const bool palette = IsType(head.type, "PLTE");
+        if (!palette && !IsType(head.type, "tRNS")) {
+            if (critical) {
+                Fail("it holds a " + TypeName(head.type) + " chunk, which this program does not know");
+            }
+            SkipChunk(head);
+        } else if (head.length > MaxPaletteBytes) {
+            if (palette && colourType_ == 3) {
+                Fail("its palette is damaged");
+            }
+            SkipChunk(head);
+        } else {
             bool crcMatches = false;
             const std::vector<std::uint8_t> data = ReadChunkData(head, crcMatches);
-            if (!crcMatches && critical) {
+            if (!crcMatches && palette) {
                 Fail("its PLTE chunk's CRC does not match its content");
             }
-            if (crcMatches && critical) {
+            if (crcMatches && palette) {
                 TakePalette(data);
             } else if (crcMatches) {
                 TakeTransparency(data);
             }
-        } else if (critical) {
-            Fail("it holds a " + TypeName(head.type) + " chunk, which this program does not know");
-        } else if (!device_.skip(std::int64_t{head.length} + 4)) {
-            Fail("it is cut short");
         }
     }
     if (colourType_ == 3 && palette_.empty()) {

@@ -60,6 +60,7 @@ class PngRows {
     void Read(void* to, std::int64_t length);
     ChunkHead ReadChunkHead();
     std::vector<std::uint8_t> ReadChunkData(const ChunkHead& head, bool& crcMatches);
+    void SkipChunk(const ChunkHead& head);
     void ReadHeader();
     void ReadUpToImageData();
     void TakePalette(const std::vector<std::uint8_t>& data);

@@ -414,7 +414,8 @@ void PngRows::Convert(std::uint8_t* levels, std::uint8_t* transparency) const {
         const int mask = (1 << bitDepth_) - 1;
         for (std::size_t x = 0; x < width; ++x) {
             const int shift = 8 - bitDepth_ * (1 + static_cast<int>(x % static_cast<std::size_t>(perByte)));
-            const std::size_t sample = (row[x / static_cast<std::size_t>(perByte)] >> shift) & mask;
+            const auto sample =
+                static_cast<std::size_t>((row[x / static_cast<std::size_t>(perByte)] >> shift) & mask);
             put(x, sampleLevel_[sample], sampleClear_[sample]);
         }
         return;

@@ -36,7 +36,7 @@ void MakeGuiApplication() {
 // nothing for a still picture, or for an output that holds one picture.
 std::optional<std::vector<TimedFrame>> AnimationToConvert(const ConvertCommand& conversion,
                                                           const std::string& input) {
-    if (!HoldsAnimation(conversion.output) || conversion.frame != 0) {
+    if (!HoldsAnimation(conversion.output) || conversion.frame != 0 || !MayHoldSeveralFrames(input)) {
         return std::nullopt;
     }
     const StandardErrorMuted quiet;
@@ -45,7 +45,11 @@ std::optional<std::vector<TimedFrame>> AnimationToConvert(const ConvertCommand& 
 }
 
 // The frames of a moving picture; nothing for a still picture, an SVG included.
+// A still picture is not read whole: a large PNG is decoded as a stream.
 std::optional<PictureFrames> MovingPicture(const std::string& input, const PictureOptions& options) {
+    if (!MayHoldSeveralFrames(input)) {
+        return std::nullopt;
+    }
     const StandardErrorMuted quiet;
     try {
         PictureFrames frames(std::make_shared<const PictureFileBytes>(ReadPlayedFile(input)), options);

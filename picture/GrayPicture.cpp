@@ -213,41 +213,96 @@ SampledSums SampleSums(const QImage& frame, const std::vector<Span>& xSpans,
     return result;
 }
 
+// The same sums from rows read one at a time, top to bottom, every row once: each row is added to every
+// canvas pixel it reaches as it is read, in the order SampleSums adds it, and then dropped. Each column
+// span's sum of a row is worked out once, however many canvas rows the row reaches.
+SampledSums StreamedSums(PixelSize source, bool transparent, const NextGrayRow& nextRow,
+                         const std::vector<Span>& xSpans, const std::vector<Span>& ySpans) {
+    const std::size_t xCount = xSpans.size();
+    SampledSums result;
+    result.levels.assign(xCount * ySpans.size(), 0.0);
+    if (transparent) {
+        result.transparency.assign(xCount * ySpans.size(), 0.0);
+    }
+    const auto width = static_cast<int>(source.width);
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(width));
+    std::vector<std::uint8_t> clear(transparent ? levels.size() : 0);
+    std::vector<double> levelSums(xCount);
+    std::vector<double> clearSums(xCount);
+    for (int y = 0; y < source.height; ++y) {
+        nextRow(levels.data(), transparent ? clear.data() : nullptr);
+        bool summed = false;
+        for (std::size_t d = 0; d < ySpans.size(); ++d) {
+            const Span& ySpan = ySpans[d];
+            if (ySpan.count == 0 || y < ySpan.first || y >= ySpan.End()) {
+                continue;
+            }
+            if (!summed) {
+                for (std::size_t x = 0; x < xCount; ++x) {
+                    if (xSpans[x].count > 0) {
+                        levelSums[x] = WeightedSum(xSpans[x], 0, width, levels.data());
+                        clearSums[x] = transparent ? WeightedSum(xSpans[x], 0, width, clear.data()) : 0;
+                    }
+                }
+                summed = true;
+            }
+            const double weight = ySpan.Weight(y - ySpan.first);
+            for (std::size_t x = 0; x < xCount; ++x) {
+                if (xSpans[x].count > 0) {
+                    result.levels[d * xCount + x] += weight * levelSums[x];
+                    if (transparent) {
+                        result.transparency[d * xCount + x] += weight * clearSums[x];
+                    }
+                }
+            }
+        }
+    }
+    return result;
+}
+
 std::uint8_t RoundedLevel(double sum) {
     return static_cast<std::uint8_t>(std::clamp(std::lround(sum), 0L, 255L));
 }
 
-}  // namespace
-
-GrayPicture MakeGrayPicture(const QImage& frame, const PictureGeometry& geometry) {
-    if (frame.isNull()) {
-        throw std::invalid_argument("MakeGrayPicture needs a decoded picture, not a null image");
-    }
-    const CanvasSize canvas = geometry.canvas;
+void CheckCanvas(CanvasSize canvas) {
     if (canvas.width < 1 || canvas.width > DisplayColumns || canvas.height < 1 ||
         canvas.height > DisplayRows) {
         throw std::invalid_argument("A canvas of " + std::to_string(canvas.width) + " x " +
                                     std::to_string(canvas.height) + " is outside 1 x 1 to 128 x 64");
     }
-    const PixelSize source{frame.width(), frame.height()};
-    const PixelSize fitted = FittedSize(RotatedSize(source, geometry.rotation), geometry.fit, canvas);
+}
+
+// How the canvas's pixels sample a source picture: its axes and the spans of source pixels behind them.
+struct Sampling {
+    DisplayAxis columns;
+    DisplayAxis rows;
+    std::vector<Span> xSpans;
+    std::vector<Span> ySpans;
+};
+
+Sampling SamplingFor(PixelSize source, const PictureGeometry& geometry) {
+    CheckCanvas(geometry.canvas);
+    const PixelSize fitted =
+        FittedSize(RotatedSize(source, geometry.rotation), geometry.fit, geometry.canvas);
     const auto [columns, rows] = DisplayAxes(fitted, geometry);
     const DisplayAxis& xAxis = columns.alongSourceX ? columns : rows;
     const DisplayAxis& yAxis = columns.alongSourceX ? rows : columns;
     const bool whole =
         IsWholeEnlargement(source.width, xAxis.fitted) && IsWholeEnlargement(source.height, yAxis.fitted);
-    const std::vector<Span> xSpans =
-        SampleAxis(xAxis, source.width, FilterFor(source.width, xAxis.fitted, whole));
-    const std::vector<Span> ySpans =
-        SampleAxis(yAxis, source.height, FilterFor(source.height, yAxis.fitted, whole));
-    const SampledSums sums = SampleSums(frame, xSpans, ySpans);
+    return {columns, rows, SampleAxis(xAxis, source.width, FilterFor(source.width, xAxis.fitted, whole)),
+            SampleAxis(yAxis, source.height, FilterFor(source.height, yAxis.fitted, whole))};
+}
 
+GrayPicture FromSums(const Sampling& sampling, const SampledSums& sums, CanvasSize canvas) {
+    const std::vector<Span>& xSpans = sampling.xSpans;
+    const std::vector<Span>& ySpans = sampling.ySpans;
+    const bool columnsAlongX = sampling.columns.alongSourceX;
     GrayPicture picture;
     picture.size = canvas;
     for (int v = 0; v < canvas.height; ++v) {
         for (int u = 0; u < canvas.width; ++u) {
-            const auto xs = static_cast<std::size_t>(columns.alongSourceX ? u : v);
-            const auto ys = static_cast<std::size_t>(columns.alongSourceX ? v : u);
+            const auto xs = static_cast<std::size_t>(columnsAlongX ? u : v);
+            const auto ys = static_cast<std::size_t>(columnsAlongX ? v : u);
             const auto at = static_cast<std::size_t>(v * canvas.width + u);
             const std::size_t sample = ys * xSpans.size() + xs;
             picture.inPicture[at] = xSpans[xs].count > 0 && ySpans[ys].count > 0;
@@ -258,6 +313,26 @@ GrayPicture MakeGrayPicture(const QImage& frame, const PictureGeometry& geometry
         }
     }
     return picture;
+}
+
+}  // namespace
+
+GrayPicture MakeGrayPicture(const QImage& frame, const PictureGeometry& geometry) {
+    if (frame.isNull()) {
+        throw std::invalid_argument("MakeGrayPicture needs a decoded picture, not a null image");
+    }
+    const Sampling sampling = SamplingFor({frame.width(), frame.height()}, geometry);
+    return FromSums(sampling, SampleSums(frame, sampling.xSpans, sampling.ySpans), geometry.canvas);
+}
+
+GrayPicture MakeGrayPicture(PixelSize source, bool transparent, const NextGrayRow& nextRow,
+                            const PictureGeometry& geometry) {
+    if (source.width <= 0 || source.height <= 0) {
+        throw std::invalid_argument("MakeGrayPicture needs a picture of at least one pixel");
+    }
+    const Sampling sampling = SamplingFor(source, geometry);
+    return FromSums(sampling, StreamedSums(source, transparent, nextRow, sampling.xSpans, sampling.ySpans),
+                    geometry.canvas);
 }
 
 }  // namespace lcd

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "bus/PageBuffer.h"
+#include "picture/PictureLayout.h"
 #include "picture/PictureOptions.h"
 
 class QImage;
@@ -36,5 +38,17 @@ struct GrayPicture {
 // so a picture cut off by cover or none costs no more than the part shown. Throws std::invalid_argument
 // for a null image.
 GrayPicture MakeGrayPicture(const QImage& frame, const PictureGeometry& geometry);
+
+// Fills levels[0 .. width) with the next row's gray levels laid on white, and when transparency is not null
+// transparency[0 .. width) with how transparent each pixel is, as GrayRows reads them.
+using NextGrayRow = std::function<void(std::uint8_t* levels, std::uint8_t* transparency)>;
+
+// The same from a picture of `source` pixels read one row at a time, top to bottom, every row once (its
+// transparency asked for when `transparent`): only one row is held at a time, so a picture decoded as a
+// stream never lives whole in memory. Gives the levels the picture decoded whole gives; only past
+// GrayRows::TilePixels columns are the sums added in another order, which can move a level that falls on a
+// half by one. Throws std::invalid_argument for no pixels or a canvas outside 1 x 1 to 128 x 64.
+GrayPicture MakeGrayPicture(PixelSize source, bool transparent, const NextGrayRow& nextRow,
+                            const PictureGeometry& geometry);
 
 }  // namespace lcd

@@ -5,45 +5,14 @@
 #include <QRgba64>
 #include <algorithm>
 
+#include "picture/GrayLevels.h"
+
 namespace lcd {
 namespace {
-
-// c * a + white * (1 - a), rounded.
-int OnWhite(int channel, int alpha) {
-    return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
-}
-
-// Opaque and clear pixels, most of most pictures, are told apart first: laying them on white changes nothing
-// or gives white.
-int LevelOfStraight(QRgb p) {
-    const int a = qAlpha(p);
-    if (a == 255) {
-        return qGray(p);
-    }
-    if (a == 0) {
-        return 255;
-    }
-    return qGray(OnWhite(qRed(p), a), OnWhite(qGreen(p), a), OnWhite(qBlue(p), a));
-}
 
 int LevelOfPremultiplied(QRgb p) {
     const int clear = 255 - qAlpha(p);
     return qGray(qRed(p) + clear, qGreen(p) + clear, qBlue(p) + clear);
-}
-
-// Sixteen bits a channel are laid on white at full depth and only then rounded to the nearest 8-bit level.
-int EightBits(std::uint32_t sample) {
-    return static_cast<int>((sample + 128) / 257);
-}
-
-int OnWhite16(std::uint32_t channel, std::uint32_t alpha) {
-    const std::uint64_t sum = std::uint64_t{channel} * alpha + std::uint64_t{65535} * (65535 - alpha);
-    return EightBits(static_cast<std::uint32_t>((sum + 32767) / 65535));
-}
-
-int LevelOfStraight64(QRgba64 p) {
-    const std::uint32_t a = p.alpha();
-    return qGray(OnWhite16(p.red(), a), OnWhite16(p.green(), a), OnWhite16(p.blue(), a));
 }
 
 int LevelOfPremultiplied64(QRgba64 p) {

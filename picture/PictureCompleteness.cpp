@@ -3,9 +3,11 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -21,24 +23,37 @@ class ByteStream {
     explicit ByteStream(QIODevice& device) : device_(device) {}
 
     std::optional<std::uint8_t> Next() {
-        if (at_ == chunk_.size()) {
-            chunk_ = device_.read(ChunkSize);
-            at_ = 0;
-            if (chunk_.isEmpty()) {
-                return std::nullopt;
-            }
+        if (!BytesAtHand()) {
+            return std::nullopt;
         }
         return static_cast<std::uint8_t>(chunk_[at_++]);
     }
 
-    // False when the device ends first.
+    // False when the device ends first. What lies beyond the bytes at hand is skipped unread, so a large
+    // picture's data costs no copy.
     bool Skip(std::int64_t count) {
-        for (; count > 0; --count) {
-            if (!Next()) {
-                return false;
+        const qsizetype atHand = std::min<qsizetype>(chunk_.size() - at_, count);
+        at_ += atHand;
+        count -= atHand;
+        return count == 0 || device_.skip(count) == count;
+    }
+
+    // Passes over the bytes up to the next `value` (left to be read next) or the device's end, and says how
+    // many it passed: a JPEG's entropy-coded data is searched for its markers a chunk at a time.
+    std::int64_t CountUpTo(std::uint8_t value) {
+        std::int64_t passed = 0;
+        while (BytesAtHand()) {
+            const char* start = chunk_.constData() + at_;
+            const auto* found = static_cast<const char*>(
+                std::memchr(start, value, static_cast<std::size_t>(chunk_.size() - at_)));
+            const qsizetype length = found != nullptr ? found - start : chunk_.size() - at_;
+            passed += length;
+            at_ += length;
+            if (found != nullptr) {
+                break;
             }
         }
-        return true;
+        return passed;
     }
 
     // The next count bytes, or nothing when the device ends first.
@@ -55,6 +70,15 @@ class ByteStream {
     }
 
   private:
+    // Reads the next chunk when this one is used up; false at the device's end.
+    bool BytesAtHand() {
+        if (at_ == chunk_.size()) {
+            chunk_ = device_.read(ChunkSize);
+            at_ = 0;
+        }
+        return at_ < chunk_.size();
+    }
+
     static constexpr qint64 ChunkSize = 64 * 1024;
     QIODevice& device_;
     QByteArray chunk_;
@@ -159,13 +183,9 @@ struct ScanData {
 ScanData ReadScanData(ByteStream& bytes) {
     ScanData data;
     for (;;) {
-        const std::optional<std::uint8_t> byte = bytes.Next();
-        if (!byte) {
+        data.bytes += bytes.CountUpTo(MarkerStart);
+        if (!bytes.Next()) {
             return data;
-        }
-        if (*byte != MarkerStart) {
-            ++data.bytes;
-            continue;
         }
         std::optional<std::uint8_t> next = bytes.Next();
         while (next == MarkerStart) {

@@ -17,6 +17,7 @@
 #include "picture/PictureCompleteness.h"
 #include "picture/PictureError.h"
 #include "picture/PictureLayout.h"
+#include "picture/PngRows.h"
 #include "picture/SvgText.h"
 
 namespace lcd {
@@ -264,6 +265,13 @@ QImage PictureDecoder::DecodeFrame(const PictureGeometry& geometry) {
         ThrowTooLarge(name_, frame.size());
     }
     return frame;
+}
+
+std::unique_ptr<PngRows> PictureDecoder::StreamedPngRows() {
+    if (reader_->format() != "png" || reader_->transformation() != QImageIOHandler::TransformationNone) {
+        return nullptr;
+    }
+    return PngRows::Open(*device_, name_, stop_);
 }
 
 std::size_t PictureDecoder::FrameCount() const {

@@ -16,6 +16,8 @@ class QImageReader;
 
 namespace lcd {
 
+class PngRows;
+
 // Pictures whose declared width x height exceeds this are refused before anything is decoded.
 inline constexpr long long MaxPicturePixels = 100'000'000;
 // The most memory one decoded picture may take: MaxPicturePixels at 16 bits a channel, 800 MB. Qt's own
@@ -70,6 +72,11 @@ class PictureDecoder {
     // Transparent pixels are left as they are (MakeGrayPicture lays them on white). Throws PictureError
     // when the frame cannot be decoded (a truncated or damaged file).
     QImage DecodeFrame(const PictureGeometry& geometry);
+
+    // A PNG whose rows can be read one at a time (picture/PngRows.h; not interlaced, no orientation of its
+    // own to apply): its rows from the top, read from the file afresh; null for any other picture, which
+    // DecodeFrame decodes whole. Once its rows are read, this decoder decodes no frame.
+    std::unique_ptr<PngRows> StreamedPngRows();
 
     // How many frames the picture holds: an animation's (GIF, WebP) as the reader counts them, otherwise 1
     // (the pages of a TIFF are no animation). 0 when an animation does not say.

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PictureFrames.h"
 
+#include <unistd.h>
+
+#include <QFile>
 #include <stdexcept>
 #include <utility>
+
+#include "files/RegularFile.h"
 
 #include "picture/GrayPicture.h"
 #include "picture/OneBit.h"
@@ -122,6 +127,39 @@ std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
         all.push_back(*frame);
     }
     return all;
+}
+
+bool MayHoldSeveralFrames(const std::string& path) {
+    int fd = -1;
+    try {
+        fd = OpenRegularFileForReading(path);
+    } catch (const std::runtime_error&) {
+        return true;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return true;
+    }
+    const QByteArray start = file.read(12);
+    if (start.startsWith("GIF8") || (start.startsWith("RIFF") && start.mid(8, 4) == "WEBP")) {
+        return true;
+    }
+    if (!start.startsWith("\x89PNG\r\n\x1a\n")) {
+        return false;
+    }
+    // An animated PNG's animation control comes before its image data.
+    for (qint64 at = 8;;) {
+        const QByteArray head = file.seek(at) ? file.read(8) : QByteArray();
+        if (head.size() < 8 || head.mid(4) == "acTL") {
+            return true;
+        }
+        if (head.mid(4) == "IDAT" || head.mid(4) == "IEND") {
+            return false;
+        }
+        const auto byte = [&head](int i) { return static_cast<qint64>(static_cast<std::uint8_t>(head[i])); };
+        at += 12 + (byte(0) << 24 | byte(1) << 16 | byte(2) << 8 | byte(3));
+    }
 }
 
 }  // namespace lcd

@@ -93,4 +93,10 @@ class PictureFrames : public FrameSource {
 std::optional<std::vector<TimedFrame>> EveryFrameOfAMovingPicture(
     std::shared_ptr<const PictureFileBytes> file, const PictureOptions& options, std::stop_token stop = {});
 
+// False only for a file that is surely a still picture, from its first bytes (and a PNG's chunk heads up to
+// its image data): not a GIF, not a WebP, not a PNG with animation control. A face that reads a moving
+// picture whole then need not read a large still one whole. A file that cannot be read "may": reading it
+// whole says why.
+bool MayHoldSeveralFrames(const std::string& path);
+
 }  // namespace lcd

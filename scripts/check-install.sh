@@ -100,7 +100,7 @@ package="$(ls "$build_dir"/ks0108-lcd-test_*.deb)"
 depends="$(dpkg-deb -f "$package" Depends)"
 contents="$(dpkg-deb -c "$package")"
 echo "$(basename "$package"): Depends: $depends"
-for wanted in libqt6widgets6 libc6 qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins; do
+for wanted in libqt6widgets6 libc6 libisal2 qt6-qpa-plugins libqt6svg6 qt6-image-formats-plugins; do
     [[ "$depends" == *"$wanted"* ]] || { echo "the package does not depend on $wanted" >&2; exit 1; }
 done
 for file in "${expected[@]}"; do

@@ -8,11 +8,11 @@ set -euo pipefail
 # loads at run time (nothing links them). libsigrok-dev: captures are read through libsigrok, as PulseView
 # reads them; libzip-dev: a sigrok session's list of chunks is read to find one missing. python3: the manual
 # pages are made from the README at build time; gzip compresses them. libfreetype-dev: fonts are drawn from
-# font files by FreeType.
+# font files by FreeType. libisal-dev: a PNG's compressed data is inflated by ISA-L as it is read.
 run_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
               qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation
               libqt6svg6 qt6-image-formats-plugins libsigrok-dev libzip-dev zlib1g-dev python3 gzip
-              libfreetype-dev)
+              libfreetype-dev libisal-dev)
 # dpkg-dev and file: the package's dependency list (cpack runs dpkg-shlibdeps, which needs both); appstream
 # and man-db: the install check validates the software-centre entry and reads the manual pages;
 # bash-completion: it loads lcdctl's completion as an installed one. gcc-avr and avr-libc: the Arduino

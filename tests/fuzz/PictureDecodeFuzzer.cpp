@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes, as a picture in memory, through the picture converter's decoding and layout (the
-// same code LoadGrayPicture runs on a file) and its one-bit step, and checks that:
+// same code LoadGrayPicture runs on a file: a PNG's rows read one at a time, any other picture decoded
+// whole) and its one-bit step, and checks that:
 //  - nothing crashes, leaks or reads out of bounds, and a refusal is always a PictureError;
 //  - the picture covers exactly the rectangle its fit gives for the frame decoded, and the margin stays
 //    white in the gray picture and unlit under every tone;
@@ -23,6 +24,7 @@
 #include "picture/PictureDecoder.h"
 #include "picture/PictureError.h"
 #include "picture/PictureLayout.h"
+#include "picture/PngRows.h"
 
 namespace {
 
@@ -42,9 +44,8 @@ std::pair<std::int64_t, std::int64_t> Covered(std::int64_t display, std::int64_t
     return {std::max<std::int64_t>(0, offset), std::min(display, offset + fitted)};
 }
 
-void CheckPicture(const QImage& frame, const lcd::PictureGeometry& geometry, const lcd::GrayPicture& gray) {
-    const lcd::PixelSize fitted =
-        lcd::FittedSize(lcd::RotatedSize({frame.width(), frame.height()}, geometry.rotation), geometry.fit);
+void CheckPicture(lcd::PixelSize source, const lcd::PictureGeometry& geometry, const lcd::GrayPicture& gray) {
+    const lcd::PixelSize fitted = lcd::FittedSize(lcd::RotatedSize(source, geometry.rotation), geometry.fit);
     const auto [left, right] = Covered(lcd::DisplayColumns, fitted.width);
     const auto [top, bottom] = Covered(lcd::DisplayRows, fitted.height);
     for (int y = 0; y < lcd::DisplayRows; ++y) {
@@ -89,9 +90,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         lcd::PictureDecoder decoder = lcd::PictureDecoder::FromBytes(
             QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)), "fuzz input");
+        if (const std::unique_ptr<lcd::PngRows> rows = decoder.StreamedPngRows()) {
+            const lcd::GrayPicture gray = lcd::MakeGrayPicture(
+                rows->Size(), rows->HasTransparency(),
+                [&rows](std::uint8_t* levels, std::uint8_t* transparency) {
+                    rows->Next(levels, transparency);
+                },
+                geometry);
+            CheckPicture(rows->Size(), geometry, gray);
+            CheckTone(gray, size);
+            return 0;
+        }
         const QImage frame = decoder.DecodeFrame(geometry);
         const lcd::GrayPicture gray = lcd::MakeGrayPicture(frame, geometry);
-        CheckPicture(frame, geometry, gray);
+        CheckPicture({frame.width(), frame.height()}, geometry, gray);
         CheckTone(gray, size);
     } catch (const lcd::PictureError&) {
         // A refusal with its message is the expected outcome for most inputs.

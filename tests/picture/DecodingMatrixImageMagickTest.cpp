@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The decoding chain (PictureDecoder, then GrayRows) against ImageMagick's own decoding of the same file:
 // every format Qt's readers take here, in every depth it holds, at heights that take several of GrayRows'
-// tiles, pixel for pixel. ImageMagick writes each file here and reads it back as 16-bit RGBA; the gray level
-// each of its pixels must have is worked out from that: laid on white, rounded to 8 bits, and the channels
-// weighed as Qt's qGray weighs them.
+// tiles, pixel for pixel; and a PNG's rows read one at a time (PngRows), with their transparency. ImageMagick
+// writes each file here and reads it back as 16-bit RGBA; the gray level each of its pixels must have is
+// worked out from that: laid on white, rounded to 8 bits, and the channels weighed as Qt's qGray weighs them.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "OutsideProgram.h"
@@ -18,6 +21,7 @@
 #include "ScratchDirectory.h"
 #include "picture/GrayRows.h"
 #include "picture/PictureDecoder.h"
+#include "picture/PngRows.h"
 
 namespace lcd::testing {
 namespace {
@@ -92,6 +96,39 @@ int Level(const std::string& rgba, std::size_t at) {
                  OnWhite(Sample(rgba, at + 4), a));
 }
 
+// How transparent the pixel whose four 16-bit samples start at `at` is: 255 - its alpha rounded to 8 bits.
+int Transparency(const std::string& rgba, std::size_t at) {
+    return 255 - static_cast<int>((Sample(rgba, at + 6) + 128) / 257);
+}
+
+// Compares rows of levels, or of transparency, with what ImageMagick's pixels give, counting the pixels
+// that differ and reporting the first few.
+class RowChecker {
+  public:
+    RowChecker(const std::string& rgba, int (*expected)(const std::string&, std::size_t), std::string what)
+        : rgba_(rgba), expected_(expected), what_(std::move(what)) {}
+
+    void Check(int y, const std::vector<std::uint8_t>& row) {
+        for (int x = 0; x < Width; ++x) {
+            const int expected =
+                expected_(rgba_, (static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x)) * 8);
+            const int got = row[static_cast<std::size_t>(x)];
+            if (got != expected && ++differing_ <= 5) {
+                ADD_FAILURE() << what_ << " at " << x << ", " << y << ": " << got << ", ImageMagick's "
+                              << expected;
+            }
+        }
+    }
+
+    int Differing() const { return differing_; }
+
+  private:
+    const std::string& rgba_;
+    int (*expected_)(const std::string&, std::size_t);
+    std::string what_;
+    int differing_ = 0;
+};
+
 class DecodingMatrixTest : public ::testing::TestWithParam<std::tuple<DecodeCase, int>> {};
 
 TEST_P(DecodingMatrixTest, EveryPixelIsImageMagicksLaidOnWhite) {
@@ -114,19 +151,34 @@ TEST_P(DecodingMatrixTest, EveryPixelIsImageMagicksLaidOnWhite) {
     ASSERT_EQ(frame.height(), height);
     GrayRows rows(frame);
     std::vector<std::uint8_t> levels(Width);
-    int differing = 0;
+    RowChecker qtLevels(decoded.output, Level, "Qt's format " + std::to_string(frame.format()) + ": level");
     for (int y = 0; y < height; ++y) {
         rows.Read(y, 0, Width, levels.data());
-        for (int x = 0; x < Width; ++x) {
-            const int expected = Level(
-                decoded.output, (static_cast<std::size_t>(y) * Width + static_cast<std::size_t>(x)) * 8);
-            if (levels[static_cast<std::size_t>(x)] != expected && ++differing <= 5) {
-                ADD_FAILURE() << "at " << x << ", " << y << " (Qt's format " << frame.format() << "): level "
-                              << int{levels[static_cast<std::size_t>(x)]} << ", ImageMagick's " << expected;
-            }
-        }
+        qtLevels.Check(y, levels);
     }
-    EXPECT_EQ(differing, 0) << "pixels that differ, of " << Width * height;
+    EXPECT_EQ(qtLevels.Differing(), 0) << "pixels that differ, of " << Width * height;
+
+    // Every PNG but an interlaced one is read a row at a time too.
+    PictureDecoder decoder = PictureDecoder::OpenFile(path);
+    const std::unique_ptr<PngRows> streamed = decoder.StreamedPngRows();
+    const bool png = decodeCase.name.starts_with("Png");
+    ASSERT_EQ(streamed != nullptr, png && decodeCase.name.find("Interlaced") == std::string::npos);
+    if (!streamed) {
+        return;
+    }
+    ASSERT_EQ(streamed->Size(), (PixelSize{Width, height}));
+    EXPECT_EQ(streamed->HasTransparency(), decodeCase.transparent);
+    std::vector<std::uint8_t> transparency(Width);
+    RowChecker streamedLevels(decoded.output, Level, "streamed level");
+    RowChecker streamedTransparency(decoded.output, Transparency, "streamed transparency");
+    for (int y = 0; y < height; ++y) {
+        std::fill(transparency.begin(), transparency.end(), std::uint8_t{0});
+        streamed->Next(levels.data(), transparency.data());
+        streamedLevels.Check(y, levels);
+        streamedTransparency.Check(y, transparency);
+    }
+    EXPECT_EQ(streamedLevels.Differing(), 0) << "pixels that differ, of " << Width * height;
+    EXPECT_EQ(streamedTransparency.Differing(), 0) << "pixels that differ, of " << Width * height;
 }
 
 INSTANTIATE_TEST_SUITE_P(FormatsDepthsAndHeights, DecodingMatrixTest,

@@ -117,7 +117,9 @@ for file in "$hostile_small"/*.gif "$hostile_small"/*.png "$hostile_small"/*.web
 done
 
 # run_fuzzer NAME CORPUS MAX_LEN: runs build-fuzz's NAME on every full-size hostile picture once, then for
-# its share of the time from the corpus.
+# its share of the time from the corpus. From the corpus a few bytes can declare a picture near the decoder's
+# 100-megapixel limit (a GIF's screen, a WebP's canvas), honest work that takes seconds under the sanitizers
+# on a busy machine, so an input there has a minute: a decoder that never returns is still caught.
 run_fuzzer() {
     local name=$1 corpus=$2 max_len=$3 share=$((seconds / 3))
     local log="$build_dir/fuzz/$name.log"
@@ -132,7 +134,7 @@ run_fuzzer() {
         echo "$name: every hostile picture answered within 10 s and 2 GB"
     fi
     QT_QPA_PLATFORM=offscreen "$build_dir/tests/fuzz/$name" \
-        -seed="$seed" -max_total_time="$share" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+        -seed="$seed" -max_total_time="$share" -max_len="$max_len" -timeout=60 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1 || {
         status=$?
         tail -n 60 "$log"

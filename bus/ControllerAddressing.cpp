@@ -2,14 +2,15 @@
 #include "ControllerAddressing.h"
 
 #include "DisplayBus.h"
+#include "Instructions.h"
 
 namespace lcd {
 namespace {
 
-constexpr std::uint8_t DisplayOn = 0x3F;
-constexpr std::uint8_t SetColumn = 0x40;
-constexpr std::uint8_t SetPage = 0xB8;
-constexpr std::uint8_t SetStartLine = 0xC0;
+using Instruction::DisplayOn;
+using Instruction::SetPage;
+using Instruction::SetStartLine;
+using Instruction::SetY;
 
 void ToBoth(DisplayBus& bus, std::uint8_t instruction) {
     bus.WriteLCDCommand(instruction, DisplayHalf::Left);
@@ -37,11 +38,11 @@ void LCDDisplayOn(DisplayBus& bus) {
 void SetLCDColumn(DisplayBus& bus, std::uint8_t x) {
     bus.CurrentColumn = x;
     if (x < ControllerColumns) {
-        bus.WriteLCDCommand(SetColumn | (x & 0x3F), DisplayHalf::Left);
-        bus.WriteLCDCommand(SetColumn, DisplayHalf::Right);
+        bus.WriteLCDCommand(SetY | (x & 0x3F), DisplayHalf::Left);
+        bus.WriteLCDCommand(SetY, DisplayHalf::Right);
     } else {
-        bus.WriteLCDCommand(SetColumn | 0x3F, DisplayHalf::Left);
-        bus.WriteLCDCommand(SetColumn | ((x - ControllerColumns) & 0x3F), DisplayHalf::Right);
+        bus.WriteLCDCommand(SetY | 0x3F, DisplayHalf::Left);
+        bus.WriteLCDCommand(SetY | ((x - ControllerColumns) & 0x3F), DisplayHalf::Right);
     }
 }
 

@@ -3,12 +3,13 @@
 
 #include "bus/ControllerAddressing.h"
 #include "bus/DisplayBus.h"
+#include "bus/Instructions.h"
 
 namespace lcd {
 namespace {
 
-constexpr std::uint8_t SetY = 0x40;
-constexpr std::uint8_t SetPage = 0xB8;
+using Instruction::SetPage;
+using Instruction::SetY;
 
 constexpr std::array<DisplayHalf, 2> Halves{DisplayHalf::Left, DisplayHalf::Right};
 

@@ -3,14 +3,15 @@
 
 #include "bus/ControllerAddressing.h"
 #include "bus/DisplayBus.h"
+#include "bus/Instructions.h"
 
 namespace lcd {
 namespace {
 
-constexpr std::uint8_t DisplayOff = 0x3E;
-constexpr std::uint8_t DisplayOn = 0x3F;
-constexpr std::uint8_t SetY = 0x40;
-constexpr std::uint8_t SetPage = 0xB8;
+using Instruction::DisplayOff;
+using Instruction::DisplayOn;
+using Instruction::SetPage;
+using Instruction::SetY;
 constexpr std::uint8_t Columns = 64;
 // Own values go to the addresses in an order of this stride (odd, so every address once): a Set Y that does
 // not arrive leaves the byte where the last one ended, seldom its own place.

@@ -8,14 +8,15 @@
 
 #include "bus/ControllerAddressing.h"
 #include "bus/DisplayBus.h"
+#include "bus/Instructions.h"
 #include "bus/StopSignal.h"
 #include "text/TextOutput.h"
 
 namespace lcd {
 namespace {
 
-constexpr std::uint8_t DisplayOn = 0x3F;
-constexpr std::uint8_t SetStartLine = 0xC0;
+using Instruction::DisplayOn;
+using Instruction::SetStartLine;
 
 void DataByte(DisplayBus& bus, std::uint8_t byte) {
     bus.WriteLCDData(&byte, 1);
